@@ -1,0 +1,125 @@
+#include "numfiles/filestream.h"
+
+#include "numfiles/text_mode.h"
+#include "platform/dos_files.h"
+
+#include <cstring>
+
+namespace gpsum {
+
+filestream::filestream() : buffer(new unsigned char[buffer_size]) {
+    get_pos = get_end = data();
+}
+
+filestream::~filestream() { release(*this); }
+
+void open_for_reading(filestream& stream, const char* name) {
+    dos::result opened = dos::open(name, dos::access::read_only);
+    if (!opened.ok()) {
+        stream.state = badbit;
+        return;
+    }
+    stream.handle = static_cast<std::int16_t>(opened.value);
+    stream.get_pos = stream.get_end = stream.data();
+    stream.state = 0;
+}
+
+namespace {
+
+// Opens an existing file for writing and empties it; a device keeps what it
+// has.  Returns the handle, or -1.
+std::int16_t open_existing_for_writing(const char* name) {
+    dos::result opened = dos::open(name, dos::access::write_only);
+    if (!opened.ok()) return -1;
+    auto handle = static_cast<std::int16_t>(opened.value);
+    dos::result info = dos::device_info(handle);
+    bool device = info.ok() && (info.value & dos::device_info_is_device) != 0;
+    if (!device && !dos::write(handle, nullptr, 0).ok()) {
+        dos::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+}  // namespace
+
+void create_for_writing(filestream& stream, const char* name) {
+    dos::result attributes = dos::get_attributes(name);
+    std::int16_t handle = -1;
+    if (attributes.ok()) {
+        handle = open_existing_for_writing(name);
+    } else if (attributes.error == dos::error_file_not_found) {
+        dos::result created = dos::create(name);
+        if (created.ok()) handle = static_cast<std::int16_t>(created.value);
+    }
+    if (handle < 0) {
+        stream.state = badbit;
+        return;
+    }
+    stream.handle = handle;
+    dos::seek(handle, 0, dos::origin::start);
+    stream.put_pos = nullptr;
+    stream.state = 0;
+}
+
+int current_byte(filestream& stream) {
+    if (stream.get_pos == stream.get_end) {
+        unsigned char* area = stream.data();
+        unsigned got = stream.handle < 0 ? 0 : text_read(stream.handle, area, filestream::data_size);
+        stream.get_pos = area;
+        stream.get_end = area + got;
+        if (got == 0) return end_of_data;
+    }
+    return *stream.get_pos;
+}
+
+bool flush(filestream& stream) {
+    if (stream.handle < 0) return false;
+    if (stream.put_pos == nullptr) return true;
+    auto waiting = static_cast<unsigned>(stream.put_pos - stream.data());
+    if (waiting == 0) return true;
+    if (!text_write(stream.handle, stream.data(), waiting)) return false;
+    stream.put_pos = stream.data();
+    return true;
+}
+
+unsigned put_block(filestream& stream, const char* chars, unsigned count) {
+    unsigned char* area_end = stream.data() + filestream::data_size;
+    unsigned taken = 0;
+    while (taken < count) {
+        if (stream.put_pos == nullptr || stream.put_pos == area_end) {
+            if (!flush(stream)) break;
+            stream.put_pos = stream.data();
+        }
+        unsigned room = static_cast<unsigned>(area_end - stream.put_pos);
+        unsigned part = count - taken < room ? count - taken : room;
+        std::memcpy(stream.put_pos, chars + taken, part);
+        stream.put_pos += part;
+        taken += part;
+    }
+    return taken;
+}
+
+void close(filestream& stream) {
+    if (stream.handle < 0) {
+        stream.state |= failbit;
+        return;
+    }
+    bool flushed = flush(stream);
+    bool closed = text_close(stream.handle);
+    stream.handle = -1;
+    stream.get_pos = stream.get_end = stream.data();
+    if (flushed && closed) stream.state &= hardfail;
+    else stream.state |= failbit;
+}
+
+void release(filestream& stream) {
+    if (stream.buffer == nullptr) return;
+    // With the file closed this flush fails, which marks nothing that lasts.
+    flush(stream);
+    if (stream.handle >= 0) close(stream);
+    delete[] stream.buffer;
+    stream.buffer = nullptr;
+}
+
+}  // namespace gpsum

@@ -1,0 +1,72 @@
+// The file stream: the one type of gpsum's input and output streams.
+#pragma once
+
+#include <cstdint>
+
+namespace gpsum {
+
+// Stream state bits; an empty state is good.
+inline constexpr std::uint16_t eofbit = 1;
+inline constexpr std::uint16_t failbit = 2;
+inline constexpr std::uint16_t badbit = 4;
+inline constexpr std::uint16_t hardfail = 0x80;
+
+// The byte a stream offers when its data has ended.
+inline constexpr int end_of_data = -1;
+
+struct filestream {
+    // 4 bytes of put-back reserve ahead of the 512-byte data area: 516.
+    static constexpr unsigned putback_size = 4;
+    static constexpr unsigned data_size = 512;
+    static constexpr unsigned buffer_size = putback_size + data_size;
+
+    std::uint16_t state = 0;
+    std::int16_t handle = -1;  // -1 while no file is open
+    unsigned char* buffer;     // owned; freed by release
+
+    // Reading area: the bytes read ahead, [get_pos, get_end).
+    unsigned char* get_pos;
+    unsigned char* get_end;
+    // Writing area: the characters waiting, [data area, put_pos); not set
+    // up until the first block after opening.
+    unsigned char* put_pos = nullptr;
+
+    std::uint32_t x_flags = 1;  // skip white space
+    std::int16_t x_precision = 0;
+    std::int16_t x_width = 0;
+    char x_fill = ' ';
+
+    filestream();
+    ~filestream();  // release
+    filestream(const filestream&) = delete;
+    filestream& operator=(const filestream&) = delete;
+
+    unsigned char* data() const { return buffer + putback_size; }
+};
+
+// Opens name for reading; the state is badbit when it cannot be opened.
+void open_for_reading(filestream& stream, const char* name);
+// Creates or truncates name for writing; badbit when that fails.
+void create_for_writing(filestream& stream, const char* name);
+
+// The current byte, refilling the reading area when it is exhausted, or
+// end_of_data.
+int current_byte(filestream& stream);
+// Takes the current byte; current_byte must have offered one.
+inline void take_byte(filestream& stream) { ++stream.get_pos; }
+
+// Hands a block of characters to the writing area; returns how many it took.
+unsigned put_block(filestream& stream, const char* chars, unsigned count);
+
+// Writes out the waiting characters; false when the file did not take them
+// all or no file is open.
+bool flush(filestream& stream);
+
+// Flushes and closes the file.  Success clears the state but hardfail;
+// failure adds failbit.
+void close(filestream& stream);
+
+// Closes the file if one is still open and frees the buffer.
+void release(filestream& stream);
+
+}  // namespace gpsum

@@ -1,0 +1,175 @@
+#include "numfiles/result_formatter.h"
+
+#include <cstring>
+
+namespace gpsum {
+
+namespace {
+
+constexpr int default_precision = 6;
+
+// Each entry is the double nearest to 0.5 × 10^-i; the table is built from
+// doubles on purpose, so entries other than 0 are not the nearest extended
+// reals to their decimal values.
+constexpr double round_table_doubles[21] = {
+    5e-1,  5e-2,  5e-3,  5e-4,  5e-5,  5e-6,  5e-7,  5e-8,  5e-9,  5e-10, 5e-11,
+    5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17, 5e-18, 5e-19, 5e-20, 5e-21,
+};
+
+extended ten() { return ext_from_i16(10); }
+extended one() { return ext_from_i16(1); }
+
+// 10^n by square-and-multiply: squarings on even counts, a multiply on odd.
+extended power_of_ten(std::int32_t n) {
+    extended base = ten();
+    extended t = one();
+    while (n != 0) {
+        if (n % 2 == 0) {
+            base = ext_mul(base, base);
+            n /= 2;
+        } else {
+            t = ext_mul(base, t);
+            n -= 1;
+        }
+    }
+    return t;
+}
+
+void remove_trailing_zeros(char* start, char*& end) {
+    char* point = std::strchr(start, '.');
+    if (point == nullptr) return;
+    while (end > point + 1 && end[-1] == '0') --end;
+    if (end == point + 1) --end;
+    *end = '\0';
+}
+
+char* put_exponent(char* p, int e) {
+    *p++ = 'e';
+    *p++ = e < 0 ? '-' : '+';
+    int magnitude = e < 0 ? -e : e;
+    int digits = magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : 2;
+    for (int i = digits - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    p += digits;
+    *p = '\0';
+    return p;
+}
+
+}  // namespace
+
+extended round_table(int k) { return ext_from_double(round_table_doubles[k]); }
+
+fp_class fpclass(extended value) {
+    extended zero = ext_from_i16(0);
+    if (ext_less(value, zero)) return fp_class::negative;
+    if (ext_equal(value, zero)) return fp_class::zero;
+    return fp_class::positive;
+}
+
+fpdecimal fpsplit(extended value) {
+    fpdecimal d;
+    switch (fpclass(value)) {
+    case fp_class::negative:
+        d.negative = true;
+        value = ext_neg(value);
+        break;
+    case fp_class::zero:
+        d.zero = true;
+        d.mantissa = value;
+        return d;
+    case fp_class::positive:
+        break;
+    }
+    int field = ext_biased_exponent(value);
+    std::int32_t b = field == 0 ? 0 : field - ext_bias;
+    // 2466/8192 lies just below log10(2), so the estimate never overshoots
+    // for magnitudes of 1 or more.
+    std::int32_t c = b * 2466 / 8192;
+    d.exponent = static_cast<std::int16_t>(c);
+    if (c > 0) value = ext_div(value, power_of_ten(c));
+    else if (c < 0) value = ext_mul(value, power_of_ten(-c));
+    if (ext_less(value, one())) {
+        value = ext_mul(value, ten());
+        --d.exponent;
+    }
+    d.mantissa = value;
+    return d;
+}
+
+void fpround(fpdecimal& d, std::int16_t k) {
+    if (ext_equal(d.mantissa, ext_from_i16(0)) || k < 0 || k > 20) return;
+    d.mantissa = ext_add(round_table(k), d.mantissa);
+    if (!ext_less(d.mantissa, ten())) {
+        d.mantissa = ext_div(d.mantissa, ten());
+        ++d.exponent;
+    }
+}
+
+char fpdigit(fpdecimal& d) {
+    std::int16_t digit = ext_trunc_i16(d.mantissa);
+    d.mantissa = ext_mul(ext_sub(d.mantissa, ext_from_i16(digit)), ten());
+    return static_cast<char>('0' + digit);
+}
+
+char* fixed_digits(fpdecimal& d, char* buffer) {
+    char* p = buffer;
+    int n = d.exponent + 1;
+    if (n > 0) {
+        for (; n > 0; --n) *p++ = fpdigit(d);
+    } else {
+        *p++ = '0';
+    }
+    *p++ = '.';
+    for (int i = 0; i < default_precision; ++i) {
+        if (n < 0) {
+            *p++ = '0';
+            ++n;
+        } else {
+            *p++ = fpdigit(d);
+        }
+    }
+    *p = '\0';
+    remove_trailing_zeros(buffer, p);
+    return p;
+}
+
+char* sci_digits(fpdecimal& d, char* buffer) {
+    fpround(d, default_precision);
+    int e = d.exponent;
+    d.exponent = 0;
+    char* p = fixed_digits(d, buffer);
+    return put_exponent(p, e);
+}
+
+void put_padded(filestream& stream, const char* text, const char* prefix) {
+    constexpr std::uint16_t refusing = failbit | badbit | hardfail;
+    if ((stream.state & refusing) != 0) return;
+    // Width 0 is all gpsum uses: no fill characters follow from it.
+    stream.x_width = 0;
+    if (prefix != nullptr) {
+        auto length = static_cast<unsigned>(std::strlen(prefix));
+        if (put_block(stream, prefix, length) < length) stream.state |= badbit;
+    }
+    if ((stream.state & refusing) == 0) {
+        auto length = static_cast<unsigned>(std::strlen(text));
+        if (put_block(stream, text, length) < length) stream.state |= badbit;
+    }
+}
+
+filestream& put_extended(filestream& stream, extended value) {
+    fpdecimal d = fpsplit(value);
+    int precision = stream.x_precision > 0 ? stream.x_precision : default_precision;
+    char text[text_buffer_size];
+    if (d.exponent >= -4 && d.exponent <= precision) {
+        fpround(d, static_cast<std::int16_t>(d.exponent + precision));
+        fixed_digits(d, text);
+    } else {
+        sci_digits(d, text);
+    }
+    put_padded(stream, text, d.negative ? "-" : nullptr);
+    return stream;
+}
+
+}  // namespace gpsum

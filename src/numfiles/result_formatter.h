@@ -1,0 +1,42 @@
+// The result formatter: writes one extended real to an output stream as
+// text, fixed notation from 0.0001 to just below 2^24 and scientific
+// notation elsewhere, with trailing zeros dropped.
+#pragma once
+
+#include "numfiles/filestream.h"
+#include "platform/extended.h"
+
+#include <cstdint>
+
+namespace gpsum {
+
+enum class fp_class { negative, zero, positive };
+
+// A value taken apart: mantissa × 10^exponent is its magnitude.
+struct fpdecimal {
+    std::int16_t exponent = 0;
+    extended mantissa{};
+    bool negative = false;
+    bool zero = false;
+};
+
+// The text of a value at precision 6 is at most 15 characters (8 digits,
+// the point, 6 decimals) and a NUL; the buffer leaves room to spare.
+inline constexpr unsigned text_buffer_size = 60;
+
+fp_class fpclass(extended value);
+fpdecimal fpsplit(extended value);
+void fpround(fpdecimal& d, std::int16_t k);
+char fpdigit(fpdecimal& d);
+// Both return the end of the text written into buffer, NUL-terminated.
+char* fixed_digits(fpdecimal& d, char* buffer);
+char* sci_digits(fpdecimal& d, char* buffer);
+void put_padded(filestream& stream, const char* text, const char* prefix);
+
+filestream& put_extended(filestream& stream, extended value);
+
+// Entry k of the rounding table: 0.5 × 10^-k rounded to a double and
+// widened, for k from 0 to 20.
+extended round_table(int k);
+
+}  // namespace gpsum

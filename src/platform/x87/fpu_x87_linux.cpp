@@ -1,0 +1,85 @@
+// The x87 unit's state, and the delivery of its reports on Linux: the kernel
+// turns an unmasked x87 exception into SIGFPE at the next waiting instruction
+// and saves the unit's status and control words in the signal context.
+#include "platform/fpu.h"
+
+#include <csignal>
+#include <cstdint>
+#include <ucontext.h>
+
+namespace gpsum {
+
+namespace {
+
+fpu_fault_handler installed_handler = nullptr;
+
+std::uint16_t& saved_status(ucontext_t* uc) {
+#if defined(__x86_64__)
+    return uc->uc_mcontext.fpregs->swd;
+#else
+    return *reinterpret_cast<std::uint16_t*>(&uc->uc_mcontext.fpregs->sw);
+#endif
+}
+
+std::uint16_t saved_control(ucontext_t* uc) {
+#if defined(__x86_64__)
+    return uc->uc_mcontext.fpregs->cwd;
+#else
+    return static_cast<std::uint16_t>(uc->uc_mcontext.fpregs->cw);
+#endif
+}
+
+void on_sigfpe(int, siginfo_t*, void* context) {
+    auto* uc = static_cast<ucontext_t*>(context);
+    std::uint16_t& status = saved_status(uc);
+    std::uint16_t control = saved_control(uc);
+    std::uint16_t pending = status & ~control & fpu_flag_bits;
+    if (pending != 0 && installed_handler != nullptr && installed_handler(status, control)) {
+        // Absorbed: the unit resumes without the pending flags, and without
+        // the summary and busy bits that would report them again.
+        status = static_cast<std::uint16_t>(status & ~(pending | 0x8080));
+        return;
+    }
+    // Not the unit's report (an integer division, say): die of it as usual.
+    signal(SIGFPE, SIG_DFL);
+}
+
+}  // namespace
+
+void fpu_init() { __asm__ volatile("fninit" ::: "memory"); }
+
+void fpu_set_control(std::uint16_t control) {
+    __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
+}
+
+std::uint16_t fpu_control() {
+    std::uint16_t control;
+    __asm__ volatile("fnstcw %0" : "=m"(control) : : "memory");
+    return control;
+}
+
+std::uint16_t fpu_status() {
+    std::uint16_t status;
+    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+    return status;
+}
+
+void fpu_clear_flags() { __asm__ volatile("fnclex" ::: "memory"); }
+
+void fpu_install_fault_handler(fpu_fault_handler handler) {
+    installed_handler = handler;
+    struct sigaction action = {};
+    action.sa_sigaction = on_sigfpe;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, nullptr);
+}
+
+void fpu_remove_fault_handler() {
+    signal(SIGFPE, SIG_DFL);
+    installed_handler = nullptr;
+}
+
+bool fpu_is_software() { return false; }
+
+}  // namespace gpsum
