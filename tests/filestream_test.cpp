@@ -1,0 +1,115 @@
+// The output side of the file stream: opening for writing, the writing area,
+// the text-mode write translation and closing.
+#include "numfiles/filestream.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace gpsum_test {
+namespace {
+
+using gpsum::badbit;
+using gpsum::failbit;
+
+class filestream_test : public testing::Test {
+protected:
+    temp_dir dir;
+    std::string name = dir.file("izvads.txt");
+
+    std::string write_through(const std::string& chars) {
+        gpsum::filestream stream;
+        gpsum::create_for_writing(stream, name.c_str());
+        EXPECT_EQ(stream.state, 0);
+        EXPECT_EQ(gpsum::put_block(stream, chars.data(), static_cast<unsigned>(chars.size())), chars.size());
+        gpsum::close(stream);
+        EXPECT_EQ(stream.state, 0);
+        return read_file(name);
+    }
+};
+
+TEST_F(filestream_test, line_feeds_become_cr_lf_and_nothing_is_added) {
+    EXPECT_EQ(write_through("4\n"), "4\r\n");
+    EXPECT_EQ(write_through("\r\n"), "\r\r\n");
+    EXPECT_EQ(write_through("48"), "48");
+    std::string long_text(1500, '\n');
+    EXPECT_EQ(write_through(long_text).size(), 3000u);
+}
+
+TEST_F(filestream_test, absent_file_is_created_with_the_normal_attribute) {
+    mode_t old = umask(022);
+    write_through("48");
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(filestream_test, existing_file_is_truncated) {
+    write_file(name, std::string(1000, 'x'));
+    EXPECT_EQ(write_through("48"), "48");
+}
+
+TEST_F(filestream_test, read_only_file_is_refused_and_kept) {
+    write_file(name, "old");
+    chmod(name.c_str(), 0444);
+    gpsum::filestream stream;
+    gpsum::create_for_writing(stream, name.c_str());
+    EXPECT_EQ(stream.state, badbit);
+    EXPECT_EQ(gpsum::put_block(stream, "48", 2), 0u);
+    gpsum::close(stream);
+    EXPECT_EQ(stream.state, badbit | failbit);
+    EXPECT_EQ(read_file(name), "old");
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+TEST_F(filestream_test, directory_and_missing_path_are_refused) {
+    for (const std::string& target : {dir.path().string(), dir.file("no/such/dir")}) {
+        SCOPED_TRACE(target);
+        gpsum::filestream stream;
+        gpsum::create_for_writing(stream, target.c_str());
+        EXPECT_EQ(stream.state, badbit);
+    }
+}
+
+TEST_F(filestream_test, a_device_is_opened_but_not_truncated) {
+    gpsum::filestream stream;
+    gpsum::create_for_writing(stream, "/dev/null");
+    EXPECT_EQ(stream.state, 0);
+    gpsum::put_block(stream, "48", 2);
+    gpsum::close(stream);
+    EXPECT_EQ(stream.state, 0);
+}
+
+TEST_F(filestream_test, closing_twice_or_releasing_after_close_changes_nothing) {
+    {
+        gpsum::filestream stream;
+        gpsum::create_for_writing(stream, name.c_str());
+        gpsum::put_block(stream, "48", 2);
+        gpsum::close(stream);
+        gpsum::close(stream);
+        EXPECT_EQ(stream.state, failbit);
+    }
+    EXPECT_EQ(read_file(name), "48");
+}
+
+TEST_F(filestream_test, a_full_disk_fails_the_close_with_nothing_written) {
+    gpsum::filestream stream;
+    gpsum::create_for_writing(stream, "/dev/full");
+    ASSERT_EQ(stream.state, 0);
+    gpsum::put_block(stream, "48", 2);
+    gpsum::close(stream);
+    EXPECT_EQ(stream.state, failbit);
+}
+
+TEST_F(filestream_test, a_block_fills_the_area_and_flushes_when_it_is_full) {
+    std::string text(1300, 'a');
+    EXPECT_EQ(write_through(text), text);
+}
+
+}  // namespace
+}  // namespace gpsum_test

@@ -1,0 +1,249 @@
+// The number reader: two successive reads on a fresh stream, the conversion
+// of single texts bit for bit, the text-mode view of the file and the
+// stream's file cases.
+#include "numfiles/filestream.h"
+#include "numfiles/number_reader.h"
+#include "ext_testing.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace gpsum_test {
+namespace {
+
+using gpsum::badbit;
+using gpsum::eofbit;
+using gpsum::extended;
+using gpsum::failbit;
+
+const extended unread = bits(0x4008, 0xC240000000000000);  // 777: no read stored here
+const extended plus_zero = bits(0x0000, 0);
+constexpr int end = gpsum::end_of_data;
+
+class reader_test : public testing::Test {
+protected:
+    temp_dir dir;
+    std::string name = dir.file("ievads.txt");
+
+    void open(gpsum::filestream& stream, const std::string& bytes) {
+        write_file(name, bytes);
+        gpsum::open_for_reading(stream, name.c_str());
+        ASSERT_EQ(stream.state, 0);
+    }
+
+    extended read_one(const std::string& text) {
+        gpsum::filestream stream;
+        open(stream, text);
+        extended target = unread;
+        gpsum::read_number(stream, target);
+        EXPECT_EQ(stream.state, 0) << text;
+        return target;
+    }
+};
+
+struct two_reads_row {
+    const char* text;
+    extended first;
+    std::uint16_t first_state;
+    extended second;  // `unread` in this column means "unchanged"
+    std::uint16_t second_state;
+    int current;
+};
+
+TEST_F(reader_test, two_successive_reads) {
+    const extended unchanged = unread;
+    const two_reads_row rows[] = {
+        {"12", bits(0x4002, 0xC000000000000000), 0, unchanged, eofbit | failbit, end},
+        {"+7", bits(0x4001, 0xE000000000000000), 0, unchanged, eofbit | failbit, end},
+        {"  -3.5e2x", bits(0xC007, 0xAF00000000000000), 0, plus_zero, failbit, 'x'},
+        {"+", plus_zero, eofbit | failbit, unchanged, eofbit | failbit, end},
+        {"-", plus_zero, eofbit | failbit, unchanged, eofbit | failbit, end},
+        {".", plus_zero, eofbit | failbit, unchanged, eofbit | failbit, end},
+        {"- 5", plus_zero, failbit, unchanged, failbit, ' '},
+        {".5", bits(0x3FFE, 0x8000000000000000), 0, unchanged, eofbit | failbit, end},
+        {"5.", bits(0x4001, 0xA000000000000000), 0, unchanged, eofbit | failbit, end},
+        {"1e", plus_zero, eofbit | failbit, unchanged, eofbit | failbit, end},
+        {"1e x", plus_zero, failbit, unchanged, failbit, ' '},
+        {"1e+x", plus_zero, failbit, unchanged, failbit, 'x'},
+        {"e5", plus_zero, failbit, unchanged, failbit, 'e'},
+        {"--1", plus_zero, failbit, unchanged, failbit, '-'},
+        {"1.2.3", bits(0x3FFF, 0x999999999999999A), 0, bits(0x3FFD, 0x999999999999999A), 0, end},
+        {"5-3", bits(0x4001, 0xA000000000000000), 0, bits(0xC000, 0xC000000000000000), 0, end},
+        {"1,5", bits(0x3FFF, 0x8000000000000000), 0, plus_zero, failbit, ','},
+        {"0x10", plus_zero, 0, plus_zero, failbit, 'x'},
+        {"-0", bits(0x8000, 0), 0, unchanged, eofbit | failbit, end},
+        {"1E3", bits(0x4008, 0xFA00000000000000), 0, unchanged, eofbit | failbit, end},
+        {"1e+0005", bits(0x400F, 0xC350000000000000), 0, unchanged, eofbit | failbit, end},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        gpsum::filestream stream;
+        open(stream, row.text);
+        extended first = unread;
+        gpsum::read_number(stream, first);
+        EXPECT_EQ(first, row.first);
+        EXPECT_EQ(stream.state, row.first_state);
+        extended second = first;
+        gpsum::read_number(stream, second);
+        EXPECT_EQ(second, row.second == unchanged ? first : row.second);
+        EXPECT_EQ(stream.state, row.second_state);
+        EXPECT_EQ(gpsum::current_byte(stream), row.current);
+    }
+}
+
+std::string repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
+
+struct conversion_row {
+    std::string text;
+    extended value;
+};
+
+TEST_F(reader_test, conversion_results) {
+    const extended huge_dble = bits(0x43FE, 0xFFFFFFFFFFFFF800);
+    const conversion_row rows[] = {
+        {"0.1", bits(0x3FFB, 0xCCCCCCCCCCCCCCCD)},
+        {"123.456", bits(0x4005, 0xF6E978D4FDF3B646)},
+        {"12345678901234567890123", bits(0x4048, 0xA750AD939D9C5091)},
+        {"1e400", bits(0x452F, 0xDA763FC8CB9FF9E3)},
+        {"1e4932", bits(0x7FFE, 0xD72CB2A95C7EF6A0)},
+        {"1" + repeat('0', 4932), bits(0x7FFE, 0xD72CB2A95C7EF6CD)},
+        {"2e4932", huge_dble},
+        {"1e5000", huge_dble},
+        {"1e99999999", huge_dble},
+        {"-1e5000", bits(0xC3FE, 0xFFFFFFFFFFFFF800)},
+        {"11897314953572317650e4913", bits(0x7FFE, 0xFFFFFFFFFFFFFFCA)},
+        {"1e-4931", bits(0x0002, 0xBE5B66ECBCE0B7BD)},
+        {"1e-4940", bits(0x0000, 0x0000000663278E62)},
+        {"-1e-4940", bits(0x8000, 0x0000000663278E62)},
+        {"4e-4951", bits(0x0000, 0x0000000000000001)},
+        {"1e-4951", plus_zero},
+        {"1e-5000", plus_zero},
+        {"1e-7397", plus_zero},
+        {"1e-7398", plus_zero},
+        {"-1e-5000", bits(0x8000, 0)},
+        {"1." + repeat('0', 4930), bits(0x3FFF, 0x800000000000001B)},
+        {"1." + repeat('0', 4932), bits(0x3FFF, 0x8000000000000008)},
+        // A zero stays a zero whatever its exponent.
+        {"0e5000", plus_zero},
+        {"-0.0e99999", bits(0x8000, 0)},
+        {"0e4932", plus_zero},
+        // Leading zeros cost nothing; the exponent digits stop counting at
+        // the cap but are all taken.
+        {"0000000000000000000000000000012", bits(0x4002, 0xC000000000000000)},
+        {"0." + repeat('0', 5000) + "1e5001", bits(0x3FFF, 0x8000000000000000)},
+        {"1e-" + repeat('9', 40), plus_zero},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        EXPECT_EQ(read_one(row.text), row.value);
+    }
+}
+
+struct text_mode_row {
+    const char* name;
+    std::string bytes;
+    extended reads[3];  // `unread` where the read stores nothing
+    std::uint16_t final_state;
+};
+
+TEST_F(reader_test, text_mode_view_of_the_file) {
+    const extended three = bits(0x4000, 0xC000000000000000);
+    const extended five = bits(0x4001, 0xA000000000000000);
+    const extended seven = bits(0x4001, 0xE000000000000000);
+    const extended twelve = bits(0x4002, 0xC000000000000000);
+    const text_mode_row rows[] = {
+        {"CR LF line ends", "3\r\n5\r\n", {three, five, unread}, eofbit | failbit},
+        {"lone CR joins digits", "1\r2", {twelve, unread, unread}, eofbit | failbit},
+        {"Ctrl-Z ends the data", "7\x1a" "8", {seven, unread, unread}, eofbit | failbit},
+        {"Ctrl-Z first", "\x1a" "5", {unread, unread, unread}, eofbit | failbit},
+        {"last byte CR", "3 5\r", {three, five, unread}, eofbit | failbit},
+        {"a block of nothing but CRs", repeat('\r', 1500) + "5", {five, unread, unread}, eofbit | failbit},
+        {"number across a block boundary", repeat(' ', 510) + "12345", {bits(0x400C, 0xC0E4000000000000), unread, unread}, eofbit | failbit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gpsum::filestream stream;
+        open(stream, row.bytes);
+        for (const extended& expected : row.reads) {
+            extended target = unread;
+            gpsum::read_number(stream, target);
+            EXPECT_EQ(target, expected);
+        }
+        EXPECT_EQ(stream.state, row.final_state);
+    }
+}
+
+TEST_F(reader_test, text_after_ctrl_z_stays_unread_and_the_position_is_moved_back) {
+    gpsum::filestream stream;
+    open(stream, "7 " + repeat(' ', 600) + "\x1a" "8 9");
+    extended target = unread;
+    gpsum::read_number(stream, target);
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(target, bits(0x4001, 0xE000000000000000));
+    EXPECT_EQ(stream.state, eofbit | failbit);
+    off_t position = lseek(stream.handle, 0, SEEK_CUR);
+    EXPECT_EQ(position, 602);  // on the Ctrl-Z
+}
+
+TEST_F(reader_test, absent_file_refuses_every_read) {
+    gpsum::filestream stream;
+    gpsum::open_for_reading(stream, dir.file("absent").c_str());
+    EXPECT_EQ(stream.state, badbit);
+    extended target = unread;
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(target, unread);
+    gpsum::close(stream);
+    EXPECT_EQ(stream.state, badbit | failbit);
+}
+
+TEST_F(reader_test, directory_is_refused) {
+    gpsum::filestream stream;
+    gpsum::open_for_reading(stream, dir.path().c_str());
+    EXPECT_EQ(stream.state, badbit);
+}
+
+TEST_F(reader_test, read_only_file_reads_normally) {
+    write_file(name, "5");
+    chmod(name.c_str(), 0444);
+    gpsum::filestream stream;
+    gpsum::open_for_reading(stream, name.c_str());
+    EXPECT_EQ(stream.state, 0);
+    extended target = unread;
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(target, bits(0x4001, 0xA000000000000000));
+}
+
+TEST_F(reader_test, close_clears_the_state_and_a_closed_stream_is_at_its_end) {
+    gpsum::filestream stream;
+    open(stream, "1 x 3");
+    extended target = unread;
+    gpsum::read_number(stream, target);
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(stream.state, failbit);
+    gpsum::close(stream);
+    EXPECT_EQ(stream.state, 0);
+    EXPECT_EQ(stream.handle, -1);
+    target = unread;
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(target, unread);
+    EXPECT_EQ(stream.state, eofbit | failbit);
+    gpsum::close(stream);
+    EXPECT_EQ(stream.state, eofbit | failbit);
+}
+
+TEST_F(reader_test, state_not_empty_on_entry_takes_nothing) {
+    gpsum::filestream stream;
+    open(stream, "42");
+    stream.state = eofbit;
+    extended target = unread;
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(target, unread);
+    EXPECT_EQ(stream.state, eofbit);
+    EXPECT_EQ(gpsum::current_byte(stream), '4');
+}
+
+}  // namespace
+}  // namespace gpsum_test

@@ -1,0 +1,70 @@
+// Runs the built gpsum as a process in a directory of its own and collects
+// everything it leaves: standard output, standard error and exit status.
+#pragma once
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace gpsum_test {
+
+struct run_result {
+    int status = -1;  // the exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// The binary comes from GPSUM_BINARY; GPSUM_EMULATOR, a ';'-separated list,
+// runs it under an emulator when the build is a cross build.
+inline std::vector<std::string> gpsum_command() {
+    std::vector<std::string> command;
+    const char* emulator = std::getenv("GPSUM_EMULATOR");
+    std::string list = emulator != nullptr ? emulator : "";
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t stop = list.find(';', start);
+        if (stop == std::string::npos) stop = list.size();
+        if (stop > start) command.push_back(list.substr(start, stop - start));
+        start = stop + 1;
+    }
+    const char* binary = std::getenv("GPSUM_BINARY");
+    command.push_back(binary != nullptr ? binary : "gpsum");
+    return command;
+}
+
+// Runs gpsum with work_dir as its current directory; its output streams go
+// to files in capture_dir, outside the directory it works in.
+inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture_dir) {
+    std::string out_name = capture_dir.file("stdout");
+    std::string err_name = capture_dir.file("stderr");
+    std::vector<std::string> command = gpsum_command();
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child == 0) {
+        int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    run_result result;
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.out = read_file(out_name);
+    result.err = read_file(err_name);
+    return result;
+}
+
+}  // namespace gpsum_test
