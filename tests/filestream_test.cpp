@@ -1,12 +1,16 @@
 // The output side of the file stream: opening for writing, the writing area,
 // the text-mode write translation and closing.
 #include "numfiles/filestream.h"
+#include "numfiles/text_mode.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace gpsum_test {
 namespace {
@@ -109,6 +113,36 @@ TEST_F(filestream_test, a_full_disk_fails_the_close_with_nothing_written) {
 TEST_F(filestream_test, a_block_fills_the_area_and_flushes_when_it_is_full) {
     std::string text(1300, 'a');
     EXPECT_EQ(write_through(text), text);
+}
+
+}  // namespace
+}  // namespace gpsum_test
+
+namespace gpsum_test {
+namespace {
+
+// A packet socket keeps the boundaries of every write the translation makes.
+std::vector<std::size_t> pieces_written(const std::string& chars) {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    EXPECT_TRUE(gpsum::text_write(static_cast<std::int16_t>(pair[0]),
+                                  reinterpret_cast<const unsigned char*>(chars.data()),
+                                  static_cast<unsigned>(chars.size())));
+    close(pair[0]);
+    std::vector<std::size_t> sizes;
+    char piece[512];
+    ssize_t n;
+    while ((n = recv(pair[1], piece, sizeof piece, 0)) > 0) sizes.push_back(static_cast<std::size_t>(n));
+    close(pair[1]);
+    return sizes;
+}
+
+TEST(text_write, pieces_of_128_bytes_or_129_when_a_line_end_completes_one) {
+    using sizes = std::vector<std::size_t>;
+    EXPECT_EQ(pieces_written(std::string(300, 'a')), (sizes{128, 128, 44}));
+    EXPECT_EQ(pieces_written(std::string(127, 'a') + "\n" + "bc"), (sizes{129, 2}));
+    EXPECT_EQ(pieces_written("48"), (sizes{2}));
+    EXPECT_EQ(pieces_written(std::string(128, 'a')), (sizes{128}));
 }
 
 }  // namespace
