@@ -1,0 +1,102 @@
+// Rounding and packing: the only place where results are rounded.
+#include "platform/soft/soft_internal.h"
+
+namespace gpsum::soft::internal {
+
+namespace {
+
+// Rounds m >> shift to an integer under the rounding control; the sign
+// matters for the directed modes.  shift is at least 1.
+u128 round_shift(u128 m, std::int32_t shift, rounding mode, bool sign, bool& inexact) {
+    u128 kept;
+    u128 rest;        // the bits shifted out
+    bool above_half;
+    bool at_half;
+    if (shift >= 129) {
+        kept = 0;
+        rest = m;
+        above_half = false;
+        at_half = false;
+    } else if (shift == 128) {
+        kept = 0;
+        rest = m;
+        u128 half = u128{1} << 127;
+        above_half = m > half;
+        at_half = m == half;
+    } else {
+        kept = m >> shift;
+        rest = m & ((u128{1} << shift) - 1);
+        u128 half = u128{1} << (shift - 1);
+        above_half = rest > half;
+        at_half = rest == half;
+    }
+    inexact = rest != 0;
+    if (!inexact) return kept;
+    bool up = false;
+    switch (mode) {
+    case rounding::nearest: up = above_half || (at_half && (kept & 1) != 0); break;
+    case rounding::down: up = sign; break;
+    case rounding::up: up = !sign; break;
+    case rounding::toward_zero: up = false; break;
+    }
+    return up ? kept + 1 : kept;
+}
+
+packed overflowed(bool sign, const format& f, rounding mode) {
+    raise(fpu_overflow | fpu_inexact);
+    bool to_infinity = mode == rounding::nearest || (mode == rounding::up && !sign) ||
+                       (mode == rounding::down && sign);
+    std::int32_t infinity_field = 2 * f.emax + 1;  // all ones: 0x7FFF, 0xFF
+    if (to_infinity) {
+        std::uint64_t sig = f.precision == 64 ? ext_integer_bit : 0;
+        return packed{sign, infinity_field, sig};
+    }
+    std::uint64_t largest = f.precision == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << 24) - 1;
+    return packed{sign, infinity_field - 1, largest};
+}
+
+}  // namespace
+
+packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
+    rounding mode = rounding_in_force();
+    const std::int32_t bias = f.emax;
+    const std::int32_t shift = 128 - f.precision;
+    const std::uint64_t carry = std::uint64_t{1} << (f.precision - 1) << 1;  // 2^precision
+    bool inexact = false;
+
+    if (exp >= f.emin) {
+        auto sig = static_cast<std::uint64_t>(round_shift(m, shift, mode, sign, inexact));
+        // A carry out of the significand: only at 64 bits does it wrap.
+        if ((f.precision == 64 && sig == 0) || (f.precision < 64 && sig == carry)) {
+            sig = std::uint64_t{1} << (f.precision - 1);
+            ++exp;
+        }
+        if (exp > f.emax) return overflowed(sign, f, mode);
+        if (inexact) raise(fpu_inexact);
+        return packed{sign, exp + bias, sig};
+    }
+
+    // Tiny before rounding.  It counts as tiny after rounding (how the unit
+    // detects it) unless rounding at the full precision would carry the
+    // value up to the smallest normal.
+    bool unbounded_inexact;
+    u128 unbounded = round_shift(m, shift, mode, sign, unbounded_inexact);
+    bool tiny = !(exp + 1 == f.emin && unbounded == u128{carry});
+    auto sig = static_cast<std::uint64_t>(round_shift(m, shift + (f.emin - exp), mode, sign, inexact));
+    if (inexact) raise(static_cast<std::uint16_t>((tiny ? fpu_underflow : 0) | fpu_inexact));
+    // A denormal rounded up to the integer bit is the smallest normal.
+    bool normal = (sig >> (f.precision - 1)) != 0;
+    return packed{sign, normal ? 1 : 0, sig};
+}
+
+extended pack_extended(const packed& p) {
+    return ext_from_bits(static_cast<std::uint16_t>((p.sign ? ext_sign_bit : 0) | p.field), p.sig);
+}
+
+single pack_single(const packed& p) {
+    std::uint32_t bits = (p.sign ? single_sign_bit : 0) | (static_cast<std::uint32_t>(p.field) << 23) |
+                         (static_cast<std::uint32_t>(p.sig) & single_fraction_mask);
+    return single_from_bits(bits);
+}
+
+}  // namespace gpsum::soft::internal

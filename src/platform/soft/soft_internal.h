@@ -1,0 +1,92 @@
+// Internal to the software arithmetic: operands taken apart, and the one
+// routine through which every result is rounded and packed.
+#pragma once
+
+#include "platform/soft/soft_fpu.h"
+
+#include <cstdint>
+
+namespace gpsum::soft::internal {
+
+// 128-bit integers are a GCC and Clang extension on 64-bit hosts.
+__extension__ typedef unsigned __int128 u128;
+
+// The default NaN of an invalid operation ("real indefinite").
+inline constexpr extended default_nan = ext_from_bits(0xFFFF, 0xC000000000000000u);
+inline constexpr std::uint64_t quiet_bit = 0x4000000000000000u;
+
+enum class kind { zero, finite, infinity, nan, unsupported };
+
+// A value as sign, exponent and significand: for a finite value,
+// sig × 2^(exp - 63) with bit 63 of sig set (denormals are normalised here).
+struct unpacked {
+    kind k;
+    bool sign;
+    std::int32_t exp;
+    std::uint64_t sig;
+    bool denormal;  // a denormal or pseudo-denormal operand
+};
+
+unpacked unpack(extended x);
+bool is_signaling(extended nan);
+
+// Rounding control field of the control word.
+enum class rounding { nearest = 0, down = 1, up = 2, toward_zero = 3 };
+inline rounding rounding_in_force() { return static_cast<rounding>((control >> 10) & 3); }
+
+struct format {
+    int precision;       // significant bits: 64 extended, 24 single
+    std::int32_t emin;   // exponent of the smallest normal
+    std::int32_t emax;   // exponent of the largest finite
+};
+inline constexpr format extended_format{64, -16382, 16383};
+inline constexpr format single_format{24, -126, 127};
+
+// A rounded finite result or an infinity: the biased exponent field of its
+// format and the significand in its low `precision` bits (the integer bit
+// included; clear for a denormal).
+struct packed {
+    bool sign;
+    std::int32_t field;
+    std::uint64_t sig;
+};
+
+// Rounds sign × m × 2^(exp - 127) (m with bit 127 set, the bits below the
+// format's precision and a sticky lowest bit included) to the format under
+// the rounding control in force, raising precision, underflow and overflow.
+packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f);
+
+extended pack_extended(const packed& p);
+single pack_single(const packed& p);
+
+// A NaN operand's quiet form; invalid is raised for a signaling one.
+extended propagate_nan(extended a, extended b, const unpacked& ua, const unpacked& ub);
+
+inline extended signed_zero(bool sign) { return ext_from_bits(sign ? 0x8000 : 0, 0); }
+inline extended signed_infinity(bool sign) {
+    return ext_from_bits(static_cast<std::uint16_t>((sign ? 0x8000 : 0) | 0x7FFF), ext_integer_bit);
+}
+
+// Normalises a non-zero m to bit 127; returns how far it moved.
+inline int normalize(u128& m) {
+    int shift = 0;
+    auto high = static_cast<std::uint64_t>(m >> 64);
+    if (high == 0) {
+        m <<= 64;
+        shift = 64;
+        high = static_cast<std::uint64_t>(m >> 64);
+    }
+    int lead = __builtin_clzll(high);
+    m <<= lead;
+    return shift + lead;
+}
+
+// m >> n with every bit shifted out gathered into the lowest bit.
+inline u128 shift_right_jam(u128 m, std::int32_t n) {
+    if (n <= 0) return m;
+    if (n >= 128) return m != 0 ? 1 : 0;
+    u128 lost = m & ((u128{1} << n) - 1);
+    return (m >> n) | (lost != 0 ? 1 : 0);
+}
+
+}  // namespace gpsum::soft::internal
