@@ -17,10 +17,6 @@
 
 #include "platform/extended_bits.h"
 
-namespace gpsum {
-enum class ext_order { less, equal, greater, unordered };
-}
-
 #if GPSUM_SOFTFLOAT
 #include "platform/soft/extended_soft.h"
 #else

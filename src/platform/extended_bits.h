@@ -20,6 +20,9 @@ struct single {
     std::uint32_t bits;
 };
 
+// The outcome of an ordered comparison.
+enum class ext_order { less, equal, greater, unordered };
+
 inline constexpr std::uint16_t ext_sign_bit = 0x8000;
 inline constexpr std::uint16_t ext_exponent_mask = 0x7FFF;
 inline constexpr int ext_bias = 16383;

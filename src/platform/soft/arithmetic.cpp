@@ -9,8 +9,10 @@ using namespace internal;
 
 namespace {
 
-// Invalid operands and NaNs; true when the result is decided here.
-bool special_operands(extended a, extended b, const unpacked& ua, const unpacked& ub, extended& result) {
+// Invalid operands and NaNs; true when the result is decided here.  A
+// denormal operand is reported unless the caller does it later.
+bool special_operands(extended a, extended b, const unpacked& ua, const unpacked& ub, extended& result,
+                      bool report_denormal = true) {
     if (ua.k == kind::unsupported || ub.k == kind::unsupported) {
         raise(fpu_invalid);
         result = default_nan;
@@ -21,7 +23,7 @@ bool special_operands(extended a, extended b, const unpacked& ua, const unpacked
         return true;
     }
     // A denormal operand is reported, then used at its exact value.
-    if (ua.denormal || ub.denormal) raise(fpu_denormal);
+    if (report_denormal && (ua.denormal || ub.denormal)) raise(fpu_denormal);
     return false;
 }
 
@@ -108,18 +110,21 @@ extended div(extended a, extended b) {
     unpacked ua = unpack(a);
     unpacked ub = unpack(b);
     extended result;
-    if (special_operands(a, b, ua, ub, result)) return result;
+    if (special_operands(a, b, ua, ub, result, false)) return result;
     bool sign = ua.sign != ub.sign;
+    if (ub.k == kind::zero) {
+        // The unit checks for a zero divisor before it looks for denormals.
+        if (ua.k == kind::zero) return invalid();
+        // Only a finite dividend divides by zero; infinity stays infinity.
+        if (ua.k != kind::infinity) raise(fpu_zero_divide);
+        return signed_infinity(sign);
+    }
+    if (ua.denormal || ub.denormal) raise(fpu_denormal);
     if (ua.k == kind::infinity) {
         if (ub.k == kind::infinity) return invalid();
         return signed_infinity(sign);
     }
     if (ub.k == kind::infinity) return signed_zero(sign);
-    if (ub.k == kind::zero) {
-        if (ua.k == kind::zero) return invalid();
-        raise(fpu_zero_divide);
-        return signed_infinity(sign);
-    }
     if (ua.k == kind::zero) return signed_zero(sign);
     // Two steps of long division give 128 quotient bits or more: the first
     // 64 or 65 of them from sa × 2^64, the next 64 from the remainder; what

@@ -74,7 +74,7 @@ single to_single(extended a) {
     case kind::zero: return single_from_bits(sign);
     case kind::finite: break;
     }
-    if (ua.denormal) raise(fpu_denormal);
+    // A store reports no denormal operand: it is only rounded.
     return pack_single(round_pack(ua.sign, ua.exp, u128{ua.sig} << 64, single_format));
 }
 
@@ -86,7 +86,6 @@ std::int16_t to_i16(extended a) {
         return integer_indefinite;
     }
     if (ua.k == kind::zero) return 0;
-    if (ua.denormal) raise(fpu_denormal);
     if (ua.exp >= 16) {
         raise(fpu_invalid);
         return integer_indefinite;

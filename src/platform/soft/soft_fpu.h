@@ -10,10 +10,6 @@
 
 #include <cstdint>
 
-namespace gpsum {
-enum class ext_order;
-}
-
 namespace gpsum::soft {
 
 // The unit's reset word: everything masked, 64-bit precision, to nearest.

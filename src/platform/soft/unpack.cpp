@@ -48,10 +48,11 @@ extended propagate_nan(extended a, extended b, const unpacked& ua, const unpacke
     bool b_nan = ub.k == kind::nan;
     if ((a_nan && is_signaling(a)) || (b_nan && is_signaling(b))) raise(fpu_invalid);
     if (a_nan && b_nan) {
-        // Two NaNs: the larger significand, its quiet form compared.
-        std::uint64_t sa = ext_mantissa(a) | quiet_bit;
-        std::uint64_t sb = ext_mantissa(b) | quiet_bit;
-        if (sa != sb) return quieted(sa > sb ? a : b);
+        // A quiet NaN wins over a signaling one; of two of a kind, the
+        // larger significand.
+        bool a_quiet = !is_signaling(a);
+        if (a_quiet != !is_signaling(b)) return a_quiet ? a : b;
+        if (ext_mantissa(a) != ext_mantissa(b)) return quieted(ext_mantissa(a) > ext_mantissa(b) ? a : b);
         return quieted(ua.sign ? b : a);
     }
     return quieted(a_nan ? a : b);

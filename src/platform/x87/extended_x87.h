@@ -11,6 +11,8 @@
 // avoided: the assembler swaps fsub/fsubr and fdiv/fdivr there.
 #pragma once
 
+#include "platform/extended_bits.h"
+
 #include <cstdint>
 
 namespace gpsum {
