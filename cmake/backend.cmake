@@ -8,17 +8,32 @@ check_cxx_source_compiles("
 #endif
 int main() { return 0; }" gpsum_host_has_x87)
 
-# The software arithmetic is built everywhere: it is the backend where the
-# host has no x87 unit, and on x87 hosts the unit is its reference in tests.
-add_library(gpsum_softfloat STATIC
-  src/platform/soft/arithmetic.cpp
-  src/platform/soft/convert.cpp
-  src/platform/soft/round_pack.cpp
-  src/platform/soft/soft_state.cpp
-  src/platform/soft/unpack.cpp)
-target_include_directories(gpsum_softfloat PUBLIC src)
+# The software arithmetic computes with 128-bit integers, which GCC and
+# Clang offer on 64-bit hosts.
+check_cxx_source_compiles("
+#ifndef __SIZEOF_INT128__
+#error no 128-bit integers
+#endif
+int main() { return 0; }" gpsum_host_has_int128)
+
+# Where it can be built, the software arithmetic always is: it is the
+# backend where the host has no x87 unit, and on x87 hosts the unit is its
+# reference in tests.
+if(gpsum_host_has_int128)
+  add_library(gpsum_softfloat STATIC
+    src/platform/soft/arithmetic.cpp
+    src/platform/soft/convert.cpp
+    src/platform/soft/round_pack.cpp
+    src/platform/soft/soft_state.cpp
+    src/platform/soft/unpack.cpp)
+  target_include_directories(gpsum_softfloat PUBLIC src)
+  target_compile_options(gpsum_softfloat PRIVATE ${gpsum_warnings})
+endif()
 
 if(GPSUM_SOFTFLOAT OR NOT gpsum_host_has_x87)
+  if(NOT gpsum_host_has_int128)
+    message(FATAL_ERROR "gpsum's software arithmetic needs a 64-bit host with 128-bit integers")
+  endif()
   set(gpsum_use_softfloat ON)
   set(gpsum_platform_sources src/platform/soft/fpu_soft.cpp)
   set(gpsum_platform_libraries gpsum_softfloat)

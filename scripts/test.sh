@@ -4,7 +4,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/needs.sh"
-gpsum_need_packages cmake g++ clang ninja-build googletest
+# Cross compilers for the Arm and 32-bit x86 builds (not g++-multilib, which
+# conflicts with them) and qemu-user to run the Arm one.
+gpsum_need_packages cmake g++ clang ninja-build googletest \
+    g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user
 
 jobs=$(nproc)
 failed=()
@@ -27,6 +30,10 @@ configure_and_test gcc-O2 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release
 configure_and_test clang-O2 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
 configure_and_test gcc-O0 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug
 configure_and_test clang-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+configure_and_test soft-gcc-O2 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DGPSUM_SOFTFLOAT=ON
+configure_and_test soft-clang-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DGPSUM_SOFTFLOAT=ON
+configure_and_test aarch64 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+configure_and_test i686 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

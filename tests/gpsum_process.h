@@ -19,14 +19,14 @@ struct run_result {
     std::string err;
 };
 
-// The binary comes from GPSUM_BINARY; GPSUM_EMULATOR, a ';'-separated list,
+// The binary comes from GPSUM_BINARY; GPSUM_EMULATOR, words separated by '|',
 // runs it under an emulator when the build is a cross build.
 inline std::vector<std::string> gpsum_command() {
     std::vector<std::string> command;
     const char* emulator = std::getenv("GPSUM_EMULATOR");
     std::string list = emulator != nullptr ? emulator : "";
     for (std::size_t start = 0; start < list.size();) {
-        std::size_t stop = list.find(';', start);
+        std::size_t stop = list.find('|', start);
         if (stop == std::string::npos) stop = list.size();
         if (stop > start) command.push_back(list.substr(start, stop - start));
         start = stop + 1;
@@ -55,7 +55,7 @@ inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     run_result result;
