@@ -62,6 +62,12 @@ extended add_finite(unpacked ua, unpacked ub, bool subtract) {
 }
 
 extended add_signed(extended a, extended b, bool negate_b) {
+    if (is_ordinary(a) && is_ordinary(b)) {
+        unpacked ua = unpack_ordinary(a);
+        unpacked ub = unpack_ordinary(b);
+        ub.sign = ub.sign != negate_b;
+        return add_finite(ua, ub, ua.sign != ub.sign);
+    }
     unpacked ua = unpack(a);
     unpacked ub = unpack(b);
     extended result;
@@ -88,7 +94,20 @@ extended add_signed(extended a, extended b, bool negate_b) {
 extended add(extended a, extended b) { return add_signed(a, b, false); }
 extended sub(extended a, extended b) { return add_signed(a, b, true); }
 
+namespace {
+
+extended mul_finite(const unpacked& ua, const unpacked& ub) {
+    // The product of two 64-bit significands is exact in 128 bits, its top
+    // bit at 127 (weight 2^(ea+eb+1)) or 126.
+    u128 m = u128{ua.sig} * ub.sig;
+    int moved = normalize(m);
+    return pack_extended(round_pack(ua.sign != ub.sign, ua.exp + ub.exp + 1 - moved, m, extended_format));
+}
+
+}  // namespace
+
 extended mul(extended a, extended b) {
+    if (is_ordinary(a) && is_ordinary(b)) return mul_finite(unpack_ordinary(a), unpack_ordinary(b));
     unpacked ua = unpack(a);
     unpacked ub = unpack(b);
     extended result;
@@ -99,11 +118,7 @@ extended mul(extended a, extended b) {
         return signed_infinity(sign);
     }
     if (ua.k == kind::zero || ub.k == kind::zero) return signed_zero(sign);
-    // The product of two 64-bit significands is exact in 128 bits, its top
-    // bit at 127 (weight 2^(ea+eb+1)) or 126.
-    u128 m = u128{ua.sig} * ub.sig;
-    int moved = normalize(m);
-    return pack_extended(round_pack(sign, ua.exp + ub.exp + 1 - moved, m, extended_format));
+    return mul_finite(ua, ub);
 }
 
 extended div(extended a, extended b) {

@@ -28,6 +28,15 @@ struct unpacked {
 };
 
 unpacked unpack(extended x);
+
+// A normal finite value: no special case applies to it.
+inline bool is_ordinary(extended x) {
+    unsigned field = ext_biased_exponent(x);
+    return field - 1u < 0x7FFEu && (ext_mantissa(x) & ext_integer_bit) != 0;
+}
+inline unpacked unpack_ordinary(extended x) {
+    return unpacked{kind::finite, ext_sign(x), ext_biased_exponent(x) - ext_bias, ext_mantissa(x), false};
+}
 bool is_signaling(extended nan);
 
 // Rounding control field of the control word.
