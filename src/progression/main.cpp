@@ -2,6 +2,7 @@
 #include "numfiles/number_reader.h"
 #include "numfiles/result_formatter.h"
 #include "platform/extended.h"
+#include "progression/power_loop.h"
 #include "progression/run.h"
 
 namespace gpsum {
@@ -41,8 +42,8 @@ int main() {
     read_number(infile, ir);
     read_number(infile, max);
 
-    // The counters are extended reals counting up by one: exact for any
-    // count a loop can reach, where a 16-bit counter would wrap at 32768.
+    // The counter is an extended real counting up by one: exact for any
+    // count the loop can reach, where a 16-bit counter would wrap at 32768.
     int reads_after_failure = 0;
     for (extended i = ext_from_i16(0); ext_less(i, ir); i = ext_add(i, one)) {
         // A failed stream leaves sk as it is, and a constant sk can change
@@ -65,11 +66,11 @@ int main() {
         extended rez2 = ext_sub(rez, ext_mul(maz, ir));
         written = write_result(rez2);
     } else {
-        for (extended l = ext_from_i16(0); ext_less(l, max); l = ext_add(l, one))
-            jauda = ext_to_single(ext_mul(ext_from_single(jauda), q));
+        // The power loops: jauda = single(jauda × q) once for each of
+        // 0, 1, 2, ... below max; then kvadr likewise below ir.
+        jauda = power_after(jauda, q, iterations_below(max));
         extended rez = ext_div(ext_mul(ext_sub(ext_from_single(jauda), one), maz), ext_sub(q, one));
-        for (extended l = ext_from_i16(0); ext_less(l, ir); l = ext_add(l, one))
-            kvadr = ext_to_single(ext_mul(ext_from_single(kvadr), q));
+        kvadr = power_after(kvadr, q, iterations_below(ir));
         extended rez2 = ext_div(ext_mul(ext_sub(ext_from_single(kvadr), one), maz), ext_sub(q, one));
         extended rez3 = ext_sub(rez, rez2);
         written = write_result(rez3);

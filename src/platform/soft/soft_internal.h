@@ -31,7 +31,7 @@ unpacked unpack(extended x);
 
 // A normal finite value: no special case applies to it.
 inline bool is_ordinary(extended x) {
-    unsigned field = ext_biased_exponent(x);
+    auto field = static_cast<unsigned>(ext_biased_exponent(x));
     return field - 1u < 0x7FFEu && (ext_mantissa(x) & ext_integer_bit) != 0;
 }
 inline unpacked unpack_ordinary(extended x) {

@@ -1,0 +1,178 @@
+// Why the shortcuts are exact.
+//
+// Rounding to nearest is symmetric, so |power| follows its own sequence
+// m' = single(m × |q|), and the sign flips at every step when q is negative.
+// That sequence is monotone (rounding is monotone): it rises for |q| >= 1
+// and falls below, over finitely many singles, so once a step leaves m
+// unchanged it stays so for good; the rest of the count only decides the
+// sign.  Any count of 2^33 or more therefore ends at the same fixed point.
+//
+// Runs.  Within one segment of singles of one ulp u (a binade, or the
+// denormal range) a power is N × u for an integer N.  Take
+// D(N) = R64(N × |q|) − N, exact by Sterbenz's lemma for 1/2 < |q| < 2.  If
+// d − 1/2 < D(N)/u < d + 1/2, with no tie, the store rounds N + D(N) to
+// N + d: the step adds exactly d ulps.  D is strictly monotone in N along
+// the steps (it grows in the direction they go, for |q| above and below 1
+// alike), so along a run N, N + d, N + 2d, ... the lower bound, once true,
+// stays true, and the upper bound is true up to one crossing and false after
+// it.  A run is therefore checked at its first point and located at its last
+// one, and jumped over in one move.  Ties, segment crossings (binades, the
+// denormal range) and every step that could overflow are taken literally.
+#include "progression/power_loop.h"
+
+#include <cmath>
+
+namespace gpsum {
+
+namespace {
+
+constexpr std::uint32_t segment_size = 1u << 23;
+constexpr std::uint32_t infinity_bits = 0x7F800000u;
+// Runs shorter than this are not worth locating.
+constexpr std::uint64_t shortest_run = 8;
+
+loop_count huge_count() { return loop_count{0, true}; }
+
+single magnitude_step(std::uint32_t m, extended q_magnitude) {
+    return ext_to_single(ext_mul(ext_from_single(single_from_bits(m)), q_magnitude));
+}
+
+// Positions of the singles of one segment: m = segment × 2^23 + j.
+struct segment_walk {
+    std::uint32_t segment;
+    extended q;          // |q|, strictly between 1/2 and 2, not 1
+    extended half_ulp;   // u / 2 in this segment
+
+    std::uint32_t bits(std::int64_t j) const { return (segment << 23) | static_cast<std::uint32_t>(j); }
+
+    // D(N) at position j, below (d + 1/2) u?
+    bool below_upper(std::int64_t j, std::int32_t d) const {
+        extended x = ext_from_single(single_from_bits(bits(j)));
+        extended drift = ext_sub(ext_mul(x, q), x);
+        return ext_less(drift, ext_mul(ext_from_i32(2 * d + 1), half_ulp));
+    }
+    bool above_lower(std::int64_t j, std::int32_t d) const {
+        extended x = ext_from_single(single_from_bits(bits(j)));
+        extended drift = ext_sub(ext_mul(x, q), x);
+        return ext_less(ext_mul(ext_from_i32(2 * d - 1), half_ulp), drift);
+    }
+};
+
+bool between_half_and_two(extended q_magnitude) {
+    int field = ext_biased_exponent(q_magnitude);
+    std::uint64_t mantissa = ext_mantissa(q_magnitude);
+    if (field == ext_bias) return mantissa != ext_integer_bit;    // (1, 2)
+    if (field == ext_bias - 1) return mantissa != ext_integer_bit;  // (1/2, 1)
+    return false;
+}
+
+// An estimate, in host doubles, of how many steps of d ulps a run from j0
+// takes before D reaches (d + 1/2) u; the exact end is searched around it.
+double estimated_run(const segment_walk& walk, std::int64_t j0, std::int32_t d) {
+    double q = std::ldexp(static_cast<double>(ext_mantissa(walk.q)), ext_biased_exponent(walk.q) - ext_bias - 63);
+    double n0 = static_cast<double>(j0) + (walk.segment != 0 ? segment_size : 0);
+    double n_end = (d + 0.5) / (q - 1.0);
+    return (n_end - n0) / d;
+}
+
+// The number of steps of exactly d ulps from j0, at most cap: the last
+// t < cap at which the upper bound still holds, plus one.  The bound holds
+// at t = 0 (checked by the caller) and fails for good once it fails.
+std::uint64_t run_length(const segment_walk& walk, std::int64_t j0, std::int32_t d, std::uint64_t cap,
+                         double estimate) {
+    auto holds = [&](std::uint64_t t) { return walk.below_upper(j0 + static_cast<std::int64_t>(t) * d, d); };
+    std::uint64_t last_good = 0;     // holds
+    std::uint64_t first_bad = cap;   // fails, or the cap
+    std::uint64_t guess = estimate <= 0 ? 0 : estimate >= static_cast<double>(cap - 1)
+                                                   ? cap - 1
+                                                   : static_cast<std::uint64_t>(estimate);
+    // Gallop from the guess towards the crossing, then bisect.
+    if (holds(guess)) {
+        last_good = guess;
+        for (std::uint64_t stride = 1; last_good + stride < cap; stride *= 2) {
+            if (!holds(last_good + stride)) {
+                first_bad = last_good + stride;
+                break;
+            }
+            last_good += stride;
+        }
+    } else {
+        first_bad = guess;
+        for (std::uint64_t stride = 1; first_bad > stride; stride *= 2) {
+            if (holds(first_bad - stride)) {
+                last_good = first_bad - stride;
+                break;
+            }
+            first_bad -= stride;
+        }
+    }
+    while (first_bad - last_good > 1) {
+        std::uint64_t middle = last_good + (first_bad - last_good) / 2;
+        if (holds(middle)) last_good = middle;
+        else first_bad = middle;
+    }
+    return last_good + 1;
+}
+
+// From magnitude m, which a step of d ulps within its segment has just
+// reached: the steps of d ulps that follow in one run, at most remaining.
+std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, extended q_magnitude, std::uint64_t remaining) {
+    std::uint32_t segment = m >> 23;
+    auto j0 = static_cast<std::int64_t>(m & (segment_size - 1));
+    // Every position of the run, its end included, stays in 1 .. 2^23 - 1.
+    std::int64_t room = d > 0 ? (segment_size - 1 - j0) / d : (j0 - 1) / -d;
+    if (room <= 0) return 0;
+    std::uint64_t cap = remaining < static_cast<std::uint64_t>(room) ? remaining : static_cast<std::uint64_t>(room);
+    if (cap < shortest_run) return 0;
+    // u/2 = 2^(segment - 151) in a binade, 2^-150 in the denormal range.
+    int half_ulp_exponent = (segment != 0 ? static_cast<int>(segment) : 1) - 151;
+    segment_walk walk{segment, q_magnitude,
+                      ext_from_bits(static_cast<std::uint16_t>(ext_bias + half_ulp_exponent), ext_integer_bit)};
+    double estimate = estimated_run(walk, j0, d);
+    if (estimate < static_cast<double>(shortest_run)) return 0;
+    if (!walk.above_lower(j0, d) || !walk.below_upper(j0, d)) return 0;
+    std::uint64_t steps = run_length(walk, j0, d, cap, estimate);
+    return steps;
+}
+
+}  // namespace
+
+loop_count iterations_below(extended bound) {
+    int field = ext_biased_exponent(bound);
+    std::uint64_t mantissa = ext_mantissa(bound);
+    if (ext_sign(bound) || mantissa == 0) return loop_count{0, false};
+    int exponent = field == 0 ? 1 - ext_bias : field - ext_bias;
+    if (exponent < 0) return loop_count{1, false};
+    if (exponent >= 64) return huge_count();
+    if (exponent == 63) return loop_count{mantissa, false};
+    std::uint64_t whole = mantissa >> (63 - exponent);
+    bool fraction = (mantissa << (exponent + 1)) != 0;
+    return loop_count{whole + (fraction ? 1 : 0), false};
+}
+
+single power_after(single power, extended q, loop_count n) {
+    bool flips = ext_sign(q) && n.odd();
+    extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
+    bool runs_possible = between_half_and_two(q_magnitude);
+    std::uint32_t m = power.bits & ~single_sign_bit;
+    // Any count from 2^63 on reaches the fixed point long before its end,
+    // and is even like every count of 2^64 or more.
+    std::uint64_t remaining = n.at_least_2_64 ? std::uint64_t{1} << 63 : n.count;
+    while (remaining > 0 && m != infinity_bits) {
+        std::uint32_t next = magnitude_step(m, q_magnitude).bits;
+        --remaining;
+        if (next == m) break;  // a fixed point: the rest is the sign's
+        bool same_segment = (next >> 23) == (m >> 23);
+        auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
+        m = next;
+        if (runs_possible && same_segment && remaining >= shortest_run) {
+            std::uint64_t steps = steps_in_run(m, d, q_magnitude, remaining);
+            m = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(steps) * d);
+            remaining -= steps;
+        }
+    }
+    std::uint32_t sign = (power.bits & single_sign_bit) ^ (flips ? single_sign_bit : 0);
+    return single_from_bits(m | sign);
+}
+
+}  // namespace gpsum

@@ -1,0 +1,28 @@
+// The power loops of the run, `for (l = 0; l < bound; ++l) power =
+// single(power × q)`, in bounded time for any bound.
+#pragma once
+
+#include "platform/extended.h"
+
+#include <cstdint>
+
+namespace gpsum {
+
+// How many times a loop counting 0, 1, 2, ... below bound runs: the bound
+// rounded up when it is positive, no iteration otherwise.  Counts of 2^64
+// and more are all even, and known only as such.
+struct loop_count {
+    std::uint64_t count;
+    bool at_least_2_64;
+    bool odd() const { return !at_least_2_64 && (count & 1) != 0; }
+};
+
+loop_count iterations_below(extended bound);
+
+// The power after n iterations of power = single(power × q): bit for bit
+// what n literal iterations give, and a store that overflows ends the run at
+// the same iteration as the literal loop's would, through the same
+// operations.
+single power_after(single power, extended q, loop_count n);
+
+}  // namespace gpsum
