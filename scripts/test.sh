@@ -11,14 +11,17 @@ gpsum_need_packages cmake g++ clang ninja-build googletest \
 
 jobs=$(nproc)
 failed=()
+# Every configuration leaves out the tests labelled slow (ctest -L slow runs
+# them); those without optimisation, or under an emulator, also leave out the
+# heavy differential tests, which the optimised native builds run.
 configure_and_test() {
-    local name=$1
-    shift
+    local name=$1 exclude=$2
+    shift 2
     local dir="$top/build/test-$name"
     echo "== $name"
     if cmake -S "$top" -B "$dir" -G Ninja -DGPSUM_WERROR=ON "$@" >"$dir.log" 2>&1 &&
         cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1; then
-        (cd "$dir" && ctest --output-on-failure -j "$jobs") || failed+=("$name")
+        (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE "$exclude") || failed+=("$name")
     else
         cat "$dir.log"
         failed+=("$name (build)")
@@ -26,14 +29,14 @@ configure_and_test() {
 }
 
 mkdir -p "$top/build"
-configure_and_test gcc-O2 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release
-configure_and_test clang-O2 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
-configure_and_test gcc-O0 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug
-configure_and_test clang-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
-configure_and_test soft-gcc-O2 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DGPSUM_SOFTFLOAT=ON
-configure_and_test soft-clang-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DGPSUM_SOFTFLOAT=ON
-configure_and_test aarch64 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
-configure_and_test i686 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+configure_and_test gcc-O2 slow -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release
+configure_and_test clang-O2 slow -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
+configure_and_test gcc-O0 "slow|differential" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug
+configure_and_test clang-O0 "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+configure_and_test soft-gcc-O2 slow -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DGPSUM_SOFTFLOAT=ON
+configure_and_test soft-clang-O0 "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DGPSUM_SOFTFLOAT=ON
+configure_and_test aarch64 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+configure_and_test i686 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

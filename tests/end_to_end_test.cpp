@@ -85,6 +85,22 @@ TEST(end_to_end, progression_results) {
     });
 }
 
+// Bounds far beyond what a literal loop could count, with results checked
+// against literal runs up to the fixed points they reach.
+TEST(end_to_end, any_bound_in_bounded_time) {
+    run_table({
+        {"max 10^9, sinking to a denormal fixed point", "2 1000000000 -1 -0.9999999", "-9999997.615814"},
+        {"max 10^30, the same fixed point", "2 1e30 -1 -0.9999999", "-9999997.615814"},
+        {"max 10^4932, the same fixed point", "2 1e4932 -1 -0.9999999", "-9999997.615814"},
+        {"negative ratio, odd huge count", "2 10000000000000000001 -524288 524287.984375", "-524288.007813"},
+        {"negative ratio, even huge count", "2 1e4932 -524288 524287.984375", "0"},
+        {"ir 10^20 with a short file", "1e20 5 -2 -1", "0.125"},
+        {"max 10^9, rising to overflow", "2 1000000000 1 1.0000001", {}, 3, overflow},
+        {"max 10^30, rising to overflow", "2 1e30 1 1.0000001", {}, 3, overflow},
+        {"max 10^4932, negative ratio to overflow", "2 1e4932 -1 1.0000001", {}, 3, overflow},
+    });
+}
+
 TEST(end_to_end, error_stops_leave_izvads_txt_untouched) {
     const std::vector<run_case> stops = {
         {"smallest member 0", "3 5 0 1 2", {}, 3, divide_by_zero},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -31,8 +32,11 @@ inline std::vector<std::string> gpsum_command() {
         if (stop > start) command.push_back(list.substr(start, stop - start));
         start = stop + 1;
     }
+    // The run changes directory, so a relative path is made absolute here.
     const char* binary = std::getenv("GPSUM_BINARY");
-    command.push_back(binary != nullptr ? binary : "gpsum");
+    std::string path = binary != nullptr ? binary : "gpsum";
+    if (path.find('/') != std::string::npos) path = std::filesystem::absolute(path).string();
+    command.push_back(path);
     return command;
 }
 

@@ -1,0 +1,80 @@
+// Time of the power loops' shortcut for one power, over ratios near 1 and
+// the figures the README quotes.  Prints the worst ratio found.
+//   power_loop_bench [ratios]
+#include "platform/extended.h"
+#include "platform/fpu.h"
+#include "progression/fp_environment.h"
+#include "progression/power_loop.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using gpsum::extended;
+
+double seconds_for(extended q, gpsum::loop_count n) {
+    auto start = std::chrono::steady_clock::now();
+    gpsum::single p = gpsum::power_after(gpsum::single_from_bits(0x3F800000u), q, n);
+    auto stop = std::chrono::steady_clock::now();
+    if (p.bits == 0x12345678u) std::puts("");  // keep the call
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+// q = ±(1 + offset × 2^-exponent_of_offset), built from bits.
+extended ratio(double offset) {
+    // offset in (−1/2, 1): 1 + offset as an extended, through its bits.
+    double value = 1.0 + offset;
+    int e;
+    double m = std::frexp(value, &e);
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, 64));
+    return gpsum::ext_from_bits(static_cast<std::uint16_t>(16383 + e - 1), mantissa);
+}
+
+// The bound 10^k as a loop count.
+gpsum::loop_count count_of(double power_of_ten) {
+    if (power_of_ten >= 19.2) return gpsum::loop_count{0, true};
+    return gpsum::loop_count{static_cast<std::uint64_t>(std::pow(10.0, power_of_ten)), false};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gpsum::fp_setup();
+    gpsum::fpu_set_control(0x137F);  // overflow shows as an infinity here
+    int scans = argc > 1 ? std::atoi(argv[1]) : 2000;
+
+    struct figure {
+        const char* name;
+        double offset;
+        bool negative;
+    };
+    const figure figures[] = {
+        {"1.0000001", 1e-7, false}, {"0.9999999", -1e-7, false}, {"-1.0000001", 1e-7, true},
+        {"1 + 2^-23", std::ldexp(1.0, -23), false}, {"1.001", 1e-3, false}, {"2", 1.0, false},
+    };
+    std::printf("%-12s %12s %12s %12s\n", "ratio", "1e7 (ms)", "1e9 (ms)", "1e30 (ms)");
+    for (const auto& f : figures) {
+        extended q = ratio(f.offset);
+        if (f.negative) q = gpsum::ext_neg(q);
+        std::printf("%-12s %12.3f %12.3f %12.3f\n", f.name, 1e3 * seconds_for(q, count_of(7)),
+                    1e3 * seconds_for(q, count_of(9)), 1e3 * seconds_for(q, count_of(30)));
+    }
+
+    double worst = 0;
+    double worst_offset = 0;
+    for (int i = 0; i < scans; ++i) {
+        // Offsets from 2^-30 to 2^-6 on both sides, log-spaced.
+        double k = 6.0 + 24.0 * i / scans;
+        double offset = std::ldexp(1.0, 0) * std::pow(2.0, -k) * ((i & 1) ? -1.0 : 1.0);
+        double t = seconds_for(ratio(offset), count_of(30));
+        if (t > worst) {
+            worst = t;
+            worst_offset = offset;
+        }
+    }
+    std::printf("worst of %d ratios: 1 %+.9g, %.3f ms\n", scans, worst_offset, 1e3 * worst);
+    return 0;
+}

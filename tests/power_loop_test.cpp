@@ -1,0 +1,196 @@
+// The power loops' shortcuts against the literal loop, bit for bit: for
+// each ratio the literal loop runs once up to the largest count and its
+// power is compared at every count drawn.  Both run with all exceptions
+// masked, so an overflowing store shows as an infinity at the same step.
+#include "platform/extended.h"
+#include "platform/fpu.h"
+#include "progression/fp_environment.h"
+#include "progression/power_loop.h"
+#include "ext_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace gpsum_test {
+namespace {
+
+using gpsum::extended;
+using gpsum::single;
+
+constexpr std::uint32_t infinity_bits = 0x7F800000u;
+
+class power_loop : public testing::Test {
+protected:
+    void SetUp() override { gpsum::fpu_set_control(0x137F); }
+    void TearDown() override {
+        gpsum::fpu_clear_flags();
+        gpsum::fpu_set_control(gpsum::run_control_word());
+    }
+};
+
+const single one_single = gpsum::single_from_bits(0x3F800000u);
+
+single literal_step(single power, extended q) {
+    return gpsum::ext_to_single(gpsum::ext_mul(gpsum::ext_from_single(power), q));
+}
+
+// Compares power_after with the literal loop at every count (sorted).
+void check_ratio(extended q, std::vector<std::uint64_t> counts) {
+    std::sort(counts.begin(), counts.end());
+    single literal = one_single;
+    std::uint64_t done = 0;
+    for (std::uint64_t count : counts) {
+        // Past an infinity or a fixed magnitude only the sign can change.
+        while (done < count) {
+            single next = literal_step(literal, q);
+            ++done;
+            bool fixed = (next.bits & 0x7FFFFFFFu) == (literal.bits & 0x7FFFFFFFu);
+            literal = next;
+            if (fixed) {
+                if (gpsum::ext_sign(q) && ((count - done) & 1) != 0) literal.bits ^= 0x80000000u;
+                done = count;
+            }
+        }
+        single fast = gpsum::power_after(one_single, q, gpsum::loop_count{count, false});
+        ASSERT_EQ(fast, literal) << "q " << testing::PrintToString(q) << " count " << count;
+    }
+}
+
+// The step at which the literal loop first stores an infinity, or 0.
+std::uint64_t overflow_step(extended q, std::uint64_t limit) {
+    single power = one_single;
+    for (std::uint64_t step = 1; step <= limit; ++step) {
+        single next = literal_step(power, q);
+        if ((next.bits & 0x7FFFFFFFu) == infinity_bits) return step;
+        if ((next.bits & 0x7FFFFFFFu) == (power.bits & 0x7FFFFFFFu)) return 0;
+        power = next;
+    }
+    return 0;
+}
+
+extended ratio_near_one(std::mt19937_64& rng) {
+    // |q| = 1 ± 2^-k × (1 + f), k from 8 to 30.
+    int k = 8 + static_cast<int>(rng() % 23);
+    std::uint64_t mantissa = rng() | 0x8000000000000000u;
+    extended delta = bits(static_cast<std::uint16_t>(16383 - k), mantissa);
+    extended one = gpsum::ext_from_i16(1);
+    extended q = (rng() & 1) ? gpsum::ext_add(one, delta) : gpsum::ext_sub(one, delta);
+    return (rng() % 4 == 0) ? gpsum::ext_neg(q) : q;
+}
+
+TEST_F(power_loop, matches_the_literal_loop_near_ratio_one) {
+    std::mt19937_64 rng(20261222);
+    // 10^5 pairs; the literal loop runs once per ratio.
+    constexpr int ratios = 40;
+    constexpr int counts_per_ratio = 2500;
+    std::uniform_real_distribution<double> log_count(0.0, 7.0);
+    for (int r = 0; r < ratios; ++r) {
+        extended q = ratio_near_one(rng);
+        std::vector<std::uint64_t> counts;
+        for (int c = 0; c < counts_per_ratio; ++c)
+            counts.push_back(static_cast<std::uint64_t>(std::pow(10.0, log_count(rng))));
+        check_ratio(q, counts);
+    }
+}
+
+TEST_F(power_loop, matches_the_literal_loop_at_ties_crossings_and_edges) {
+    const extended one = gpsum::ext_from_i16(1);
+    auto near_one = [&](int k, bool above) {
+        extended delta = bits(static_cast<std::uint16_t>(16383 - k), 0x8000000000000000u);
+        return above ? gpsum::ext_add(one, delta) : gpsum::ext_sub(one, delta);
+    };
+    std::vector<extended> ratios = {
+        near_one(24, true), near_one(24, false), near_one(23, true), near_one(23, false),
+        near_one(25, true), near_one(25, false), near_one(22, true), near_one(22, false),
+        gpsum::ext_neg(near_one(24, true)), gpsum::ext_neg(near_one(23, false)),
+        bits(0x3FFF, 0x8000018000000000),  // 1 + 3 × 2^-25: ties in every binade
+        bits(0x3FFE, 0xFFFFFF4000000000),  // 1 - 3 × 2^-26
+        bits(0x3FFF, 0xC000000000000000),  // 1.5
+        bits(0x3FFE, 0x8000000000000001),  // just above 1/2: sinks through the denormals
+        bits(0x4000, 0x8000000000000000),  // 2
+        bits(0x3FFE, 0x8000000000000000),  // 1/2
+        bits(0xBFFF, 0x8000000000000000),  // -1
+        bits(0x0000, 0),                   // 0
+        bits(0x8000, 0),                   // -0
+    };
+    std::vector<std::uint64_t> counts;
+    for (std::uint64_t c = 1; c < 10'000'000; c = c * 3 + 1) counts.push_back(c);
+    for (std::uint64_t c = 0; c < 300; ++c) counts.push_back(c);
+    for (const extended& q : ratios) {
+        SCOPED_TRACE(testing::PrintToString(q));
+        check_ratio(q, counts);
+    }
+}
+
+TEST_F(power_loop, overflows_at_the_same_step) {
+    std::mt19937_64 rng(7);
+    int checked = 0;
+    for (int r = 0; r < 400 && checked < 30; ++r) {
+        extended q = ratio_near_one(rng);
+        std::uint64_t step = overflow_step(q, 1'000'000);
+        if (step == 0) continue;
+        ++checked;
+        SCOPED_TRACE(testing::PrintToString(q));
+        single before = gpsum::power_after(one_single, q, gpsum::loop_count{step - 1, false});
+        single at = gpsum::power_after(one_single, q, gpsum::loop_count{step, false});
+        EXPECT_NE(before.bits & 0x7FFFFFFFu, infinity_bits);
+        EXPECT_EQ(at.bits & 0x7FFFFFFFu, infinity_bits);
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// Up to 2 × 10^9 literal steps for the ratios that move longest: one ulp
+// or so a step from 1 up to overflow, or down to the denormal fixed point.
+TEST_F(power_loop, slow_worst_case_ratios_to_two_billion_steps) {
+    const extended one = gpsum::ext_from_i16(1);
+    const extended ulp = bits(16383 - 23, 0x8000000000000000u);
+    const extended worst[] = {
+        gpsum::ext_add(one, ulp),
+        gpsum::ext_sub(one, ulp),
+        gpsum::ext_neg(gpsum::ext_sub(one, bits(16383 - 24, 0xC000000000000000u))),
+        bits(0x3FFF, 0x80000035AFE53531),  // 1.0000001
+    };
+    std::vector<std::uint64_t> counts;
+    for (std::uint64_t c = 1'000'000; c <= 2'000'000'000; c = c * 5 / 4 + 7) counts.push_back(c);
+    for (const extended& q : worst) {
+        SCOPED_TRACE(testing::PrintToString(q));
+        check_ratio(q, counts);
+    }
+}
+
+TEST(loop_counts, are_the_integers_below_the_bound) {
+    struct row {
+        extended bound;
+        std::uint64_t count;
+        bool huge;
+    };
+    const row rows[] = {
+        {bits(0x0000, 0), 0, false},
+        {bits(0x8000, 0), 0, false},
+        {bits(0xBFFF, 0x8000000000000000), 0, false},       // -1
+        {bits(0x0000, 1), 1, false},                        // the smallest denormal
+        {bits(0x3FFE, 0x8000000000000000), 1, false},       // 0.5
+        {bits(0x3FFF, 0x8000000000000000), 1, false},       // 1
+        {bits(0x4000, 0xA000000000000000), 3, false},       // 2.5
+        {bits(0x400D, 0xFFFE000000000000), 32767, false},
+        {bits(0x400E, 0x8000000000000000), 32768, false},
+        {bits(0x403E, 0xFFFFFFFFFFFFFFFF), 0xFFFFFFFFFFFFFFFF, false},  // 2^64 - 1
+        {bits(0x403E, 0x8000000000000001), 0x8000000000000001, false},
+        {bits(0x403F, 0x8000000000000000), 0, true},        // 2^64
+        {bits(0x7FFE, 0xFFFFFFFFFFFFFFFF), 0, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.bound));
+        gpsum::loop_count n = gpsum::iterations_below(r.bound);
+        EXPECT_EQ(n.count, r.count);
+        EXPECT_EQ(n.at_least_2_64, r.huge);
+    }
+}
+
+}  // namespace
+}  // namespace gpsum_test
