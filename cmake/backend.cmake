@@ -27,7 +27,7 @@ if(gpsum_host_has_int128)
     src/platform/soft/soft_state.cpp
     src/platform/soft/unpack.cpp)
   target_include_directories(gpsum_softfloat PUBLIC src)
-  target_compile_options(gpsum_softfloat PRIVATE ${gpsum_warnings})
+  target_compile_options(gpsum_softfloat PRIVATE ${gpsum_warnings} ${gpsum_lean})
 endif()
 
 if(GPSUM_SOFTFLOAT OR NOT gpsum_host_has_x87)

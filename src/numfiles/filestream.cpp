@@ -3,17 +3,21 @@
 #include "numfiles/text_mode.h"
 #include "platform/dos_files.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace gpsum {
 
-filestream::filestream() : buffer(new unsigned char[buffer_size]) {
-    get_pos = get_end = data();
+filestream::filestream() : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))) {
+    // Without its buffer a stream can do nothing: it starts failed.
+    if (buffer == nullptr) state = badbit;
+    get_pos = get_end = buffer == nullptr ? nullptr : data();
 }
 
 filestream::~filestream() { release(*this); }
 
 void open_for_reading(filestream& stream, const char* name) {
+    if (stream.buffer == nullptr) return;
     dos::result opened = dos::open(name, dos::access::read_only);
     if (!opened.ok()) {
         stream.state = badbit;
@@ -44,6 +48,7 @@ std::int16_t open_existing_for_writing(const char* name) {
 }  // namespace
 
 void create_for_writing(filestream& stream, const char* name) {
+    if (stream.buffer == nullptr) return;
     dos::result attributes = dos::get_attributes(name);
     std::int16_t handle = -1;
     if (attributes.ok()) {
@@ -62,19 +67,39 @@ void create_for_writing(filestream& stream, const char* name) {
     stream.state = 0;
 }
 
-int current_byte(filestream& stream) {
-    if (stream.get_pos == stream.get_end) {
-        unsigned char* area = stream.data();
-        unsigned got = stream.handle < 0 ? 0 : text_read(stream.handle, area, filestream::data_size);
-        stream.get_pos = area;
-        stream.get_end = area + got;
-        if (got == 0) return end_of_data;
+bool refill(filestream& stream) {
+    if (stream.buffer == nullptr) return false;
+    unsigned char* area = stream.data();
+    unsigned got = stream.handle < 0 ? 0 : text_read(stream.handle, area, filestream::data_size);
+    stream.get_pos = area;
+    stream.get_end = area + got;
+    return got != 0;
+}
+
+int skip_white_space(filestream& stream) {
+    for (;;) {
+        unsigned char* p = stream.get_pos;
+        unsigned char* end = stream.get_end;
+        // Runs of blanks go eight at a time; then byte by byte.
+        constexpr std::uint64_t eight_blanks = 0x2020202020202020u;
+        for (;;) {
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if (word != eight_blanks) break;
+                p += 8;
+            }
+            if (p == end || !(*p == ' ' || (*p >= 9 && *p <= 13))) break;
+            ++p;
+        }
+        stream.get_pos = p;
+        if (p != end) return *p;
+        if (!refill(stream)) return end_of_data;
     }
-    return *stream.get_pos;
 }
 
 bool flush(filestream& stream) {
-    if (stream.handle < 0) return false;
+    if (stream.handle < 0 || stream.buffer == nullptr) return false;
     if (stream.put_pos == nullptr) return true;
     auto waiting = static_cast<unsigned>(stream.put_pos - stream.data());
     if (waiting == 0) return true;
@@ -118,7 +143,7 @@ void release(filestream& stream) {
     // With the file closed this flush fails, which marks nothing that lasts.
     flush(stream);
     if (stream.handle >= 0) close(stream);
-    delete[] stream.buffer;
+    std::free(stream.buffer);
     stream.buffer = nullptr;
 }
 

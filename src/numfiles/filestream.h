@@ -49,9 +49,19 @@ void open_for_reading(filestream& stream, const char* name);
 // Creates or truncates name for writing; badbit when that fails.
 void create_for_writing(filestream& stream, const char* name);
 
+// Refills the reading area by one text-mode read; false at the end of data.
+bool refill(filestream& stream);
+
 // The current byte, refilling the reading area when it is exhausted, or
 // end_of_data.
-int current_byte(filestream& stream);
+inline int current_byte(filestream& stream) {
+    if (stream.get_pos == stream.get_end && !refill(stream)) return end_of_data;
+    return *stream.get_pos;
+}
+
+// Takes bytes while they are white space (tab, line feed, vertical tab,
+// form feed, carriage return, blank); returns the byte that stopped it.
+int skip_white_space(filestream& stream);
 // Takes the current byte; current_byte must have offered one.
 inline void take_byte(filestream& stream) { ++stream.get_pos; }
 

@@ -22,7 +22,6 @@ constexpr std::int32_t overflow_threshold = 4932;
 // exponent a text can add), so the count stops here rather than wrap.
 constexpr std::int32_t fraction_count_floor = -(1 << 30);
 
-bool is_white(int c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }
 bool is_exponent_marker(int c) { return c == 'e' || c == 'E'; }
@@ -131,8 +130,7 @@ extended scaled_value(conversion& c) {
 
 filestream& read_number(filestream& stream, extended& target) {
     if (stream.state != 0) return stream;
-    int byte;
-    while (is_white(byte = current_byte(stream))) take_byte(stream);
+    int byte = skip_white_space(stream);
     if (byte == end_of_data) {
         stream.state |= eofbit | failbit;
         return stream;

@@ -6,6 +6,7 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,33 @@
 namespace gpsum::dos {
 
 namespace {
+
+// Reads of up to 512 bytes cost a system call each; the input is read
+// ahead in blocks of 64 KiB instead, for one handle at a time.  What the
+// caller sees is unchanged: the same bytes, the position as if each request
+// had gone to the system (seek accounts for what is held here), and after a
+// refused block read every request goes to the system as asked, so that a
+// failing read fails where a 512-byte read would.
+struct read_ahead {
+    static constexpr unsigned size = 64 * 1024;
+    int handle = -1;
+    bool direct = false;
+    unsigned start = 0;
+    unsigned end = 0;
+    unsigned char data[size] = {};
+};
+
+constinit read_ahead ahead{};
+
+unsigned held(int handle) { return handle == ahead.handle ? ahead.end - ahead.start : 0; }
+void drop_held() { ahead.start = ahead.end = 0; }
+
+ssize_t system_read(int fd, void* buffer, std::size_t count) {
+    ssize_t n;
+    do n = ::read(fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
 
 result success(std::int32_t value) { return result{value, error_none}; }
 result failure(int error) { return result{0, error}; }
@@ -84,7 +112,13 @@ result open(const char* name, access mode) {
         ::close(fd);
         return failure(error_access_denied);
     }
-    return handle_from(fd);
+    result handle = handle_from(fd);
+    if (handle.ok() && mode == access::read_only && ahead.handle < 0) {
+        ahead.handle = fd;
+        ahead.direct = false;
+        drop_held();
+    }
+    return handle;
 }
 
 result create(const char* name) {
@@ -102,9 +136,23 @@ result device_info(std::int16_t handle) {
 }
 
 result read(std::int16_t handle, void* buffer, std::uint16_t count) {
-    ssize_t n;
-    do n = ::read(handle, buffer, count);
-    while (n < 0 && errno == EINTR);
+    if (handle == ahead.handle && !ahead.direct) {
+        if (ahead.start == ahead.end) {
+            ssize_t n = system_read(handle, ahead.data, read_ahead::size);
+            if (n < 0) {
+                // Nothing is held: the system's position is the caller's.
+                ahead.direct = true;
+                return read(handle, buffer, count);
+            }
+            ahead.start = 0;
+            ahead.end = static_cast<unsigned>(n);
+        }
+        unsigned part = ahead.end - ahead.start < count ? ahead.end - ahead.start : count;
+        std::memcpy(buffer, ahead.data + ahead.start, part);
+        ahead.start += part;
+        return success(static_cast<std::int32_t>(part));
+    }
+    ssize_t n = system_read(handle, buffer, count);
     if (n < 0) return errno_failure();
     return success(static_cast<std::int32_t>(n));
 }
@@ -127,12 +175,19 @@ result write(std::int16_t handle, const void* buffer, std::uint16_t count) {
 
 result seek(std::int16_t handle, std::int32_t offset, origin from) {
     int whence = from == origin::start ? SEEK_SET : from == origin::current ? SEEK_CUR : SEEK_END;
-    off_t position = ::lseek(handle, offset, whence);
+    // The system is ahead of the caller by what is held.
+    off_t move = from == origin::current ? off_t{offset} - held(handle) : off_t{offset};
+    if (handle == ahead.handle) drop_held();
+    off_t position = ::lseek(handle, move, whence);
     if (position < 0) return errno_failure();
     return success(static_cast<std::int32_t>(position));
 }
 
 result close(std::int16_t handle) {
+    if (handle == ahead.handle) {
+        ahead.handle = -1;
+        drop_held();
+    }
     // Linux releases the descriptor even when close reports an error, so it
     // is never retried.
     if (::close(handle) != 0) return errno_failure();
