@@ -6,8 +6,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/needs.sh"
 # Cross compilers for the Arm and 32-bit x86 builds (not g++-multilib, which
 # conflicts with them) and qemu-user to run the Arm one.
+# valgrind for the memory check, strace, time and util-linux for the fault
+# injection, groff for the manual page, libFuzzer from libclang-rt-14-dev.
 gpsum_need_packages cmake g++ clang ninja-build googletest \
-    g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user
+    g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user \
+    valgrind strace time util-linux groff-base gzip libclang-rt-14-dev
 
 jobs=$(nproc)
 failed=()
@@ -37,6 +40,9 @@ configure_and_test soft-gcc-O2 slow -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=
 configure_and_test soft-clang-O0 "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DGPSUM_SOFTFLOAT=ON
 configure_and_test aarch64 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
 configure_and_test i686 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+# AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite, and
+# the fuzz targets for a bounded time each.
+configure_and_test sanitize-fuzz "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGPSUM_FUZZ=ON
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

@@ -42,7 +42,7 @@ void __fperror(int fault_index) {
 void _abort() {
     static constexpr char line[] = "Abnormal program termination\r\n";
     dos::write(standard_error, line, sizeof line - 1);
-    dos::terminate(error_stop_status);
+    error_stop_end(error_stop_status);
 }
 
 }  // namespace gpsum

@@ -30,4 +30,9 @@ inline constexpr fault_entry fault_table[7] = {
 // runs.  Only async-signal-safe calls: it runs inside the fault handler.
 [[noreturn]] void _abort();
 
+// The last step of the error stop: ends the process with the status.  The
+// program's own definition ends it at once; a fuzzing harness links one of
+// its own in its place, which returns to the harness instead.
+[[noreturn]] void error_stop_end(int status);
+
 }  // namespace gpsum

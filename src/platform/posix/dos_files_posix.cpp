@@ -18,9 +18,10 @@ namespace {
 // Reads of up to 512 bytes cost a system call each; the input is read
 // ahead in blocks of 64 KiB instead, for one handle at a time.  What the
 // caller sees is unchanged: the same bytes, the position as if each request
-// had gone to the system (seek accounts for what is held here), and after a
-// refused block read every request goes to the system as asked, so that a
-// failing read fails where a 512-byte read would.
+// had gone to the system (seek accounts for what is held here).  A refused
+// block read fails the request at the position where the request itself
+// would have been refused, and from then on every request goes to the
+// system as asked.
 struct read_ahead {
     static constexpr unsigned size = 64 * 1024;
     int handle = -1;
@@ -140,9 +141,11 @@ result read(std::int16_t handle, void* buffer, std::uint16_t count) {
         if (ahead.start == ahead.end) {
             ssize_t n = system_read(handle, ahead.data, read_ahead::size);
             if (n < 0) {
-                // Nothing is held: the system's position is the caller's.
+                // The request fails as a request of its own size would, at
+                // the caller's position (nothing is held); later requests go
+                // to the system as asked.
                 ahead.direct = true;
-                return read(handle, buffer, count);
+                return errno_failure();
             }
             ahead.start = 0;
             ahead.end = static_cast<unsigned>(n);
@@ -176,7 +179,7 @@ result write(std::int16_t handle, const void* buffer, std::uint16_t count) {
 result seek(std::int16_t handle, std::int32_t offset, origin from) {
     int whence = from == origin::start ? SEEK_SET : from == origin::current ? SEEK_CUR : SEEK_END;
     // The system is ahead of the caller by what is held.
-    off_t move = from == origin::current ? off_t{offset} - held(handle) : off_t{offset};
+    off_t move = from == origin::current ? off_t{offset} - static_cast<off_t>(held(handle)) : off_t{offset};
     if (handle == ahead.handle) drop_held();
     off_t position = ::lseek(handle, move, whence);
     if (position < 0) return errno_failure();

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# gpsum against failing disks, odd files and hostile input, end to end.
+# Every case states the exit status and the exact state of izvads.txt it
+# expects; nothing may reach standard output, and standard error holds the
+# error stop's two lines or nothing.
+#   fault_injection.sh path-to-gpsum
+set -uo pipefail
+gpsum=$(realpath "$1")
+base=$(mktemp -d)
+chmod 755 "$base"
+trap 'chmod -R u+w "$base"; rm -rf "$base"' EXIT
+failures=0
+overflow=$'Floating point error: Overflow.\r\nAbnormal program termination\r\n'
+domain=$'Floating point error: Domain.\r\nAbnormal program termination\r\n'
+
+# check NAME STATUS OUTPUT ERR: compares the last run's results; OUTPUT is
+# the exact content of izvads.txt, or ABSENT.
+check() {
+    local name=$1 want_status=$2 want_output=$3 want_err=${4:-}
+    local got_output=ABSENT
+    [ -e "$dir/izvads.txt" ] && got_output=$(cat "$dir/izvads.txt"; printf x) && got_output=${got_output%x}
+    local got_err
+    got_err=$(cat "$base/err"; printf x)
+    got_err=${got_err%x}
+    local problem=""
+    [ "$status" = "$want_status" ] || problem+=" status $status (want $want_status);"
+    [ "$got_output" = "$want_output" ] || problem+=" izvads.txt '$got_output' (want '$want_output');"
+    [ -s "$base/out" ] && problem+=" wrote to stdout;"
+    [ "$got_err" = "$want_err" ] || problem+=" stderr '$got_err';"
+    if [ -n "$problem" ]; then
+        echo "FAIL $name:$problem"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+# fresh INPUT: a new directory holding ievads.txt with INPUT.
+fresh() {
+    dir=$(mktemp -d -p "$base")
+    chmod 755 "$dir"
+    printf '%s' "$1" >"$dir/ievads.txt"
+}
+
+# run [PREFIX...]: gpsum in $dir, under the prefix command if any.
+run() {
+    status=0
+    (cd "$dir" && "$@" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
+}
+
+# The input's first read refused: the data ends there; both counts stay 0.
+fresh "3 5 2 4 8"
+run env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -P "$dir/ievads.txt" -e inject=read:error=EIO:when=1
+check "input read fails with EIO" 0 "0"
+
+# The output's write refused with the disk full: emptied, nothing written.
+fresh "3 5 2 4 8"
+printf 'older text' >"$dir/izvads.txt"
+run env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -P "$dir/izvads.txt" -e inject=write:error=ENOSPC
+check "output write fails with ENOSPC at close" 1 ""
+
+# A short write: the file may grow by one byte only.
+fresh "3 5 2 4 8"
+run prlimit --fsize=1 --
+check "short write keeps what was accepted" 1 "4"
+
+# The output's close fails.
+fresh "3 5 2 4 8"
+run env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -P "$dir/izvads.txt" -e inject=close:error=EIO
+check "output close fails" 1 "48"
+
+# No handle for the output.
+fresh "3 5 2 4 8"
+run env ASAN_OPTIONS=detect_leaks=0 strace -qqq -f -o /dev/null -P izvads.txt -e inject=openat:error=EMFILE
+check "output open fails with EMFILE" 1 ABSENT
+
+# A FIFO whose writer closes at once: an empty input.
+dir=$(mktemp -d -p "$base")
+mkfifo "$dir/ievads.txt"
+(exec 3>"$dir/ievads.txt"; exec 3>&-) &
+run
+wait
+check "FIFO closed at once" 0 "0"
+
+# 1 GiB of blanks: read to its end in flat memory.
+fresh ""
+head -c $((1024 * 1024 * 1024)) /dev/zero | tr '\0' ' ' >"$dir/ievads.txt"
+status=0
+(cd "$dir" && /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
+check "1 GiB of blanks" 0 "0"
+rss=$(tail -n 1 "$base/rss")
+[ "$rss" -lt 20000 ] || { echo "FAIL 1 GiB of blanks: $rss KiB resident"; failures=$((failures + 1)); }
+rm -f "$dir/ievads.txt"
+
+# 100 MB of digits: leading zeros cost nothing and the value is 0 (here a
+# second smallest member, as in 3 5 -2 0 4); a run of significant digits
+# overflows at its 4934th.
+fresh ""
+{ printf '2 3 -2 0.'; head -c 100000000 /dev/zero | tr '\0' '0'; printf '1'; } >"$dir/ievads.txt"
+status=0
+(cd "$dir" && /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
+check "100 MB of fraction zeros" 0 "0"
+rss=$(tail -n 1 "$base/rss")
+[ "$rss" -lt 20000 ] || { echo "FAIL 100 MB of zeros: $rss KiB resident"; failures=$((failures + 1)); }
+fresh ""
+{ printf '1 3 1'; head -c 100000000 /dev/zero | tr '\0' '7'; } >"$dir/ievads.txt"
+run
+check "100 MB of significant digits" 3 ABSENT "$overflow"
+
+# NUL and bytes above 127 end a number and are not numbers themselves.
+fresh ""
+printf '3 5 2\0004 8' >"$dir/ievads.txt"
+run
+check "NUL after a member" 3 ABSENT "$domain"
+fresh ""
+printf '2 5 \3504 8\377' >"$dir/ievads.txt"
+run
+check "bytes 128-255" 3 ABSENT "$domain"
+fresh ""
+printf '3 5\2002 4 8' >"$dir/ievads.txt"
+run
+check "a byte above 127 between counts" 3 ABSENT "$domain"
+
+# A read-only current directory, for a user the permissions bind.
+fresh "3 5 2 4 8"
+chmod 555 "$dir"
+run setpriv --reuid=65534 --regid=65534 --clear-groups
+check "read-only current directory" 1 ABSENT
+chmod 755 "$dir"
+
+# 200 runs at once, each in its own directory.
+pids=()
+dirs=()
+for i in $(seq 200); do
+    d=$(mktemp -d -p "$base")
+    printf '3 5 2 %d %d' $((2 * 2)) $((2 * 4)) >"$d/ievads.txt"
+    [ $((i % 2)) -eq 0 ] && printf '3 7 %d %d %d' "$i" "$i" "$i" >"$d/ievads.txt"
+    (cd "$d" && exec "$gpsum" >/dev/null 2>&1) &
+    pids+=($!)
+    dirs+=("$d")
+done
+bad=0
+for k in "${!pids[@]}"; do
+    wait "${pids[$k]}" || bad=$((bad + 1))
+    i=$((k + 1))
+    want=48
+    [ $((i % 2)) -eq 0 ] && want=$((i * 4))
+    [ "$(cat "${dirs[$k]}/izvads.txt" 2>/dev/null)" = "$want" ] || bad=$((bad + 1))
+done
+if [ "$bad" -eq 0 ]; then echo "ok   200 concurrent runs"; else echo "FAIL 200 concurrent runs: $bad wrong"; failures=$((failures + 1)); fi
+
+[ "$failures" -eq 0 ]
