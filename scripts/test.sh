@@ -10,7 +10,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # injection, groff for the manual page, libFuzzer from libclang-rt-14-dev.
 gpsum_need_packages cmake g++ clang ninja-build googletest \
     g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user \
-    valgrind strace time util-linux groff-base gzip libclang-rt-14-dev
+    valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
+    g++-mingw-w64-x86-64-posix wine wine64
 
 jobs=$(nproc)
 failed=()
@@ -40,6 +41,11 @@ configure_and_test soft-gcc-O2 slow -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=
 configure_and_test soft-clang-O0 "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DGPSUM_SOFTFLOAT=ON
 configure_and_test aarch64 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
 configure_and_test i686 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+# gpsum.exe for Windows x64, its tests under wine in a fresh, headless prefix.
+export WINEPREFIX="$top/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+wineboot --init >/dev/null 2>&1 || true
+configure_and_test windows "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite, and
 # the fuzz targets for a bounded time each.
 configure_and_test sanitize-fuzz "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGPSUM_FUZZ=ON

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace gpsum_test {
 namespace {
@@ -57,6 +56,18 @@ void run_table(const std::vector<run_case>& cases) {
 }
 
 std::string repeat(char c, std::size_t count) { return std::string(count, c); }
+
+// The read-only attribute: the owner's write bit on POSIX, the attribute
+// itself on Windows (which std::filesystem maps to the same bits).
+void make_read_only(const std::string& name) {
+    std::filesystem::permissions(name, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+}
+bool is_read_only(const std::string& name) {
+    return (std::filesystem::status(name).permissions() & std::filesystem::perms::owner_write) ==
+           std::filesystem::perms::none;
+}
 
 TEST(end_to_end, progression_results) {
     run_table({
@@ -147,11 +158,9 @@ TEST(end_to_end, output_file_cases) {
         case_dirs dirs;
         write_file(dirs.input(), "3 5 2 4 8");
         write_file(dirs.output(), older);
-        chmod(dirs.output().c_str(), 0444);
+        make_read_only(dirs.output());
         expect_run({"", {}, older, 1}, run_gpsum(dirs.work.path().string(), dirs.capture), dirs);
-        struct stat st;
-        ASSERT_EQ(stat(dirs.output().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_TRUE(is_read_only(dirs.output()));
     }
     {
         SCOPED_TRACE("izvads.txt is a directory");
@@ -164,6 +173,7 @@ TEST(end_to_end, output_file_cases) {
         EXPECT_TRUE(std::filesystem::is_directory(dirs.output()));
         EXPECT_TRUE(std::filesystem::is_empty(dirs.output()));
     }
+#ifndef _WIN32
     {
         SCOPED_TRACE("izvads.txt links to /dev/null");
         case_dirs dirs;
@@ -183,6 +193,7 @@ TEST(end_to_end, output_file_cases) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out + r.err, "");
     }
+#endif
     {
         SCOPED_TRACE("ievads.txt is a directory");
         case_dirs dirs;
@@ -193,7 +204,7 @@ TEST(end_to_end, output_file_cases) {
         SCOPED_TRACE("read-only ievads.txt is read");
         case_dirs dirs;
         write_file(dirs.input(), "3 5 2 4 8");
-        chmod(dirs.input().c_str(), 0444);
+        make_read_only(dirs.input());
         expect_run({"", {}, "48"}, run_gpsum(dirs.work.path().string(), dirs.capture), dirs);
     }
 }

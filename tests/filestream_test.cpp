@@ -6,17 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace gpsum_test {
 namespace {
 
 using gpsum::badbit;
 using gpsum::failbit;
+
+#ifdef _WIN32
+const char* const null_device = "NUL";
+#else
+const char* const null_device = "/dev/null";
+#endif
 
 class filestream_test : public testing::Test {
 protected:
@@ -43,12 +55,17 @@ TEST_F(filestream_test, line_feeds_become_cr_lf_and_nothing_is_added) {
 }
 
 TEST_F(filestream_test, absent_file_is_created_with_the_normal_attribute) {
+#ifndef _WIN32
     mode_t old = umask(022);
     write_through("48");
     umask(old);
     struct stat st;
     ASSERT_EQ(stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+#else
+    write_through("48");
+    EXPECT_EQ(GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+#endif
 }
 
 TEST_F(filestream_test, existing_file_is_truncated) {
@@ -58,7 +75,9 @@ TEST_F(filestream_test, existing_file_is_truncated) {
 
 TEST_F(filestream_test, read_only_file_is_refused_and_kept) {
     write_file(name, "old");
-    chmod(name.c_str(), 0444);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
     gpsum::filestream stream;
     gpsum::create_for_writing(stream, name.c_str());
     EXPECT_EQ(stream.state, badbit);
@@ -66,9 +85,8 @@ TEST_F(filestream_test, read_only_file_is_refused_and_kept) {
     gpsum::close(stream);
     EXPECT_EQ(stream.state, badbit | failbit);
     EXPECT_EQ(read_file(name), "old");
-    struct stat st;
-    ASSERT_EQ(stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
 }
 
 TEST_F(filestream_test, directory_and_missing_path_are_refused) {
@@ -82,7 +100,7 @@ TEST_F(filestream_test, directory_and_missing_path_are_refused) {
 
 TEST_F(filestream_test, a_device_is_opened_but_not_truncated) {
     gpsum::filestream stream;
-    gpsum::create_for_writing(stream, "/dev/null");
+    gpsum::create_for_writing(stream, null_device);
     EXPECT_EQ(stream.state, 0);
     gpsum::put_block(stream, "48", 2);
     gpsum::close(stream);
@@ -101,6 +119,7 @@ TEST_F(filestream_test, closing_twice_or_releasing_after_close_changes_nothing) 
     EXPECT_EQ(read_file(name), "48");
 }
 
+#ifndef _WIN32
 TEST_F(filestream_test, a_full_disk_fails_the_close_with_nothing_written) {
     gpsum::filestream stream;
     gpsum::create_for_writing(stream, "/dev/full");
@@ -109,6 +128,7 @@ TEST_F(filestream_test, a_full_disk_fails_the_close_with_nothing_written) {
     gpsum::close(stream);
     EXPECT_EQ(stream.state, failbit);
 }
+#endif
 
 TEST_F(filestream_test, a_block_fills_the_area_and_flushes_when_it_is_full) {
     std::string text(1300, 'a');
@@ -118,6 +138,7 @@ TEST_F(filestream_test, a_block_fills_the_area_and_flushes_when_it_is_full) {
 }  // namespace
 }  // namespace gpsum_test
 
+#ifndef _WIN32
 namespace gpsum_test {
 namespace {
 
@@ -147,3 +168,4 @@ TEST(text_write, pieces_of_128_bytes_or_129_when_a_line_end_completes_one) {
 
 }  // namespace
 }  // namespace gpsum_test
+#endif

@@ -4,11 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "temp_dir.h"
 
@@ -46,10 +51,37 @@ inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture
     std::string out_name = capture_dir.file("stdout");
     std::string err_name = capture_dir.file("stderr");
     std::vector<std::string> command = gpsum_command();
+    run_result result;
+#ifdef _WIN32
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(err_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    std::string line;
+    for (const auto& word : command) line += "\"" + word + "\" ";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, work_dir.c_str(), &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        result.status = static_cast<int>(code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    CloseHandle(in);
+#else
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-
     pid_t child = fork();
     if (child == 0) {
         int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -62,10 +94,10 @@ inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    run_result result;
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+#endif
     result.out = read_file(out_name);
     result.err = read_file(err_name);
     return result;

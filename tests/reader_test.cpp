@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
+#include <filesystem>
+#include "platform/dos_files.h"
 
 namespace gpsum_test {
 namespace {
@@ -184,8 +185,8 @@ TEST_F(reader_test, text_after_ctrl_z_stays_unread_and_the_position_is_moved_bac
     gpsum::read_number(stream, target);
     EXPECT_EQ(target, bits(0x4001, 0xE000000000000000));
     EXPECT_EQ(stream.state, eofbit | failbit);
-    off_t position = lseek(stream.handle, 0, SEEK_CUR);
-    EXPECT_EQ(position, 602);  // on the Ctrl-Z
+    gpsum::dos::result position = gpsum::dos::seek(stream.handle, 0, gpsum::dos::origin::current);
+    EXPECT_EQ(position.value, 602);  // on the Ctrl-Z
 }
 
 TEST_F(reader_test, absent_file_refuses_every_read) {
@@ -201,13 +202,13 @@ TEST_F(reader_test, absent_file_refuses_every_read) {
 
 TEST_F(reader_test, directory_is_refused) {
     gpsum::filestream stream;
-    gpsum::open_for_reading(stream, dir.path().c_str());
+    gpsum::open_for_reading(stream, dir.path().string().c_str());
     EXPECT_EQ(stream.state, badbit);
 }
 
 TEST_F(reader_test, read_only_file_reads_normally) {
     write_file(name, "5");
-    chmod(name.c_str(), 0444);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     gpsum::filestream stream;
     gpsum::open_for_reading(stream, name.c_str());
     EXPECT_EQ(stream.state, 0);

@@ -2,7 +2,7 @@
 // it holds when the object goes.
 #pragma once
 
-#include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +13,12 @@ namespace gpsum_test {
 class temp_dir {
 public:
     temp_dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gpsum-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        // A random name, made until one is new.
+        static std::mt19937_64 names{std::random_device{}()};
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() / ("gpsum-" + std::to_string(names()));
+            if (std::filesystem::create_directory(path_)) break;
+        }
     }
     ~temp_dir() {
         std::error_code ignored;

@@ -1,6 +1,6 @@
-// The x87 unit's state, and the delivery of its reports on Linux: the kernel
-// turns an unmasked x87 exception into SIGFPE at the next waiting instruction
-// and saves the unit's status and control words in the signal context.
+// The x87 unit's reports on Linux: the kernel turns an unmasked x87
+// exception into SIGFPE at the next waiting instruction and saves the unit's
+// status and control words in the signal context.
 #include "platform/fpu.h"
 
 #include <csignal>
@@ -44,26 +44,6 @@ void on_sigfpe(int, siginfo_t*, void* context) {
 
 }  // namespace
 
-void fpu_init() { __asm__ volatile("fninit" ::: "memory"); }
-
-void fpu_set_control(std::uint16_t control) {
-    __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
-}
-
-std::uint16_t fpu_control() {
-    std::uint16_t control;
-    __asm__ volatile("fnstcw %0" : "=m"(control) : : "memory");
-    return control;
-}
-
-std::uint16_t fpu_status() {
-    std::uint16_t status;
-    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
-    return status;
-}
-
-void fpu_clear_flags() { __asm__ volatile("fnclex" ::: "memory"); }
-
 void fpu_install_fault_handler(fpu_fault_handler handler) {
     installed_handler = handler;
     struct sigaction action = {};
@@ -77,7 +57,5 @@ void fpu_remove_fault_handler() {
     signal(SIGFPE, SIG_DFL);
     installed_handler = nullptr;
 }
-
-bool fpu_is_software() { return false; }
 
 }  // namespace gpsum

@@ -1,0 +1,30 @@
+// The x87 unit's state: its control and status words.
+#include "platform/fpu.h"
+
+#include <cstdint>
+
+namespace gpsum {
+
+void fpu_init() { __asm__ volatile("fninit" ::: "memory"); }
+
+void fpu_set_control(std::uint16_t control) {
+    __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
+}
+
+std::uint16_t fpu_control() {
+    std::uint16_t control;
+    __asm__ volatile("fnstcw %0" : "=m"(control) : : "memory");
+    return control;
+}
+
+std::uint16_t fpu_status() {
+    std::uint16_t status;
+    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+    return status;
+}
+
+void fpu_clear_flags() { __asm__ volatile("fnclex" ::: "memory"); }
+
+bool fpu_is_software() { return false; }
+
+}  // namespace gpsum
