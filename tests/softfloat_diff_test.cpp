@@ -193,12 +193,13 @@ TEST_F(differential, compare) {
     compare_binary<gpsum::ext_order>("compare", 0, gpsum::ext_compare, gpsum::soft::compare);
 }
 
-template <typename Result, typename Hardware, typename Software>
-void compare_unary(const char* name, Hardware hardware, Software software, extended (*draw)(operand_source&)) {
+// One operand of type Input, a result of type Result.
+template <typename Input, typename Result, typename Hardware, typename Software>
+void compare_unary(const char* name, Hardware hardware, Software software, Input (*draw)(operand_source&)) {
     operand_source source(0xC2B2AE3D27D4EB4Fu ^ std::hash<std::string>{}(name));
     int mismatches = 0;
     for (int i = 0; i < draws_per_operation && mismatches < 10; ++i) {
-        extended a = draw(source);
+        Input a = draw(source);
         x87_clear();
         Result expected = hardware(a);
         std::uint16_t expected_flags = x87_flags();
@@ -207,8 +208,9 @@ void compare_unary(const char* name, Hardware hardware, Software software, exten
         std::uint16_t got_flags = soft_flags();
         if (!same(expected, got) || expected_flags != got_flags) {
             ++mismatches;
-            ADD_FAILURE() << name << " " << describe(a) << ": x87 " << testing::PrintToString(expected) << " flags "
-                          << expected_flags << ", software " << testing::PrintToString(got) << " flags " << got_flags;
+            ADD_FAILURE() << name << " " << testing::PrintToString(a) << ": x87 " << testing::PrintToString(expected)
+                          << " flags " << expected_flags << ", software " << testing::PrintToString(got) << " flags "
+                          << got_flags;
         }
     }
 }
@@ -224,32 +226,12 @@ extended near_integer_range(operand_source& s) {
 }
 
 TEST_F(differential, store_to_single) {
-    compare_unary<single>("to_single", gpsum::ext_to_single, gpsum::soft::to_single, any_value);
+    compare_unary<extended, single>("to_single", gpsum::ext_to_single, gpsum::soft::to_single, any_value);
 }
 TEST_F(differential, truncate_to_i16) {
-    compare_unary<std::int16_t>("trunc_i16", gpsum::ext_trunc_i16, gpsum::soft::trunc_i16, near_integer_range);
+    compare_unary<extended, std::int16_t>("trunc_i16", gpsum::ext_trunc_i16, gpsum::soft::trunc_i16, near_integer_range);
 }
-TEST_F(differential, negate) { compare_unary<extended>("neg", gpsum::ext_neg, gpsum::soft::neg, any_value); }
-
-template <typename Input, typename Hardware, typename Software>
-void compare_widening(const char* name, Hardware hardware, Software software, Input (*draw)(operand_source&)) {
-    operand_source source(0x165667B19E3779F9u ^ std::hash<std::string>{}(name));
-    int mismatches = 0;
-    for (int i = 0; i < draws_per_operation && mismatches < 10; ++i) {
-        Input v = draw(source);
-        x87_clear();
-        extended expected = hardware(v);
-        std::uint16_t expected_flags = x87_flags();
-        soft_clear();
-        extended got = software(v);
-        std::uint16_t got_flags = soft_flags();
-        if (!(expected == got) || expected_flags != got_flags) {
-            ++mismatches;
-            ADD_FAILURE() << name << " " << testing::PrintToString(v) << ": x87 " << describe(expected) << " flags "
-                          << expected_flags << ", software " << describe(got) << " flags " << got_flags;
-        }
-    }
-}
+TEST_F(differential, negate) { compare_unary<extended, extended>("neg", gpsum::ext_neg, gpsum::soft::neg, any_value); }
 
 single any_single(operand_source& s) {
     auto b = static_cast<std::uint32_t>(s.bits64());
@@ -279,13 +261,13 @@ std::int32_t any_i32(operand_source& s) {
 }
 
 TEST_F(differential, widen_single) {
-    compare_widening<single>("from_single", gpsum::ext_from_single, gpsum::soft::from_single, any_single);
+    compare_unary<single, extended>("from_single", gpsum::ext_from_single, gpsum::soft::from_single, any_single);
 }
 TEST_F(differential, widen_double) {
-    compare_widening<double>("from_double", gpsum::ext_from_double, gpsum::soft::from_double, any_double);
+    compare_unary<double, extended>("from_double", gpsum::ext_from_double, gpsum::soft::from_double, any_double);
 }
 TEST_F(differential, widen_i32) {
-    compare_widening<std::int32_t>("from_i32", gpsum::ext_from_i32, gpsum::soft::from_i32, any_i32);
+    compare_unary<std::int32_t, extended>("from_i32", gpsum::ext_from_i32, gpsum::soft::from_i32, any_i32);
 }
 
 TEST_F(differential, widen_every_i16) {

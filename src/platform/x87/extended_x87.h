@@ -18,65 +18,28 @@
 namespace gpsum {
 
 
-inline extended ext_add(extended a, extended b) {
-    extended r;
-    __asm__ volatile(
-        "fldt %2\n\t"
-        "fldt %1\n\t"
-        "fadd %%st(1), %%st\n\t"
-        "fstpt %0\n\t"
-        "fstp %%st(0)\n\t"
-        "fwait"
-        : "=m"(r)
-        : "m"(a), "m"(b)
-        : "st", "st(1)");
-    return r;
-}
+// a op b: loads b, then a on top, applies `op %st(1), %st` (st = a op b),
+// stores the result, pops b and waits.
+#define GPSUM_X87_BINARY(name, op)                                      \
+    inline extended name(extended a, extended b) {                     \
+        extended r;                                                     \
+        __asm__ volatile("fldt %2\n\t"                                   \
+                         "fldt %1\n\t" op " %%st(1), %%st\n\t"           \
+                         "fstpt %0\n\t"                                  \
+                         "fstp %%st(0)\n\t"                              \
+                         "fwait"                                        \
+                         : "=m"(r)                                      \
+                         : "m"(a), "m"(b)                               \
+                         : "st", "st(1)");                              \
+        return r;                                                       \
+    }
 
-inline extended ext_sub(extended a, extended b) {
-    extended r;
-    __asm__ volatile(
-        "fldt %2\n\t"
-        "fldt %1\n\t"
-        "fsub %%st(1), %%st\n\t"  // st = a - b
-        "fstpt %0\n\t"
-        "fstp %%st(0)\n\t"
-        "fwait"
-        : "=m"(r)
-        : "m"(a), "m"(b)
-        : "st", "st(1)");
-    return r;
-}
+GPSUM_X87_BINARY(ext_add, "fadd")
+GPSUM_X87_BINARY(ext_sub, "fsub")
+GPSUM_X87_BINARY(ext_mul, "fmul")
+GPSUM_X87_BINARY(ext_div, "fdiv")
 
-inline extended ext_mul(extended a, extended b) {
-    extended r;
-    __asm__ volatile(
-        "fldt %2\n\t"
-        "fldt %1\n\t"
-        "fmul %%st(1), %%st\n\t"
-        "fstpt %0\n\t"
-        "fstp %%st(0)\n\t"
-        "fwait"
-        : "=m"(r)
-        : "m"(a), "m"(b)
-        : "st", "st(1)");
-    return r;
-}
-
-inline extended ext_div(extended a, extended b) {
-    extended r;
-    __asm__ volatile(
-        "fldt %2\n\t"
-        "fldt %1\n\t"
-        "fdiv %%st(1), %%st\n\t"  // st = a / b
-        "fstpt %0\n\t"
-        "fstp %%st(0)\n\t"
-        "fwait"
-        : "=m"(r)
-        : "m"(a), "m"(b)
-        : "st", "st(1)");
-    return r;
-}
+#undef GPSUM_X87_BINARY
 
 inline extended ext_neg(extended a) {
     extended r;
