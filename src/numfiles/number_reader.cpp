@@ -33,11 +33,25 @@ struct conversion {
     bool negative = false;
 };
 
-extended ten() { return ext_from_i16(10); }
+constexpr extended ten = ext_from_bits(0x4002, 0xA000000000000000u);
+
+// The digits 0 to 9 as extended reals, as loading them would give.
+constexpr extended digit_values[10] = {
+    ext_from_bits(0x0000, 0),
+    ext_from_bits(0x3FFF, 0x8000000000000000u),
+    ext_from_bits(0x4000, 0x8000000000000000u),
+    ext_from_bits(0x4000, 0xC000000000000000u),
+    ext_from_bits(0x4001, 0x8000000000000000u),
+    ext_from_bits(0x4001, 0xA000000000000000u),
+    ext_from_bits(0x4001, 0xC000000000000000u),
+    ext_from_bits(0x4001, 0xE000000000000000u),
+    ext_from_bits(0x4002, 0x8000000000000000u),
+    ext_from_bits(0x4002, 0x9000000000000000u),
+};
 
 // mantissa × 10 + d: the product is rounded, then the sum.
 void add_digit(conversion& c, int digit) {
-    c.mantissa = ext_add(ext_mul(c.mantissa, ten()), ext_from_i16(static_cast<std::int16_t>(digit)));
+    c.mantissa = ext_add(ext_mul(c.mantissa, ten), digit_values[digit]);
 }
 
 void scan_mantissa(filestream& stream, conversion& c) {
@@ -92,8 +106,8 @@ void scan_exponent(filestream& stream, conversion& c) {
 
 // 10^k by square-and-multiply, each product rounded, for 0 < k <= 4932.
 extended power_of_ten(std::int32_t k) {
-    extended p = ext_from_i16(1);
-    extended a = ten();
+    extended p = digit_values[1];
+    extended a = ten;
     while (k > 0) {
         if (k & 1) p = ext_mul(a, p);
         k >>= 1;
