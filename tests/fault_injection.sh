@@ -82,29 +82,46 @@ run
 wait
 check "FIFO closed at once" 0 "0"
 
+# feed COMMAND...: ievads.txt in a new directory is a FIFO fed by the
+# command, so that big inputs take no disk.
+feed() {
+    dir=$(mktemp -d -p "$base")
+    mkfifo "$dir/ievads.txt"
+    ("$@" >"$dir/ievads.txt") &
+    feeder=$!
+}
+
+# run_measured: run, and the peak resident memory in KiB into $rss.
+run_measured() {
+    status=0
+    (cd "$dir" && /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
+    wait "$feeder" 2>/dev/null
+    rss=$(tail -n 1 "$base/rss")
+}
+
+flat_memory() {
+    [ "$rss" -lt 20000 ] || { echo "FAIL $1: $rss KiB resident"; failures=$((failures + 1)); }
+}
+
+blanks() { head -c $((1024 * 1024 * 1024)) /dev/zero | tr '\0' ' '; }
+fraction_zeros() { printf '2 3 -2 0.'; head -c 100000000 /dev/zero | tr '\0' '0'; printf '1'; }
+digits() { printf '1 3 1'; head -c 100000000 /dev/zero | tr '\0' '7'; }
+
 # 1 GiB of blanks: read to its end in flat memory.
-fresh ""
-head -c $((1024 * 1024 * 1024)) /dev/zero | tr '\0' ' ' >"$dir/ievads.txt"
-status=0
-(cd "$dir" && /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
+feed blanks
+run_measured
 check "1 GiB of blanks" 0 "0"
-rss=$(tail -n 1 "$base/rss")
-[ "$rss" -lt 20000 ] || { echo "FAIL 1 GiB of blanks: $rss KiB resident"; failures=$((failures + 1)); }
-rm -f "$dir/ievads.txt"
+flat_memory "1 GiB of blanks"
 
 # 100 MB of digits: leading zeros cost nothing and the value is 0 (here a
 # second smallest member, as in 3 5 -2 0 4); a run of significant digits
-# overflows at its 4934th.
-fresh ""
-{ printf '2 3 -2 0.'; head -c 100000000 /dev/zero | tr '\0' '0'; printf '1'; } >"$dir/ievads.txt"
-status=0
-(cd "$dir" && /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
+# overflows at its 4934th, and the rest is never read.
+feed fraction_zeros
+run_measured
 check "100 MB of fraction zeros" 0 "0"
-rss=$(tail -n 1 "$base/rss")
-[ "$rss" -lt 20000 ] || { echo "FAIL 100 MB of zeros: $rss KiB resident"; failures=$((failures + 1)); }
-fresh ""
-{ printf '1 3 1'; head -c 100000000 /dev/zero | tr '\0' '7'; } >"$dir/ievads.txt"
-run
+flat_memory "100 MB of fraction zeros"
+feed digits
+run_measured
 check "100 MB of significant digits" 3 ABSENT "$overflow"
 
 # NUL and bytes above 127 end a number and are not numbers themselves.
@@ -121,10 +138,15 @@ printf '3 5\2002 4 8' >"$dir/ievads.txt"
 run
 check "a byte above 127 between counts" 3 ABSENT "$domain"
 
-# A read-only current directory, for a user the permissions bind.
+# A read-only current directory, for a user the permissions bind (root's
+# are not); that user runs a copy of gpsum it can reach.
 fresh "3 5 2 4 8"
 chmod 555 "$dir"
-run setpriv --reuid=65534 --regid=65534 --clear-groups
+cp "$gpsum" "$base/gpsum-copy"
+chmod 755 "$base/gpsum-copy"
+status=0
+(cd "$dir" && setpriv --reuid=65534 --regid=65534 --clear-groups "$base/gpsum-copy" >"$base/out" 2>"$base/err") ||
+    status=$?
 check "read-only current directory" 1 ABSENT
 chmod 755 "$dir"
 
