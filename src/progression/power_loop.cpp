@@ -29,7 +29,7 @@ namespace {
 constexpr std::uint32_t segment_size = 1u << 23;
 constexpr std::uint32_t infinity_bits = 0x7F800000u;
 // Runs shorter than this are not worth locating.
-constexpr std::uint64_t shortest_run = 8;
+constexpr std::uint64_t shortest_run = 4;
 
 loop_count huge_count() { return loop_count{0, true}; }
 
@@ -37,25 +37,20 @@ single magnitude_step(std::uint32_t m, extended q_magnitude) {
     return ext_to_single(ext_mul(ext_from_single(single_from_bits(m)), q_magnitude));
 }
 
-// Positions of the singles of one segment: m = segment × 2^23 + j.
+// Positions of the singles of one segment, m = segment × 2^23 + j, and the
+// bounds (d ± 1/2) u of a run of steps of d ulps.
 struct segment_walk {
     std::uint32_t segment;
-    extended q;          // |q|, strictly between 1/2 and 2, not 1
-    extended half_ulp;   // u / 2 in this segment
+    extended q;      // |q|, strictly between 1/2 and 2, not 1
+    extended lower;  // (d - 1/2) u
+    extended upper;  // (d + 1/2) u
 
-    std::uint32_t bits(std::int64_t j) const { return (segment << 23) | static_cast<std::uint32_t>(j); }
-
-    // D(N) at position j, below (d + 1/2) u?
-    bool below_upper(std::int64_t j, std::int32_t d) const {
-        extended x = ext_from_single(single_from_bits(bits(j)));
-        extended drift = ext_sub(ext_mul(x, q), x);
-        return ext_less(drift, ext_mul(ext_from_i32(2 * d + 1), half_ulp));
+    // D(N) at position j.
+    extended drift(std::int64_t j) const {
+        extended x = ext_from_single(single_from_bits((segment << 23) | static_cast<std::uint32_t>(j)));
+        return ext_sub(ext_mul(x, q), x);
     }
-    bool above_lower(std::int64_t j, std::int32_t d) const {
-        extended x = ext_from_single(single_from_bits(bits(j)));
-        extended drift = ext_sub(ext_mul(x, q), x);
-        return ext_less(ext_mul(ext_from_i32(2 * d - 1), half_ulp), drift);
-    }
+    bool below_upper(std::int64_t j) const { return ext_less(drift(j), upper); }
 };
 
 bool between_half_and_two(extended q_magnitude) {
@@ -80,7 +75,7 @@ double estimated_run(const segment_walk& walk, std::int64_t j0, std::int32_t d) 
 // at t = 0 (checked by the caller) and fails for good once it fails.
 std::uint64_t run_length(const segment_walk& walk, std::int64_t j0, std::int32_t d, std::uint64_t cap,
                          double estimate) {
-    auto holds = [&](std::uint64_t t) { return walk.below_upper(j0 + static_cast<std::int64_t>(t) * d, d); };
+    auto holds = [&](std::uint64_t t) { return walk.below_upper(j0 + static_cast<std::int64_t>(t) * d); };
     std::uint64_t last_good = 0;     // holds
     std::uint64_t first_bad = cap;   // fails, or the cap
     std::uint64_t guess = estimate <= 0 ? 0 : estimate >= static_cast<double>(cap - 1)
@@ -124,15 +119,17 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, extended q_magnitude
     if (room <= 0) return 0;
     std::uint64_t cap = remaining < static_cast<std::uint64_t>(room) ? remaining : static_cast<std::uint64_t>(room);
     if (cap < shortest_run) return 0;
-    // u/2 = 2^(segment - 151) in a binade, 2^-150 in the denormal range.
-    int half_ulp_exponent = (segment != 0 ? static_cast<int>(segment) : 1) - 151;
-    segment_walk walk{segment, q_magnitude,
-                      ext_from_bits(static_cast<std::uint16_t>(ext_bias + half_ulp_exponent), ext_integer_bit)};
+    segment_walk walk{segment, q_magnitude, {}, {}};
     double estimate = estimated_run(walk, j0, d);
     if (estimate < static_cast<double>(shortest_run)) return 0;
-    if (!walk.above_lower(j0, d) || !walk.below_upper(j0, d)) return 0;
-    std::uint64_t steps = run_length(walk, j0, d, cap, estimate);
-    return steps;
+    // u/2 = 2^(segment - 151) in a binade, 2^-150 in the denormal range.
+    int half_ulp_exponent = (segment != 0 ? static_cast<int>(segment) : 1) - 151;
+    extended half_ulp = ext_from_bits(static_cast<std::uint16_t>(ext_bias + half_ulp_exponent), ext_integer_bit);
+    walk.lower = ext_mul(ext_from_i32(2 * d - 1), half_ulp);
+    walk.upper = ext_mul(ext_from_i32(2 * d + 1), half_ulp);
+    extended first = walk.drift(j0);
+    if (!ext_less(walk.lower, first) || !ext_less(first, walk.upper)) return 0;
+    return run_length(walk, j0, d, cap, estimate);
 }
 
 }  // namespace
