@@ -25,7 +25,7 @@
 
 namespace gpsum {
 
-inline bool ext_less(extended a, extended b) { return ext_compare(a, b) == ext_order::less; }
-inline bool ext_equal(extended a, extended b) { return ext_compare(a, b) == ext_order::equal; }
+inline bool ext_less(const extended& a, const extended& b) { return ext_compare(a, b) == ext_order::less; }
+inline bool ext_equal(const extended& a, const extended& b) { return ext_compare(a, b) == ext_order::equal; }
 
 }  // namespace gpsum

@@ -21,7 +21,7 @@ namespace gpsum {
 // a op b: loads b, then a on top, applies `op %st(1), %st` (st = a op b),
 // stores the result, pops b and waits.
 #define GPSUM_X87_BINARY(name, op)                                      \
-    inline extended name(extended a, extended b) {                     \
+    inline extended name(const extended& a, const extended& b) {     \
         extended r;                                                     \
         __asm__ volatile("fldt %2\n\t"                                   \
                          "fldt %1\n\t" op " %%st(1), %%st\n\t"           \
@@ -41,7 +41,7 @@ GPSUM_X87_BINARY(ext_div, "fdiv")
 
 #undef GPSUM_X87_BINARY
 
-inline extended ext_neg(extended a) {
+inline extended ext_neg(const extended& a) {
     extended r;
     __asm__ volatile(
         "fldt %1\n\t"
@@ -55,7 +55,7 @@ inline extended ext_neg(extended a) {
 }
 
 // fcomi is the ordered comparison: any NaN operand raises invalid.
-inline ext_order ext_compare(extended a, extended b) {
+inline ext_order ext_compare(const extended& a, const extended& b) {
     unsigned char below, equal, unordered;
     __asm__ volatile(
         "fldt %4\n\t"
@@ -98,7 +98,7 @@ inline extended ext_from_double(double v) {
     return r;
 }
 
-inline single ext_to_single(extended a) {
+inline single ext_to_single(const extended& a) {
     single r;
     __asm__ volatile("fldt %1\n\tfstps %0\n\tfwait" : "=m"(r.bits) : "m"(a) : "st");
     return r;
@@ -106,7 +106,7 @@ inline single ext_to_single(extended a) {
 
 // The rounding control is set to truncation (11) for the one conversion and
 // the saved word is loaded back unchanged, masks included.
-inline std::int16_t ext_trunc_i16(extended a) {
+inline std::int16_t ext_trunc_i16(const extended& a) {
     std::int16_t r;
     std::uint16_t saved, truncating;
     __asm__ volatile(
