@@ -58,7 +58,7 @@ extended add_finite(unpacked ua, unpacked ub, bool subtract) {
     if (m == 0) return signed_zero(rounding_in_force() == rounding::down);
     // Bit 126 carries exponent exp; normalising to bit 127 moves it.
     int moved = normalize(m);
-    return pack_extended(round_pack(sign, exp + 1 - moved, m, extended_format));
+    return round_pack_extended(sign, exp + 1 - moved, m);
 }
 
 extended add_signed(extended a, extended b, bool negate_b) {
@@ -83,8 +83,8 @@ extended add_signed(extended a, extended b, bool negate_b) {
         bool sign = subtract ? rounding_in_force() == rounding::down : ua.sign;
         return signed_zero(sign);
     }
-    if (ub.k == kind::zero) return pack_extended(round_pack(ua.sign, ua.exp, u128{ua.sig} << 64, extended_format));
-    if (ua.k == kind::zero) return pack_extended(round_pack(b_sign, ub.exp, u128{ub.sig} << 64, extended_format));
+    if (ub.k == kind::zero) return round_pack_extended(ua.sign, ua.exp, u128{ua.sig} << 64);
+    if (ua.k == kind::zero) return round_pack_extended(b_sign, ub.exp, u128{ub.sig} << 64);
     ub.sign = b_sign;
     return add_finite(ua, ub, subtract);
 }
@@ -101,7 +101,7 @@ extended mul_finite(const unpacked& ua, const unpacked& ub) {
     // bit at 127 (weight 2^(ea+eb+1)) or 126.
     u128 m = u128{ua.sig} * ub.sig;
     int moved = normalize(m);
-    return pack_extended(round_pack(ua.sign != ub.sign, ua.exp + ub.exp + 1 - moved, m, extended_format));
+    return round_pack_extended(ua.sign != ub.sign, ua.exp + ub.exp + 1 - moved, m);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ extended div(extended a, extended b) {
         exp -= 1;
     }
     if (sticky) m |= 1;
-    return pack_extended(round_pack(sign, exp, m, extended_format));
+    return round_pack_extended(sign, exp, m);
 }
 
 extended neg(extended a) {

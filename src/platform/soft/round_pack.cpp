@@ -1,4 +1,5 @@
-// Rounding and packing: the only place where results are rounded.
+// Rounding and packing: with the fast path of round_pack_extended beside its
+// declaration, the only place where results are rounded.
 #include "platform/soft/soft_internal.h"
 
 namespace gpsum::soft::internal {
@@ -64,23 +65,6 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
     const std::uint64_t carry = std::uint64_t{1} << (f.precision - 1) << 1;  // 2^precision
     bool inexact = false;
 
-    // The common case, a normal extended result rounded to nearest, in
-    // 64-bit halves.  Exact results (most of the digit steps) return early.
-    if (f.precision == 64 && exp >= f.emin && exp < f.emax && mode == rounding::nearest) {
-        auto high = static_cast<std::uint64_t>(m >> 64);
-        auto low = static_cast<std::uint64_t>(m);
-        if (low == 0) return packed{sign, exp + bias, high};
-        constexpr std::uint64_t half = std::uint64_t{1} << 63;
-        if (low > half || (low == half && (high & 1) != 0)) {
-            if (++high == 0) {  // carried out of the significand
-                high = half;
-                ++exp;
-            }
-        }
-        raise(fpu_inexact);
-        return packed{sign, exp + bias, high};
-    }
-
     if (exp >= f.emin) {
         auto sig = static_cast<std::uint64_t>(round_shift(m, shift, mode, sign, inexact));
         // A carry out of the significand: only at 64 bits does it wrap.
@@ -104,16 +88,6 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
     // A denormal rounded up to the integer bit is the smallest normal.
     bool normal = (sig >> (f.precision - 1)) != 0;
     return packed{sign, normal ? 1 : 0, sig};
-}
-
-extended pack_extended(const packed& p) {
-    return ext_from_bits(static_cast<std::uint16_t>((p.sign ? ext_sign_bit : 0) | p.field), p.sig);
-}
-
-single pack_single(const packed& p) {
-    std::uint32_t bits = (p.sign ? single_sign_bit : 0) | (static_cast<std::uint32_t>(p.field) << 23) |
-                         (static_cast<std::uint32_t>(p.sig) & single_fraction_mask);
-    return single_from_bits(bits);
 }
 
 }  // namespace gpsum::soft::internal

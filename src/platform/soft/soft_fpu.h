@@ -21,9 +21,15 @@ extern std::uint16_t control;
 extern std::uint16_t status;
 extern fpu_fault_handler handler;
 
+// Reports the unmasked flags of the status word to the fault handler.
+void report_unmasked();
+
 // Sets flags in the status word and reports those the control word leaves
 // unmasked.  The one place where masks are applied.
-void raise(std::uint16_t flags);
+inline void raise(std::uint16_t flags) {
+    status |= flags;
+    if ((status & ~control & fpu_flag_bits) != 0) report_unmasked();
+}
 
 extended add(extended a, extended b);
 extended sub(extended a, extended b);

@@ -65,8 +65,37 @@ struct packed {
 // the rounding control in force, raising precision, underflow and overflow.
 packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f);
 
-extended pack_extended(const packed& p);
-single pack_single(const packed& p);
+inline extended pack_extended(const packed& p) {
+    return ext_from_bits(static_cast<std::uint16_t>((p.sign ? ext_sign_bit : 0) | p.field), p.sig);
+}
+
+inline single pack_single(const packed& p) {
+    std::uint32_t bits = (p.sign ? single_sign_bit : 0) | (static_cast<std::uint32_t>(p.field) << 23) |
+                         (static_cast<std::uint32_t>(p.sig) & single_fraction_mask);
+    return single_from_bits(bits);
+}
+
+// An extended result through round_pack, with the common case, a normal
+// result rounded to nearest, done here in 64-bit halves.
+inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
+    if (exp >= extended_format.emin && exp < extended_format.emax && rounding_in_force() == rounding::nearest) {
+        auto high = static_cast<std::uint64_t>(m >> 64);
+        auto low = static_cast<std::uint64_t>(m);
+        if (low != 0) {
+            constexpr std::uint64_t half = std::uint64_t{1} << 63;
+            if (low > half || (low == half && (high & 1) != 0)) {
+                if (++high == 0) {  // carried out of the significand
+                    high = half;
+                    ++exp;
+                }
+            }
+            raise(fpu_inexact);
+        }
+        return ext_from_bits(static_cast<std::uint16_t>((sign ? ext_sign_bit : 0) | (exp + extended_format.emax)),
+                             high);
+    }
+    return pack_extended(round_pack(sign, exp, m, extended_format));
+}
 
 // A NaN operand's quiet form; invalid is raised for a signaling one.
 extended propagate_nan(extended a, extended b, const unpacked& ua, const unpacked& ub);

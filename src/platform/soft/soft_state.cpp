@@ -9,10 +9,8 @@ std::uint16_t control = reset_control;
 std::uint16_t status = 0;
 fpu_fault_handler handler = nullptr;
 
-void raise(std::uint16_t flags) {
-    status |= flags;
+void report_unmasked() {
     auto pending = static_cast<std::uint16_t>(status & ~control & fpu_flag_bits);
-    if (pending == 0) return;
     if (handler != nullptr && handler(status, control)) {
         // Absorbed: the unmasked flags are cleared, the masked ones stay.
         status &= static_cast<std::uint16_t>(~pending);
