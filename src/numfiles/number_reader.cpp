@@ -33,12 +33,10 @@ struct conversion {
     bool negative = false;
 };
 
-constexpr extended ten = ext_from_bits(0x4002, 0xA000000000000000u);
-
 // The digits 0 to 9 as extended reals, as loading them would give.
 constexpr extended digit_values[10] = {
     ext_from_bits(0x0000, 0),
-    ext_from_bits(0x3FFF, 0x8000000000000000u),
+    ext_one,
     ext_from_bits(0x4000, 0x8000000000000000u),
     ext_from_bits(0x4000, 0xC000000000000000u),
     ext_from_bits(0x4001, 0x8000000000000000u),
@@ -51,7 +49,7 @@ constexpr extended digit_values[10] = {
 
 // mantissa × 10 + d: the product is rounded, then the sum.
 void add_digit(conversion& c, int digit) {
-    c.mantissa = ext_add(ext_mul(c.mantissa, ten), digit_values[digit]);
+    c.mantissa = ext_add(ext_mul(c.mantissa, ext_ten), digit_values[digit]);
 }
 
 void scan_mantissa(filestream& stream, conversion& c) {
@@ -106,8 +104,8 @@ void scan_exponent(filestream& stream, conversion& c) {
 
 // 10^k by square-and-multiply, each product rounded, for 0 < k <= 4932.
 extended power_of_ten(std::int32_t k) {
-    extended p = digit_values[1];
-    extended a = ten;
+    extended p = ext_one;
+    extended a = ext_ten;
     while (k > 0) {
         if (k & 1) p = ext_mul(a, p);
         k >>= 1;

@@ -16,13 +16,10 @@ constexpr double round_table_doubles[21] = {
     5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17, 5e-18, 5e-19, 5e-20, 5e-21,
 };
 
-extended ten() { return ext_from_i16(10); }
-extended one() { return ext_from_i16(1); }
-
 // 10^n by square-and-multiply: squarings on even counts, a multiply on odd.
 extended power_of_ten(std::int32_t n) {
-    extended base = ten();
-    extended t = one();
+    extended base = ext_ten;
+    extended t = ext_one;
     while (n != 0) {
         if (n % 2 == 0) {
             base = ext_mul(base, base);
@@ -90,8 +87,8 @@ fpdecimal fpsplit(extended value) {
     d.exponent = static_cast<std::int16_t>(c);
     if (c > 0) value = ext_div(value, power_of_ten(c));
     else if (c < 0) value = ext_mul(value, power_of_ten(-c));
-    if (ext_less(value, one())) {
-        value = ext_mul(value, ten());
+    if (ext_less(value, ext_one)) {
+        value = ext_mul(value, ext_ten);
         --d.exponent;
     }
     d.mantissa = value;
@@ -101,15 +98,15 @@ fpdecimal fpsplit(extended value) {
 void fpround(fpdecimal& d, std::int16_t k) {
     if (ext_equal(d.mantissa, ext_from_i16(0)) || k < 0 || k > 20) return;
     d.mantissa = ext_add(round_table(k), d.mantissa);
-    if (!ext_less(d.mantissa, ten())) {
-        d.mantissa = ext_div(d.mantissa, ten());
+    if (!ext_less(d.mantissa, ext_ten)) {
+        d.mantissa = ext_div(d.mantissa, ext_ten);
         ++d.exponent;
     }
 }
 
 char fpdigit(fpdecimal& d) {
     std::int16_t digit = ext_trunc_i16(d.mantissa);
-    d.mantissa = ext_mul(ext_sub(d.mantissa, ext_from_i16(digit)), ten());
+    d.mantissa = ext_mul(ext_sub(d.mantissa, ext_from_i16(digit)), ext_ten);
     return static_cast<char>('0' + digit);
 }
 

@@ -36,6 +36,10 @@ constexpr extended ext_from_bits(std::uint16_t field, std::uint64_t mantissa) {
     return extended{mantissa, field};
 }
 
+// Exact small constants the conversions use.
+inline constexpr extended ext_one = ext_from_bits(0x3FFF, ext_integer_bit);
+inline constexpr extended ext_ten = ext_from_bits(0x4002, 0xA000000000000000u);
+
 constexpr std::uint16_t ext_field(extended x) { return x.field; }
 constexpr std::uint64_t ext_mantissa(extended x) { return x.mantissa; }
 constexpr int ext_biased_exponent(extended x) { return x.field & ext_exponent_mask; }

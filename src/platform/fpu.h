@@ -28,7 +28,6 @@ using fpu_fault_handler = bool (*)(std::uint16_t status, std::uint16_t control);
 void fpu_init();
 void fpu_set_control(std::uint16_t control);
 std::uint16_t fpu_control();
-std::uint16_t fpu_status();
 void fpu_clear_flags();
 
 void fpu_install_fault_handler(fpu_fault_handler handler);

@@ -11,7 +11,6 @@ void fpu_init() {
 
 void fpu_set_control(std::uint16_t control) { soft::control = control; }
 std::uint16_t fpu_control() { return soft::control; }
-std::uint16_t fpu_status() { return soft::status; }
 void fpu_clear_flags() { soft::status &= static_cast<std::uint16_t>(~fpu_flag_bits); }
 void fpu_install_fault_handler(fpu_fault_handler handler) { soft::handler = handler; }
 void fpu_remove_fault_handler() { soft::handler = nullptr; }

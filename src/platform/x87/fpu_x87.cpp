@@ -17,12 +17,6 @@ std::uint16_t fpu_control() {
     return control;
 }
 
-std::uint16_t fpu_status() {
-    std::uint16_t status;
-    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
-    return status;
-}
-
 void fpu_clear_flags() { __asm__ volatile("fnclex" ::: "memory"); }
 
 bool fpu_is_software() { return false; }
