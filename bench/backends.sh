@@ -9,7 +9,7 @@ for backend in x87 soft; do
     flag=OFF
     [ "$backend" = soft ] && flag=ON
     cmake -S "$top" -B "$top/build/bench-$backend" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DGPSUM_TESTS=OFF -DGPSUM_SOFTFLOAT=$flag >/dev/null
+        -DBUILD_TESTING=OFF -DGPSUM_SOFTFLOAT=$flag >/dev/null
     cmake --build "$top/build/bench-$backend" >/dev/null
 done
 

@@ -57,18 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // pseudo-denormals.
     if (exponent == 0x7FFF || (exponent != 0 && !integer_bit) || (exponent == 0 && integer_bit)) return 0;
 
-    gpsum_fuzz::enter_work_dir();
-    gpsum::fp_setup();
-    gpsum_fuzz::stop_armed = true;
+    gpsum::dos::memory_files files;
+    gpsum_fuzz::ready_unit();
     if (GPSUM_FUZZ_CATCH_STOP()) gpsum_fuzz::violated("the formatter faulted on a finite value");
     {
-        gpsum::filestream stream;
+        gpsum::filestream stream(files);
         gpsum::create_for_writing(stream, "izvads.txt");
         gpsum::put_extended(stream, gpsum::ext_from_bits(field, mantissa));
         gpsum::close(stream);
     }
-    gpsum_fuzz::stop_armed = false;
-    gpsum::fp_shutdown();
-    check_text(gpsum_fuzz::read_file("izvads.txt"), exponent);
+    GPSUM_FUZZ_END_CATCH();
+    check_text(files.files["izvads.txt"].bytes, exponent);
     return 0;
 }

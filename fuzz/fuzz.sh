@@ -8,11 +8,10 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$seeds"/* "$corpus"/
 # The error stop's two lines go to the target's standard error: closed here
-# (libFuzzer keeps its own), and leaks are not looked for in the whole run,
-# whose stop leaves its streams allocated as the process end would.
+# (libFuzzer keeps its own).
 options=(-max_total_time="$seconds" -close_fd_mask=2 -print_final_stats=1 -rss_limit_mb=2048
     -artifact_prefix="$corpus/")
-case "$target" in *run_fuzz) options+=(-detect_leaks=0) && export ASAN_OPTIONS=detect_leaks=0 ;; esac
+
 status=0
 "$target" "${options[@]}" "$@" "$corpus" || status=$?
 for artifact in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do

@@ -1,30 +1,29 @@
-// What the fuzz targets share: a directory of their own to work in, the
-// arithmetic environment set up afresh for each input, and the catch for
-// the error stop, which in these builds returns to the harness.
+// What the fuzz targets share: the in-memory file services, the arithmetic
+// environment readied for each input, and a catch for the error stop, which
+// leaves for the recovery point armed here.
 #pragma once
 
-#include <csetjmp>
+#include "platform/memory/memory_files.h"
+#include "progression/recovery.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace gpsum_fuzz {
 
-// Where error_stop_end jumps; armed by each input before it runs.
-extern sigjmp_buf stop_point;
-extern bool stop_armed;
+extern gpsum::recovery_point stop_point;
 
-// Changes, once, into a fresh temporary directory.
-void enter_work_dir();
-
-// Writes bytes to name in the work directory.
-void write_file(const char* name, const std::uint8_t* data, std::size_t size);
-std::string read_file(const char* name);
+// Registers the fault handler once and readies the unit.
+void ready_unit();
 
 // Aborts the fuzzer with a message: a property does not hold.
 [[noreturn]] void violated(const char* what);
 
 }  // namespace gpsum_fuzz
 
-// Runs body with the error stop caught: true when it ended in the stop.
-#define GPSUM_FUZZ_CATCH_STOP() (sigsetjmp(gpsum_fuzz::stop_point, 1) != 0)
+// True when the code after it ended in an error stop (reached a second time,
+// by the jump).  The point stays armed until GPSUM_FUZZ_END_CATCH.
+#define GPSUM_FUZZ_CATCH_STOP() \
+    (gpsum::arm_recovery(gpsum_fuzz::stop_point), GPSUM_RECOVERY_SET(gpsum_fuzz::stop_point.buffer) != 0)
+#define GPSUM_FUZZ_END_CATCH() gpsum::disarm_recovery(gpsum_fuzz::stop_point)

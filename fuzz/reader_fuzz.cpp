@@ -41,18 +41,16 @@ void check_reads(gpsum::filestream& stream) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    gpsum_fuzz::enter_work_dir();
-    gpsum_fuzz::write_file("ievads.txt", data, size);
-    gpsum::fp_setup();
-    auto* stream = new (storage) gpsum::filestream;
-    gpsum_fuzz::stop_armed = true;
+    gpsum::dos::memory_files files;
+    files.files["ievads.txt"].bytes.assign(reinterpret_cast<const char*>(data), size);
+    gpsum_fuzz::ready_unit();
+    auto* stream = new (storage) gpsum::filestream(files);
     if (!GPSUM_FUZZ_CATCH_STOP()) {
         gpsum::open_for_reading(*stream, "ievads.txt");
         check_reads(*stream);
         gpsum::close(*stream);
+        GPSUM_FUZZ_END_CATCH();
     }
-    gpsum_fuzz::stop_armed = false;
     stream->~filestream();
-    gpsum::fp_shutdown();
     return 0;
 }

@@ -1,57 +1,42 @@
-// The whole run in-process over arbitrary "ievads.txt" bytes: it must end
-// normally with status 0 or 1, or in the error stop, and leave izvads.txt
-// either holding a number or (after a stop) as it was.
+// The whole run in-process over arbitrary "ievads.txt" bytes, on the
+// in-memory file services: it must end normally with status 0 or 1, or in
+// the error stop, and leave izvads.txt either holding a number or (after a
+// stop) as it was; it must release every handle; and a fixed input must
+// then give what it gives in a fresh process.
 #include "harness.h"
 
-#include "progression/fp_environment.h"
 #include "progression/run.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
-// The descriptors a run may open: those free before it starts.
-constexpr int watched = 8;
-
-int lowest_free_descriptor() {
-    int fd = ::dup(0);
-    if (fd >= 0) ::close(fd);
-    return fd;
+gpsum::outcome run_on(const std::string& input, gpsum::dos::memory_files& files) {
+    files.files["ievads.txt"].bytes = input;
+    files.files["izvads.txt"].bytes = "older";
+    return gpsum::run(files);
 }
-
-bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    gpsum_fuzz::enter_work_dir();
-    gpsum_fuzz::write_file("ievads.txt", data, size);
-    static const std::uint8_t older[] = "older";
-    gpsum_fuzz::write_file("izvads.txt", older, 5);
-
-    int first = lowest_free_descriptor();
-    bool was_free[watched];
-    for (int i = 0; i < watched; ++i) was_free[i] = !is_open(first + i);
-
-    gpsum::fp_setup();
-    gpsum_fuzz::stop_armed = true;
-    volatile int status = 3;
-    if (!GPSUM_FUZZ_CATCH_STOP()) status = gpsum::main();
-    gpsum_fuzz::stop_armed = false;
-    gpsum::fp_shutdown();
-    // A stop leaves the run's files open, as the system would close them.
-    for (int i = 0; i < watched; ++i)
-        if (was_free[i] && is_open(first + i)) ::close(first + i);
-
-    std::string output = gpsum_fuzz::read_file("izvads.txt");
-    if (status == 3) {
+    gpsum::dos::memory_files files;
+    gpsum::outcome o = run_on(std::string(reinterpret_cast<const char*>(data), size), files);
+    const std::string& output = files.files["izvads.txt"].bytes;
+    if (files.open_handles() != 0) gpsum_fuzz::violated("a run left a handle open");
+    if (o.status == 3) {
         if (output != "older") gpsum_fuzz::violated("an error stop touched izvads.txt");
-    } else if (status == 0) {
-        if (output.empty() || output.size() > 16) gpsum_fuzz::violated("no number written");
+        if (o.stop.fault_index != 1 && o.stop.fault_index != 3 && o.stop.fault_index != 4)
+            gpsum_fuzz::violated("a stop of a masked fault");
+    } else if (o.status == 0) {
+        if (output.empty() || output.size() > 16 || output != o.text) gpsum_fuzz::violated("no number written");
     } else {
         gpsum_fuzz::violated("a run with its files in place ended with status 1");
     }
+
+    // Whatever the fuzzed run left behind, the next run starts afresh.
+    gpsum::dos::memory_files fresh;
+    gpsum::outcome again = run_on("3 5 2 4 8", fresh);
+    if (again.status != 0 || fresh.files["izvads.txt"].bytes != "48") gpsum_fuzz::violated("a later run differs");
     return 0;
 }

@@ -5,7 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/needs.sh"
 gpsum_need_packages cmake g++ ninja-build
 
-cmake -S "$top" -B "$top/build/example" -G Ninja -DGPSUM_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$top/build/example" -G Ninja -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$top/build/example" >/dev/null
 
 run=$(mktemp -d)

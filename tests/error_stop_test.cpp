@@ -24,24 +24,53 @@ std::string stop_text(const std::string& message) {
 }
 
 TEST(error_stop, every_fault_index_writes_its_message_and_ends_with_status_3) {
+    // Written out here, not taken from the table under test.
+    const char* const messages[7] = {"Domain", "Denormal", "Divide by 0", "Overflow", "Underflow",
+                                     "Partial loss of precision", "Stack fault"};
     for (int index = 1; index <= 7; ++index) {
         SCOPED_TRACE(index);
-        std::string message = gpsum::fault_table[index - 1].message;
-        EXPECT_EXIT(gpsum::__fperror(index), testing::ExitedWithCode(3), stop_text(message));
+        EXPECT_EXIT(gpsum::fperror(index), testing::ExitedWithCode(3), stop_text(messages[index - 1]));
     }
 }
 
+TEST(error_stop, the_report_holds_the_exact_two_lines) {
+    struct row {
+        int index;
+        const char* bytes;
+    };
+    const row rows[] = {
+        {1, "Floating point error: Domain.\r\nAbnormal program termination\r\n"},
+        {2, "Floating point error: Denormal.\r\nAbnormal program termination\r\n"},
+        {3, "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n"},
+        {4, "Floating point error: Overflow.\r\nAbnormal program termination\r\n"},
+        {5, "Floating point error: Underflow.\r\nAbnormal program termination\r\n"},
+        {6, "Floating point error: Partial loss of precision.\r\nAbnormal program termination\r\n"},
+        {7, "Floating point error: Stack fault.\r\nAbnormal program termination\r\n"},
+    };
+    for (const row& r : rows) {
+        gpsum::stop_report report = gpsum::make_stop_report(r.index);
+        EXPECT_EQ(std::string(report.lines, report.length), r.bytes);
+        EXPECT_EQ(report.length - report.first_length, 30u);
+    }
+    EXPECT_EQ(gpsum::make_stop_report(3).length, 66u);
+    EXPECT_EQ(gpsum::make_stop_report(1).length, 61u);
+    EXPECT_EQ(gpsum::make_stop_report(4).length, 63u);
+}
+
 TEST(error_stop, the_lowest_pending_flag_decides) {
-    const std::uint16_t control = gpsum::__default87;
+    const std::uint16_t control = gpsum::default87;
     // Invalid, zero divide and overflow pending: invalid decides.
-    EXPECT_EXIT(gpsum::fp_fault_handler(0x000D, control), testing::ExitedWithCode(3), stop_text("Domain"));
+    EXPECT_EQ(gpsum::fp_fault_index(0x000D, control), 1);
     // Masked underflow and precision flags are set too, but do not count.
-    EXPECT_EXIT(gpsum::fp_fault_handler(0x003C, control), testing::ExitedWithCode(3), stop_text("Divide by 0"));
-    EXPECT_EXIT(gpsum::fp_fault_handler(0x0038, control), testing::ExitedWithCode(3), stop_text("Overflow"));
+    EXPECT_EQ(gpsum::fp_fault_index(0x003C, control), 3);
+    EXPECT_EQ(gpsum::fp_fault_index(0x0038, control), 4);
+    EXPECT_EQ(gpsum::fp_fault_index(0x0030, control), 0);
+    // A stack fault is flagged as invalid too.
+    EXPECT_EQ(gpsum::fp_fault_index(0x0041, control), 1);
 }
 
 TEST(error_stop, a_denormal_operand_report_is_absorbed) {
-    EXPECT_TRUE(gpsum::fp_fault_handler(0x0022, gpsum::__default87));
+    EXPECT_EQ(gpsum::fp_fault_index(0x0022, gpsum::default87), 0);
 }
 
 TEST(error_stop, faults_of_the_arithmetic_reach_the_stop) {

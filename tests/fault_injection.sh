@@ -48,10 +48,18 @@ run() {
     (cd "$dir" && "$@" "$gpsum" >"$base/out" 2>"$base/err") || status=$?
 }
 
-# The input's first read refused: the data ends there; both counts stay 0.
+# The input's first read refused: the data ends there; both counts stay 0,
+# and the status says the input was not read in full.
 fresh "3 5 2 4 8"
 run env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -P "$dir/ievads.txt" -e inject=read:error=EIO:when=1
-check "input read fails with EIO" 0 "0"
+check "input read fails with EIO" 1 "0"
+
+# A later read refused: the data ends at the error for good.  No later read
+# may splice the 6 after the error onto the 1 before it (members 2, 1, 1).
+fresh ""
+{ printf '3 5 2 '; head -c 65529 /dev/zero | tr '\0' ' '; printf '16'; } >"$dir/ievads.txt"
+run env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -P "$dir/ievads.txt" -e inject=read:error=EIO:when=2
+check "second read fails: the data ends there" 1 "2"
 
 # The output's write refused with the disk full: emptied, nothing written.
 fresh "3 5 2 4 8"
@@ -73,6 +81,67 @@ check "output close fails" 1 "48"
 fresh "3 5 2 4 8"
 run env ASAN_OPTIONS=detect_leaks=0 strace -qqq -f -o /dev/null -P izvads.txt -e inject=openat:error=EMFILE
 check "output open fails with EMFILE" 1 ABSENT
+
+# A standard error whose reader has gone: the stop still ends with 3.
+fresh "3 5 0 1 2"
+: >"$base/err"
+(cd "$dir" && sleep 0.3 && exec "$gpsum" >"$base/out") 2>&1 | true
+status=${PIPESTATUS[0]}
+check "error stop into a pipe with no reader" 3 ABSENT
+
+# A FIFO izvads.txt whose reader leaves at once: the write fails, status 1.
+fresh "3 5 2 4 8"
+mkfifo "$dir/izvads.txt"
+(exec 3<"$dir/izvads.txt"; exec 3<&-) &
+status=0
+(cd "$dir" && exec strace -f -o /dev/null -P "$dir/izvads.txt" -e inject=write:delay_enter=500000 "$gpsum" \
+    >"$base/out" 2>"$base/err") || status=$?
+wait
+if [ "$status" = 1 ] && [ -p "$dir/izvads.txt" ] && [ ! -s "$base/err" ]; then echo "ok   FIFO output whose reader left"
+else echo "FAIL FIFO output whose reader left: status $status"; failures=$((failures + 1)); fi
+
+# No file size at all: the write fails with EFBIG, not with a signal.
+fresh "3 5 2 4 8"
+printf 'older' >"$dir/izvads.txt"
+run prlimit --fsize=0 --
+check "file size limit 0" 1 ""
+
+# A parent that leaves SIGFPE blocked across exec: the stop still reports.
+fresh "3 5 0 1 2"
+run perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGFPE)) or die; exec @ARGV or die'
+check "SIGFPE blocked by the parent" 3 ABSENT $'Floating point error: Divide by 0.\r\nAbnormal program termination\r\n'
+
+# Descriptors 3 to 255 in use: no handle for either file; nothing is left
+# behind, not even an empty izvads.txt.
+fresh "3 5 2 4 8"
+run bash -c 'for fd in $(seq 3 255); do eval "exec $fd</dev/null"; done; exec "$@"' hold
+check "no free handle" 1 ABSENT
+
+# A SIGTERM between the truncation and the write waits for the close: the
+# file holds the whole result, and then the signal ends the process.
+fresh "3 5 2 4 8"
+printf 'older' >"$dir/izvads.txt"
+(cd "$dir" && exec strace -f -o /dev/null -e inject=ftruncate:delay_enter=1500000 "$gpsum" >"$base/out" 2>"$base/err") &
+tracer=$!
+sleep 0.7
+kill -TERM "$(pgrep -P "$tracer" | head -n 1)" 2>/dev/null
+status=0
+wait "$tracer" || status=$?
+check "SIGTERM during the truncation" 143 "48"
+
+# 50 runs started together in one folder, 30 times: the race to create
+# izvads.txt has no loser.
+dir=$(mktemp -d -p "$base")
+printf '3 5 2 4 8' >"$dir/ievads.txt"
+bad=0
+for round in $(seq 30); do
+    rm -f "$dir/izvads.txt"
+    pids=()
+    for i in $(seq 50); do (cd "$dir" && exec "$gpsum" >/dev/null 2>&1) & pids+=($!); done
+    for pid in "${pids[@]}"; do wait "$pid" || bad=$((bad + 1)); done
+    [ "$(cat "$dir/izvads.txt")" = 48 ] || bad=$((bad + 1))
+done
+if [ "$bad" -eq 0 ]; then echo "ok   50 runs in one folder, 30 times"; else echo "FAIL 50 runs in one folder: $bad failed"; failures=$((failures + 1)); fi
 
 # A FIFO whose writer closes at once: an empty input.
 dir=$(mktemp -d -p "$base")

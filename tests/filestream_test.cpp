@@ -1,6 +1,7 @@
 // The output side of the file stream: opening for writing, the writing area,
 // the text-mode write translation and closing.
 #include "numfiles/filestream.h"
+#include "platform/process.h"
 #include "numfiles/text_mode.h"
 #include "temp_dir.h"
 
@@ -21,6 +22,12 @@
 namespace gpsum_test {
 namespace {
 
+// The host's file services in the current folder; the tests give full paths.
+gpsum::host_files& host() {
+    static gpsum::host_files files;
+    return files;
+}
+
 using gpsum::badbit;
 using gpsum::failbit;
 
@@ -36,7 +43,7 @@ protected:
     std::string name = dir.file("izvads.txt");
 
     std::string write_through(const std::string& chars) {
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         gpsum::create_for_writing(stream, name.c_str());
         EXPECT_EQ(stream.state, 0);
         EXPECT_EQ(gpsum::put_block(stream, chars.data(), static_cast<unsigned>(chars.size())), chars.size());
@@ -78,7 +85,7 @@ TEST_F(filestream_test, read_only_file_is_refused_and_kept) {
     std::filesystem::permissions(name, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                            std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     gpsum::create_for_writing(stream, name.c_str());
     EXPECT_EQ(stream.state, badbit);
     EXPECT_EQ(gpsum::put_block(stream, "48", 2), 0u);
@@ -92,14 +99,14 @@ TEST_F(filestream_test, read_only_file_is_refused_and_kept) {
 TEST_F(filestream_test, directory_and_missing_path_are_refused) {
     for (const std::string& target : {dir.path().string(), dir.file("no/such/dir")}) {
         SCOPED_TRACE(target);
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         gpsum::create_for_writing(stream, target.c_str());
         EXPECT_EQ(stream.state, badbit);
     }
 }
 
 TEST_F(filestream_test, a_device_is_opened_but_not_truncated) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     gpsum::create_for_writing(stream, null_device);
     EXPECT_EQ(stream.state, 0);
     gpsum::put_block(stream, "48", 2);
@@ -109,7 +116,7 @@ TEST_F(filestream_test, a_device_is_opened_but_not_truncated) {
 
 TEST_F(filestream_test, closing_twice_or_releasing_after_close_changes_nothing) {
     {
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         gpsum::create_for_writing(stream, name.c_str());
         gpsum::put_block(stream, "48", 2);
         gpsum::close(stream);
@@ -121,7 +128,7 @@ TEST_F(filestream_test, closing_twice_or_releasing_after_close_changes_nothing) 
 
 #ifndef _WIN32
 TEST_F(filestream_test, a_full_disk_fails_the_close_with_nothing_written) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     gpsum::create_for_writing(stream, "/dev/full");
     ASSERT_EQ(stream.state, 0);
     gpsum::put_block(stream, "48", 2);
@@ -146,7 +153,7 @@ namespace {
 std::vector<std::size_t> pieces_written(const std::string& chars) {
     int pair[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-    EXPECT_TRUE(gpsum::text_write(static_cast<std::int16_t>(pair[0]),
+    EXPECT_TRUE(gpsum::text_write(host(), static_cast<std::int16_t>(pair[0]),
                                   reinterpret_cast<const unsigned char*>(chars.data()),
                                   static_cast<unsigned>(chars.size())));
     close(pair[0]);

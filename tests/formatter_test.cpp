@@ -1,6 +1,7 @@
 // The result formatter: values given by their bits, and the exact text that
 // reaches the output file.
 #include "numfiles/filestream.h"
+#include "platform/process.h"
 #include "numfiles/result_formatter.h"
 #include "platform/fpu.h"
 #include "progression/fp_environment.h"
@@ -14,6 +15,12 @@
 namespace gpsum_test {
 namespace {
 
+// The host's file services in the current folder; the tests give full paths.
+gpsum::host_files& host() {
+    static gpsum::host_files files;
+    return files;
+}
+
 using gpsum::extended;
 
 class formatter_test : public testing::Test {
@@ -22,7 +29,7 @@ protected:
     std::string name = dir.file("izvads.txt");
 
     std::string written(extended value) {
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         gpsum::create_for_writing(stream, name.c_str());
         EXPECT_EQ(stream.state, 0);
         gpsum::put_extended(stream, value);
@@ -100,7 +107,7 @@ TEST_F(formatter_test, leaves_the_control_word_as_loaded) {
 }
 
 TEST_F(formatter_test, a_failed_stream_gets_nothing) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     stream.state = gpsum::badbit;
     gpsum::put_extended(stream, bits(0x4004, 0xC000000000000000));
     EXPECT_EQ(stream.put_pos, nullptr);

@@ -2,6 +2,7 @@
 // of single texts bit for bit, the text-mode view of the file and the
 // stream's file cases.
 #include "numfiles/filestream.h"
+#include "platform/process.h"
 #include "numfiles/number_reader.h"
 #include "ext_testing.h"
 #include "temp_dir.h"
@@ -14,6 +15,12 @@
 
 namespace gpsum_test {
 namespace {
+
+// The host's file services in the current folder; the tests give full paths.
+gpsum::host_files& host() {
+    static gpsum::host_files files;
+    return files;
+}
 
 using gpsum::badbit;
 using gpsum::eofbit;
@@ -36,7 +43,7 @@ protected:
     }
 
     extended read_one(const std::string& text) {
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         open(stream, text);
         extended target = unread;
         gpsum::read_number(stream, target);
@@ -81,7 +88,7 @@ TEST_F(reader_test, two_successive_reads) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         open(stream, row.text);
         extended first = unread;
         gpsum::read_number(stream, first);
@@ -166,7 +173,7 @@ TEST_F(reader_test, text_mode_view_of_the_file) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gpsum::filestream stream;
+        gpsum::filestream stream(host());
         open(stream, row.bytes);
         for (const extended& expected : row.reads) {
             extended target = unread;
@@ -178,19 +185,19 @@ TEST_F(reader_test, text_mode_view_of_the_file) {
 }
 
 TEST_F(reader_test, text_after_ctrl_z_stays_unread_and_the_position_is_moved_back) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     open(stream, "7 " + repeat(' ', 600) + "\x1a" "8 9");
     extended target = unread;
     gpsum::read_number(stream, target);
     gpsum::read_number(stream, target);
     EXPECT_EQ(target, bits(0x4001, 0xE000000000000000));
     EXPECT_EQ(stream.state, eofbit | failbit);
-    gpsum::dos::result position = gpsum::dos::seek(stream.handle, 0, gpsum::dos::origin::current);
+    gpsum::dos::result position = host().seek(stream.handle, 0, gpsum::dos::origin::current);
     EXPECT_EQ(position.value, 602);  // on the Ctrl-Z
 }
 
 TEST_F(reader_test, absent_file_refuses_every_read) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     gpsum::open_for_reading(stream, dir.file("absent").c_str());
     EXPECT_EQ(stream.state, badbit);
     extended target = unread;
@@ -201,7 +208,7 @@ TEST_F(reader_test, absent_file_refuses_every_read) {
 }
 
 TEST_F(reader_test, directory_is_refused) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     gpsum::open_for_reading(stream, dir.path().string().c_str());
     EXPECT_EQ(stream.state, badbit);
 }
@@ -209,7 +216,7 @@ TEST_F(reader_test, directory_is_refused) {
 TEST_F(reader_test, read_only_file_reads_normally) {
     write_file(name, "5");
     std::filesystem::permissions(name, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     gpsum::open_for_reading(stream, name.c_str());
     EXPECT_EQ(stream.state, 0);
     extended target = unread;
@@ -218,7 +225,7 @@ TEST_F(reader_test, read_only_file_reads_normally) {
 }
 
 TEST_F(reader_test, close_clears_the_state_and_a_closed_stream_is_at_its_end) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     open(stream, "1 x 3");
     extended target = unread;
     gpsum::read_number(stream, target);
@@ -236,7 +243,7 @@ TEST_F(reader_test, close_clears_the_state_and_a_closed_stream_is_at_its_end) {
 }
 
 TEST_F(reader_test, state_not_empty_on_entry_takes_nothing) {
-    gpsum::filestream stream;
+    gpsum::filestream stream(host());
     open(stream, "42");
     stream.state = eofbit;
     extended target = unread;

@@ -43,7 +43,8 @@ protected:
     void SetUp() override {
         x87_load(masked_control);
         gpsum::soft::control = masked_control;
-        gpsum::soft::handler = nullptr;
+        gpsum::soft::classifier = nullptr;
+        gpsum::soft::stop = nullptr;
     }
     void TearDown() override { x87_load(0x037F); }
 };

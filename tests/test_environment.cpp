@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (!gpsum::fp_install()) return 1;
     gpsum::fp_setup();
     return RUN_ALL_TESTS();
 }

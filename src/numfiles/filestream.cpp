@@ -8,7 +8,8 @@
 
 namespace gpsum {
 
-filestream::filestream() : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))) {
+filestream::filestream(dos::file_services& services)
+    : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))), files(&services) {
     // Without its buffer a stream can do nothing: it starts failed.
     if (buffer == nullptr) state = badbit;
     get_pos = get_end = buffer == nullptr ? nullptr : data();
@@ -18,8 +19,9 @@ filestream::~filestream() { release(*this); }
 
 void open_for_reading(filestream& stream, const char* name) {
     if (stream.buffer == nullptr) return;
-    dos::result opened = dos::open(name, dos::access::read_only);
+    dos::result opened = stream.files->open(name, dos::access::read_only);
     if (!opened.ok()) {
+        stream.open_error = opened.error;
         stream.state = badbit;
         return;
     }
@@ -31,38 +33,70 @@ void open_for_reading(filestream& stream, const char* name) {
 namespace {
 
 // Opens an existing file for writing and empties it; a device keeps what it
-// has.  Returns the handle, or -1.
-std::int16_t open_existing_for_writing(const char* name) {
-    dos::result opened = dos::open(name, dos::access::write_only);
-    if (!opened.ok()) return -1;
-    auto handle = static_cast<std::int16_t>(opened.value);
-    dos::result info = dos::device_info(handle);
-    bool device = info.ok() && (info.value & dos::device_info_is_device) != 0;
-    if (!device && !dos::write(handle, nullptr, 0).ok()) {
-        dos::close(handle);
+// has.  This is the one place that tells the two apart.  Returns the handle,
+// or -1.
+std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
+    dos::file_services& files = *stream.files;
+    dos::result opened = files.open(name, dos::access::write_only);
+    if (!opened.ok()) {
+        stream.open_error = opened.error;
         return -1;
     }
+    auto handle = static_cast<std::int16_t>(opened.value);
+    dos::result info = files.device_info(handle);
+    bool device = info.ok() && (info.value & dos::device_info_is_device) != 0;
+    if (!device) {
+        files.hold_interrupts();
+        stream.interrupts_held = true;
+        dos::result truncated = files.write(handle, nullptr, 0);
+        if (!truncated.ok()) {
+            stream.open_error = truncated.error;
+            files.close(handle);
+            return -1;
+        }
+    }
     return handle;
+}
+
+void release_interrupts(filestream& stream) {
+    if (!stream.interrupts_held) return;
+    stream.interrupts_held = false;
+    stream.files->release_interrupts();
 }
 
 }  // namespace
 
 void create_for_writing(filestream& stream, const char* name) {
     if (stream.buffer == nullptr) return;
-    dos::result attributes = dos::get_attributes(name);
+    dos::file_services& files = *stream.files;
+    dos::result attributes = files.get_attributes(name);
     std::int16_t handle = -1;
     if (attributes.ok()) {
-        handle = open_existing_for_writing(name);
+        stream.found_attributes = static_cast<std::uint16_t>(attributes.value);
+        handle = open_existing_for_writing(stream, name);
     } else if (attributes.error == dos::error_file_not_found) {
-        dos::result created = dos::create(name);
-        if (created.ok()) handle = static_cast<std::int16_t>(created.value);
+        // The new file is empty from the start: it is held like a truncated one.
+        files.hold_interrupts();
+        stream.interrupts_held = true;
+        dos::result created = files.create(name);
+        if (created.ok()) {
+            handle = static_cast<std::int16_t>(created.value);
+        } else if (created.error != dos::error_file_exists) {
+            stream.open_error = created.error;
+        } else {
+            // Made by another run since the look: written as an existing file.
+            release_interrupts(stream);
+            handle = open_existing_for_writing(stream, name);
+        }
     }
     if (handle < 0) {
+        if (!attributes.ok() && attributes.error != dos::error_file_not_found) stream.open_error = attributes.error;
+        release_interrupts(stream);
         stream.state = badbit;
         return;
     }
     stream.handle = handle;
-    dos::seek(handle, 0, dos::origin::start);
+    files.seek(handle, 0, dos::origin::start);
     stream.put_pos = nullptr;
     stream.state = 0;
 }
@@ -70,9 +104,10 @@ void create_for_writing(filestream& stream, const char* name) {
 bool refill(filestream& stream) {
     if (stream.buffer == nullptr) return false;
     unsigned char* area = stream.data();
-    unsigned got = stream.handle < 0 ? 0 : text_read(stream.handle, area, filestream::data_size);
+    unsigned got = stream.handle < 0 ? 0 : text_read(*stream.files, stream.handle, area, filestream::data_size, &stream.read_error);
     stream.get_pos = area;
     stream.get_end = area + got;
+    stream.delivered += got;
     return got != 0;
 }
 
@@ -103,7 +138,10 @@ bool flush(filestream& stream) {
     if (stream.put_pos == nullptr) return true;
     auto waiting = static_cast<unsigned>(stream.put_pos - stream.data());
     if (waiting == 0) return true;
-    if (!text_write(stream.handle, stream.data(), waiting)) return false;
+    if (!text_write(*stream.files, stream.handle, stream.data(), waiting)) {
+        stream.write_error = true;
+        return false;
+    }
     stream.put_pos = stream.data();
     return true;
 }
@@ -131,8 +169,10 @@ void close(filestream& stream) {
         return;
     }
     bool flushed = flush(stream);
-    bool closed = text_close(stream.handle);
+    bool closed = text_close(*stream.files, stream.handle);
+    if (!closed) stream.close_error = true;
     stream.handle = -1;
+    release_interrupts(stream);
     stream.get_pos = stream.get_end = stream.data();
     if (flushed && closed) stream.state &= hardfail;
     else stream.state |= failbit;

@@ -1,6 +1,8 @@
 // The file stream: the one type of gpsum's input and output streams.
 #pragma once
 
+#include "platform/dos_files.h"
+
 #include <cstdint>
 
 namespace gpsum {
@@ -23,6 +25,17 @@ struct filestream {
     std::uint16_t state = 0;
     std::int16_t handle = -1;  // -1 while no file is open
     unsigned char* buffer;     // owned; freed by release
+    dos::file_services* files;  // where the handle belongs; not owned
+    // Outside the state, which the streams' rules own, and read by no rule:
+    // what the file services said, for the run's report.
+    int open_error = 0;             // the DOS error of a refused open
+    std::uint16_t found_attributes = 0;  // of the name opened for writing
+    bool read_error = false;        // a read was refused: the data ended early
+    bool write_error = false;       // a write was refused or cut short
+    bool close_error = false;
+    std::uint64_t delivered = 0;    // text bytes refills have brought in
+    // The interrupting signals wait from the truncation to the close.
+    bool interrupts_held = false;
 
     // Reading area: the bytes read ahead, [get_pos, get_end).
     unsigned char* get_pos;
@@ -36,7 +49,7 @@ struct filestream {
     std::int16_t x_width = 0;
     char x_fill = ' ';
 
-    filestream();
+    explicit filestream(dos::file_services& services);
     ~filestream();  // release
     filestream(const filestream&) = delete;
     filestream& operator=(const filestream&) = delete;

@@ -110,7 +110,7 @@ char fpdigit(fpdecimal& d) {
     return static_cast<char>('0' + digit);
 }
 
-char* fixed_digits(fpdecimal& d, char* buffer) {
+char* fixed_digits(fpdecimal& d, char* buffer, int precision) {
     char* p = buffer;
     int n = d.exponent + 1;
     if (n > 0) {
@@ -119,7 +119,7 @@ char* fixed_digits(fpdecimal& d, char* buffer) {
         *p++ = '0';
     }
     *p++ = '.';
-    for (int i = 0; i < default_precision; ++i) {
+    for (int i = 0; i < precision; ++i) {
         if (n < 0) {
             *p++ = '0';
             ++n;
@@ -132,11 +132,11 @@ char* fixed_digits(fpdecimal& d, char* buffer) {
     return p;
 }
 
-char* sci_digits(fpdecimal& d, char* buffer) {
-    fpround(d, default_precision);
+char* sci_digits(fpdecimal& d, char* buffer, int precision) {
+    fpround(d, static_cast<std::int16_t>(precision));
     int e = d.exponent;
     d.exponent = 0;
-    char* p = fixed_digits(d, buffer);
+    char* p = fixed_digits(d, buffer, precision);
     return put_exponent(p, e);
 }
 
@@ -155,17 +155,25 @@ void put_padded(filestream& stream, const char* text, const char* prefix) {
     }
 }
 
-filestream& put_extended(filestream& stream, extended value) {
+formatted format_extended(extended value, int precision) {
+    formatted f;
     fpdecimal d = fpsplit(value);
-    int precision = stream.x_precision > 0 ? stream.x_precision : default_precision;
-    char text[text_buffer_size];
+    f.negative = d.negative;
     if (d.exponent >= -4 && d.exponent <= precision) {
         fpround(d, static_cast<std::int16_t>(d.exponent + precision));
-        fixed_digits(d, text);
+        fixed_digits(d, f.text, precision);
     } else {
-        sci_digits(d, text);
+        f.scientific = true;
+        sci_digits(d, f.text, precision);
     }
-    put_padded(stream, text, d.negative ? "-" : nullptr);
+    return f;
+}
+
+filestream& put_extended(filestream& stream, extended value) {
+    // The stream's precision is read once; gpsum never sets it, so it is 6.
+    int precision = stream.x_precision > 0 ? stream.x_precision : default_precision;
+    formatted f = format_extended(value, precision);
+    put_padded(stream, f.text, f.negative ? "-" : nullptr);
     return stream;
 }
 

@@ -29,10 +29,20 @@ fpdecimal fpsplit(extended value);
 void fpround(fpdecimal& d, std::int16_t k);
 char fpdigit(fpdecimal& d);
 // Both return the end of the text written into buffer, NUL-terminated.
-char* fixed_digits(fpdecimal& d, char* buffer);
-char* sci_digits(fpdecimal& d, char* buffer);
+char* fixed_digits(fpdecimal& d, char* buffer, int precision);
+char* sci_digits(fpdecimal& d, char* buffer, int precision);
 void put_padded(filestream& stream, const char* text, const char* prefix);
 
+// The text of a value, the sign apart, and the form chosen.
+struct formatted {
+    char text[text_buffer_size] = {};
+    bool negative = false;
+    bool scientific = false;
+};
+formatted format_extended(extended value, int precision);
+
+// Formats the value at the stream's precision and hands the text to the
+// stream, a minus sign first for a negative value.
 filestream& put_extended(filestream& stream, extended value);
 
 // Entry k of the rounding table: 0.5 × 10^-k rounded to a double and

@@ -12,18 +12,18 @@ constexpr unsigned char carriage_return = 13;
 constexpr unsigned char line_feed = 10;
 constexpr unsigned char ctrl_z = 26;
 
-// One flag per handle the file services can give out.
-bool end_of_data_mark[dos::handle_limit];
-
-bool valid(std::int16_t handle) { return handle >= 0 && handle < dos::handle_limit; }
-
 }  // namespace
 
-unsigned text_read(std::int16_t handle, unsigned char* buffer, unsigned count) {
-    if (!valid(handle) || end_of_data_mark[handle]) return 0;
+unsigned text_read(dos::file_services& files, std::int16_t handle, unsigned char* buffer, unsigned count,
+                   bool* read_error) {
+    if (files.end_of_data(handle)) return 0;
     for (;;) {
-        dos::result got = dos::read(handle, buffer, static_cast<std::uint16_t>(count));
-        if (!got.ok() || got.value <= 0) return 0;
+        dos::result got = files.read(handle, buffer, static_cast<std::uint16_t>(count));
+        if (!got.ok() || got.value <= 0) {
+            if (!got.ok() && read_error != nullptr) *read_error = true;
+            files.mark_end_of_data(handle);
+            return 0;
+        }
         auto raw = static_cast<unsigned>(got.value);
         unsigned char* end = buffer + raw;
         auto* stop = static_cast<unsigned char*>(std::memchr(buffer, ctrl_z, raw));
@@ -42,8 +42,8 @@ unsigned text_read(std::int16_t handle, unsigned char* buffer, unsigned count) {
         }
         auto delivered = static_cast<unsigned>(kept - buffer);
         if (stop != nullptr) {
-            dos::seek(handle, -static_cast<std::int32_t>(end - stop), dos::origin::current);
-            end_of_data_mark[handle] = true;
+            files.seek(handle, -static_cast<std::int32_t>(end - stop), dos::origin::current);
+            files.mark_end_of_data(handle);
             return delivered;
         }
         if (delivered > 0) return delivered;
@@ -51,14 +51,14 @@ unsigned text_read(std::int16_t handle, unsigned char* buffer, unsigned count) {
     }
 }
 
-bool text_write(std::int16_t handle, const unsigned char* bytes, unsigned count) {
+bool text_write(dos::file_services& files, std::int16_t handle, const unsigned char* bytes, unsigned count) {
     // A piece goes out once it holds 128 bytes; the pair of a line feed can
     // take it to 129.
     constexpr unsigned piece_limit = 128;
     unsigned char piece[piece_limit + 1];
     unsigned filled = 0;
     auto send = [&]() {
-        dos::result put = dos::write(handle, piece, static_cast<std::uint16_t>(filled));
+        dos::result put = files.write(handle, piece, static_cast<std::uint16_t>(filled));
         bool whole = put.ok() && static_cast<unsigned>(put.value) == filled;
         filled = 0;
         return whole;
@@ -71,9 +71,9 @@ bool text_write(std::int16_t handle, const unsigned char* bytes, unsigned count)
     return filled == 0 || send();
 }
 
-bool text_close(std::int16_t handle) {
-    if (valid(handle)) end_of_data_mark[handle] = false;
-    return dos::close(handle).ok();
+bool text_close(dos::file_services& files, std::int16_t handle) {
+    // The end-of-data mark goes with the handle's record.
+    return files.close(handle).ok();
 }
 
 }  // namespace gpsum

@@ -1,7 +1,14 @@
 // The operating system's file services, offered the way the DOS services of
 // the same names behave.  Each call returns a value or a DOS error code.
+//
+// A file_services object is one folder's view of the file system: names are
+// looked up in that folder, handles are its own, and the state a handle
+// carries (its end-of-data mark, the bytes read ahead) lives in its record
+// and goes with it.  Objects are independent: one thread per object, any
+// number of objects at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gpsum::dos {
@@ -13,6 +20,7 @@ inline constexpr int error_too_many_open_files = 4;
 inline constexpr int error_access_denied = 5;
 inline constexpr int error_invalid_handle = 6;
 inline constexpr int error_general_failure = 31;
+inline constexpr int error_file_exists = 80;
 
 inline constexpr std::uint16_t attribute_read_only = 0x01;
 inline constexpr std::uint16_t attribute_directory = 0x10;
@@ -22,6 +30,7 @@ inline constexpr std::uint16_t device_info_is_device = 0x80;
 
 // Handles are 16-bit; the services hand out none at or above this bound.
 inline constexpr int handle_limit = 256;
+inline constexpr std::int16_t standard_error = 2;
 
 enum class access { read_only = 0, write_only = 1 };
 enum class origin { start = 0, current = 1, end = 2 };
@@ -32,24 +41,54 @@ struct result {
     bool ok() const { return error == error_none; }
 };
 
-// 43h/00h: the attributes of a name; error_file_not_found when it is absent.
-result get_attributes(const char* name);
-// 3Dh: opens an existing file in compatibility mode.  Refuses a directory,
-// and for writing a file with the read-only attribute.
-result open(const char* name, access mode);
-// 3Ch, for a name that does not exist: creates it with the normal attribute.
-result create(const char* name);
-// 44h/00h: device information; device_info_is_device is set for a device.
-result device_info(std::int16_t handle);
-// 3Fh and 40h: the number of bytes moved.  A write of zero bytes sets the
-// file's length to the current position.
-result read(std::int16_t handle, void* buffer, std::uint16_t count);
-result write(std::int16_t handle, const void* buffer, std::uint16_t count);
-// 42h: the new position.
-result seek(std::int16_t handle, std::int32_t offset, origin from);
-// 3Eh.
-result close(std::int16_t handle);
-// 4Ch: ends the process at once; nothing is flushed.
-[[noreturn]] void terminate(int code);
+inline result success(std::int32_t value) { return result{value, error_none}; }
+inline result failure(int error) { return result{0, error}; }
+
+// Called once per directory entry; returning false stops the listing.
+using entry_visitor = bool (*)(void* context, const char* name);
+
+class file_services {
+public:
+    // 43h/00h: the attributes of a name; error_file_not_found when it is absent.
+    virtual result get_attributes(const char* name) = 0;
+    // 3Dh: opens an existing file in compatibility mode.  Refuses a
+    // directory, and for writing a file with the read-only attribute.
+    virtual result open(const char* name, access mode) = 0;
+    // 3Ch, for a name that does not exist: creates it with the normal
+    // attribute; error_file_exists when another has made it meanwhile.
+    virtual result create(const char* name) = 0;
+    // 41h: removes a file this run created and could not use.
+    virtual result remove(const char* name) = 0;
+    // 44h/00h: device information; device_info_is_device is set for a device.
+    virtual result device_info(std::int16_t handle) = 0;
+    // 3Fh and 40h: the number of bytes moved.  A write of zero bytes sets the
+    // file's length to the current position.
+    virtual result read(std::int16_t handle, void* buffer, std::uint16_t count) = 0;
+    virtual result write(std::int16_t handle, const void* buffer, std::uint16_t count) = 0;
+    // 42h: the new position.
+    virtual result seek(std::int16_t handle, std::int32_t offset, origin from) = 0;
+    // 3Eh; clears the handle's end-of-data mark.
+    virtual result close(std::int16_t handle) = 0;
+
+    // The end-of-data mark of an open handle: once set, the text-mode read
+    // delivers nothing more from it.
+    virtual bool end_of_data(std::int16_t handle) = 0;
+    virtual void mark_end_of_data(std::int16_t handle) = 0;
+
+    // The folder's entries, in no particular order (4Eh/4Fh).  false when
+    // the folder cannot be read.
+    virtual bool list(entry_visitor visit, void* context) = 0;
+
+    // Between these two, the process's interrupting signals wait: a file
+    // truncated for its result is not left empty by a kill.
+    virtual void hold_interrupts() {}
+    virtual void release_interrupts() {}
+
+protected:
+    file_services() = default;
+    ~file_services() = default;
+    file_services(const file_services&) = default;
+    file_services& operator=(const file_services&) = default;
+};
 
 }  // namespace gpsum::dos

@@ -18,10 +18,17 @@ inline constexpr std::uint16_t fpu_inexact = 0x20;
 inline constexpr std::uint16_t fpu_stack_fault = 0x40;
 inline constexpr std::uint16_t fpu_flag_bits = 0x7F;
 
-// Called with the status and control words when an unmasked condition is
-// reported.  Returning true absorbs the report and the run goes on; a handler
-// that does not absorb it must not return.
-using fpu_fault_handler = bool (*)(std::uint16_t status, std::uint16_t control);
+// A report of an unmasked condition goes first to the classifier, with the
+// status and control words: 0 absorbs it and the run goes on; any other
+// value is a fault index, which the platform hands to the stop from a place
+// where the stop may leave the interrupted code for good (it never returns).
+using fpu_fault_classifier = int (*)(std::uint16_t status, std::uint16_t control);
+using fpu_fault_stop = void (*)(int fault_index);
+
+// The pending faults: the flags set whose mask bit is clear.
+constexpr std::uint16_t fpu_pending(std::uint16_t status, std::uint16_t control) {
+    return static_cast<std::uint16_t>(status & ~control & fpu_flag_bits);
+}
 
 // Empties the registers and clears every flag; the control word becomes the
 // unit's own reset value.
@@ -30,7 +37,10 @@ void fpu_set_control(std::uint16_t control);
 std::uint16_t fpu_control();
 void fpu_clear_flags();
 
-void fpu_install_fault_handler(fpu_fault_handler handler);
+// Registers the handler for the whole process; every thread's reports go to
+// it.  false when the system refused it (the reports would then end the
+// process without a word).
+bool fpu_install_fault_handler(fpu_fault_classifier classify, fpu_fault_stop stop);
 void fpu_remove_fault_handler();
 
 // True when this build computes with the software arithmetic.

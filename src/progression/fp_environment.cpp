@@ -3,31 +3,48 @@
 #include "platform/fpu.h"
 #include "progression/error_stop.h"
 
+#include <atomic>
+
 namespace gpsum {
+
+namespace {
+
+// The registration is the process's; every other piece of the environment
+// is the thread's unit.
+std::atomic<bool> installed{false};
+
+}  // namespace
 
 std::uint16_t run_control_word() {
     // The software arithmetic stands in with the default word.
-    return fpu_is_software() ? __default87 : control_word_387;
+    return fpu_is_software() ? default87 : control_word_387;
+}
+
+bool fp_install() {
+    if (installed.load(std::memory_order_acquire)) return true;
+    bool done = fpu_install_fault_handler(fp_fault_index, fperror);
+    installed.store(done, std::memory_order_release);
+    return done;
 }
 
 void fp_setup() {
     fpu_init();
-    fpu_install_fault_handler(fp_fault_handler);
     fpu_set_control(run_control_word());
 }
 
 void fp_shutdown() {
     fpu_init();
     fpu_remove_fault_handler();
+    installed.store(false, std::memory_order_release);
 }
 
-bool fp_fault_handler(std::uint16_t status, std::uint16_t control) {
-    std::uint16_t pending = status & ~control & fpu_flag_bits;
+int fp_fault_index(std::uint16_t status, std::uint16_t control) {
+    std::uint16_t pending = fpu_pending(status, control);
     int bit = 0;
     while (bit < 7 && (pending & (1u << bit)) == 0) ++bit;
-    if (bit == 7) return true;  // nothing pending: nothing to report
-    if (bit == 1) return true;  // a denormal operand is used at its value
-    __fperror(bit + 1);
+    if (bit == 7) return 0;  // nothing pending: nothing to report
+    if (bit == 1) return 0;  // a denormal operand is used at its value
+    return bit + 1;
 }
 
 }  // namespace gpsum

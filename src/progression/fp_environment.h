@@ -1,5 +1,5 @@
-// The arithmetic environment of the run: set up before it, shut down after
-// a normal end.
+// The arithmetic environment of a run: the fault handler registered once
+// for the process, and the unit readied before each run.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,25 @@ namespace gpsum {
 
 // The default setting: every fault unmasked but underflow and precision,
 // 64-bit precision, rounding to nearest, affine infinity.
-inline constexpr std::uint16_t __default87 = 0x1330;
+inline constexpr std::uint16_t default87 = 0x1330;
 // Units of the 80387 generation and later run with the denormal-operand
 // mask added.
-inline constexpr std::uint16_t control_word_387 = __default87 | 0x0002;
+inline constexpr std::uint16_t control_word_387 = default87 | 0x0002;
 
 // The control word loaded for the run on this build's arithmetic.
 std::uint16_t run_control_word();
 
-// Initialises the unit, installs the fault handler, loads the control word.
+// Registers the fault handler for the process unless it already is; false
+// when the system refused it.
+bool fp_install();
+// Readies this thread's unit for a run: registers empty, flags clear, the
+// run's control word.
 void fp_setup();
 // Initialises the unit again and removes the fault handler.
 void fp_shutdown();
 
-// The fault handler: absorbs a denormal-operand report, and for any other
-// pending fault calls __fperror with the lowest pending flag's index.
-bool fp_fault_handler(std::uint16_t status, std::uint16_t control);
+// Decides a report of the unit: 0 when it is absorbed (a denormal operand,
+// or nothing pending), else the fault index of the lowest pending flag.
+int fp_fault_index(std::uint16_t status, std::uint16_t control);
 
 }  // namespace gpsum

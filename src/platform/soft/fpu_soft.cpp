@@ -12,8 +12,15 @@ void fpu_init() {
 void fpu_set_control(std::uint16_t control) { soft::control = control; }
 std::uint16_t fpu_control() { return soft::control; }
 void fpu_clear_flags() { soft::status &= static_cast<std::uint16_t>(~fpu_flag_bits); }
-void fpu_install_fault_handler(fpu_fault_handler handler) { soft::handler = handler; }
-void fpu_remove_fault_handler() { soft::handler = nullptr; }
+bool fpu_install_fault_handler(fpu_fault_classifier classify, fpu_fault_stop stop) {
+    soft::classifier = classify;
+    soft::stop = stop;
+    return true;
+}
+void fpu_remove_fault_handler() {
+    soft::classifier = nullptr;
+    soft::stop = nullptr;
+}
 bool fpu_is_software() { return true; }
 
 }  // namespace gpsum

@@ -15,11 +15,12 @@ namespace gpsum::soft {
 // The unit's reset word: everything masked, 64-bit precision, to nearest.
 inline constexpr std::uint16_t reset_control = 0x037F;
 
-// The words of the software unit.  Plain globals: the unit is one per
-// process, as the hardware's is per thread.
-extern std::uint16_t control;
-extern std::uint16_t status;
-extern fpu_fault_handler handler;
+// The words of the software unit, one unit per thread as on the hardware;
+// the handler is the process's registration.
+extern thread_local std::uint16_t control;
+extern thread_local std::uint16_t status;
+extern fpu_fault_classifier classifier;
+extern fpu_fault_stop stop;
 
 // Reports the unmasked flags of the status word to the fault handler.
 void report_unmasked();
@@ -28,7 +29,7 @@ void report_unmasked();
 // unmasked.  The one place where masks are applied.
 inline void raise(std::uint16_t flags) {
     status |= flags;
-    if ((status & ~control & fpu_flag_bits) != 0) report_unmasked();
+    if (fpu_pending(status, control) != 0) report_unmasked();
 }
 
 extended add(extended a, extended b);

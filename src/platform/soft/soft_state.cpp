@@ -5,17 +5,21 @@
 
 namespace gpsum::soft {
 
-std::uint16_t control = reset_control;
-std::uint16_t status = 0;
-fpu_fault_handler handler = nullptr;
+thread_local std::uint16_t control = reset_control;
+thread_local std::uint16_t status = 0;
+fpu_fault_classifier classifier = nullptr;
+fpu_fault_stop stop = nullptr;
 
 void report_unmasked() {
-    auto pending = static_cast<std::uint16_t>(status & ~control & fpu_flag_bits);
-    if (handler != nullptr && handler(status, control)) {
+    std::uint16_t pending = fpu_pending(status, control);
+    int fault = classifier != nullptr ? classifier(status, control) : -1;
+    if (fault == 0) {
         // Absorbed: the unmasked flags are cleared, the masked ones stay.
         status &= static_cast<std::uint16_t>(~pending);
         return;
     }
+    // Nothing is between the operation and the stop: it may leave from here.
+    if (fault > 0 && stop != nullptr) stop(fault);
     // No handler takes it: the process dies of it, as of the unit's report.
     std::signal(SIGFPE, SIG_DFL);
     std::raise(SIGFPE);

@@ -1,0 +1,66 @@
+// The DOS file services over POSIX descriptors, relative to one directory.
+#pragma once
+
+#include "platform/dos_files.h"
+
+#include <csignal>
+#include <fcntl.h>
+
+namespace gpsum::dos {
+
+class posix_files final : public file_services {
+public:
+    // Names are looked up in the directory open as directory_fd (not owned);
+    // AT_FDCWD, the default, is the current directory.
+    explicit posix_files(int directory_fd = AT_FDCWD);
+    ~posix_files();
+    posix_files(const posix_files&) = delete;
+    posix_files& operator=(const posix_files&) = delete;
+
+    result get_attributes(const char* name) override;
+    result open(const char* name, access mode) override;
+    result create(const char* name) override;
+    result remove(const char* name) override;
+    result device_info(std::int16_t handle) override;
+    result read(std::int16_t handle, void* buffer, std::uint16_t count) override;
+    result write(std::int16_t handle, const void* buffer, std::uint16_t count) override;
+    result seek(std::int16_t handle, std::int32_t offset, origin from) override;
+    result close(std::int16_t handle) override;
+    bool end_of_data(std::int16_t handle) override;
+    void mark_end_of_data(std::int16_t handle) override;
+    bool list(entry_visitor visit, void* context) override;
+    void hold_interrupts() override;
+    void release_interrupts() override;
+
+    // Where this object's names are looked up.
+    int directory() const { return directory_; }
+
+private:
+    // Reads of up to 512 bytes cost a system call each; the input is read
+    // ahead in blocks of 64 KiB instead, for one handle at a time.
+    struct read_ahead {
+        static constexpr unsigned size = 64 * 1024;
+        bool direct = false;  // after a refused block read: as asked
+        unsigned start = 0;
+        unsigned end = 0;
+        unsigned char data[size];
+    };
+    struct handle_record {
+        int fd = -1;
+        bool end_mark = false;
+        bool reads_ahead = false;
+    };
+    static constexpr int record_count = 8;
+
+    handle_record* record_of(std::int16_t handle);
+    result adopt(int fd, bool reads_ahead);
+    unsigned held(const handle_record* r) const;
+
+    int directory_;
+    handle_record records_[record_count];
+    read_ahead ahead_;
+    bool holding_ = false;
+    sigset_t before_hold_;
+};
+
+}  // namespace gpsum::dos

@@ -1,0 +1,40 @@
+// The process around a run: its end, and the host's file services for a
+// folder.
+#pragma once
+
+#if defined(_WIN32)
+#include "platform/windows/windows_files.h"
+#else
+#include "platform/posix/posix_files.h"
+#endif
+
+namespace gpsum {
+
+#if defined(_WIN32)
+using host_files = dos::windows_files;
+#else
+using host_files = dos::posix_files;
+#endif
+
+// 4Ch: ends the process at once with the code; nothing is flushed and no
+// end procedure runs.
+[[noreturn]] void end_process(int code);
+
+}  // namespace gpsum
+
+namespace gpsum {
+
+// Writes to the process's standard error (handle 2), retrying a partial
+// write when whole is set, else in exactly one write.  false when not all
+// of it went out.  Async-signal-safe.
+bool write_standard_error(const char* bytes, unsigned count, bool whole = true);
+
+}  // namespace gpsum
+
+namespace gpsum {
+
+// Ignores the signals a failed write would raise (a pipe with no reader, a
+// file-size limit), so that such writes come back as errors.
+void ignore_write_signals();
+
+}  // namespace gpsum

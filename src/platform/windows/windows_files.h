@@ -1,0 +1,47 @@
+// The DOS file services over the Windows API, relative to one folder.
+#pragma once
+
+#include "platform/dos_files.h"
+
+#include <string>
+
+namespace gpsum::dos {
+
+class windows_files final : public file_services {
+public:
+    // Names are looked up in folder; an empty folder is the current one.
+    explicit windows_files(std::string folder = {});
+    ~windows_files();
+    windows_files(const windows_files&) = delete;
+    windows_files& operator=(const windows_files&) = delete;
+
+    result get_attributes(const char* name) override;
+    result open(const char* name, access mode) override;
+    result create(const char* name) override;
+    result remove(const char* name) override;
+    result device_info(std::int16_t handle) override;
+    result read(std::int16_t handle, void* buffer, std::uint16_t count) override;
+    result write(std::int16_t handle, const void* buffer, std::uint16_t count) override;
+    result seek(std::int16_t handle, std::int32_t offset, origin from) override;
+    result close(std::int16_t handle) override;
+    bool end_of_data(std::int16_t handle) override;
+    void mark_end_of_data(std::int16_t handle) override;
+    bool list(entry_visitor visit, void* context) override;
+
+private:
+    struct handle_record {
+        void* handle = nullptr;  // a Windows HANDLE; null while free
+        bool end_mark = false;
+    };
+    // DOS keeps handles 0 to 4 for its standard devices; files get the rest.
+    static constexpr int first_file_handle = 5;
+
+    std::string path_of(const char* name) const;
+    void* lookup(std::int16_t handle) const;
+    result adopt(void* h);
+
+    std::string folder_;
+    handle_record records_[handle_limit];
+};
+
+}  // namespace gpsum::dos

@@ -1,0 +1,231 @@
+#include "progression/run.h"
+
+#include "numfiles/filestream.h"
+#include "numfiles/number_reader.h"
+#include "numfiles/result_formatter.h"
+#include "progression/fp_environment.h"
+#include "progression/recovery.h"
+
+#include <cstring>
+#include <new>
+
+namespace gpsum {
+
+namespace {
+
+constexpr int status_written = 0;
+constexpr int status_not_written = 1;
+
+// A stream the run may or may not have made yet, owned by the frame outside
+// the guarded step so that an error stop can release it.
+class stream_slot {
+public:
+    stream_slot() = default;
+    ~stream_slot() { reset(); }
+    stream_slot(const stream_slot&) = delete;
+    stream_slot& operator=(const stream_slot&) = delete;
+
+    filestream& make(dos::file_services& files) {
+        reset();
+        made_ = new (storage_) filestream(files);
+        return *made_;
+    }
+    void reset() {
+        if (made_ != nullptr) made_->~filestream();
+        made_ = nullptr;
+    }
+
+private:
+    alignas(filestream) unsigned char storage_[sizeof(filestream)];
+    filestream* made_ = nullptr;
+};
+
+struct run_frame {
+    dos::file_services& files;
+    run_trace* trace;
+    outcome result;
+    stream_slot infile;
+    stream_slot outfile;
+    recovery_point recovery;
+};
+
+void at(run_frame& f, run_trace::step s) {
+    if (f.trace != nullptr) f.trace->at = s;
+}
+
+output_fate refusal_of(const filestream& stream) {
+    if ((stream.found_attributes & dos::attribute_directory) != 0) return output_fate::directory;
+    if ((stream.found_attributes & dos::attribute_read_only) != 0) return output_fate::read_only;
+    return output_fate::not_openable;
+}
+
+// Writes the result; true when it reached the file in full.
+bool write_result(run_frame& f, extended result) {
+    // Every pending fault report is in before the output file is touched.
+    ext_settle(result);
+    at(f, run_trace::step::writing);
+    filestream& outfile = f.outfile.make(f.files);
+    create_for_writing(outfile, "izvads.txt");
+    at(f, run_trace::step::formatting);
+    int precision = outfile.x_precision > 0 ? outfile.x_precision : 6;
+    formatted text = format_extended(result, precision);
+    put_padded(outfile, text.text, text.negative ? "-" : nullptr);
+    at(f, run_trace::step::writing);
+    bool opened = outfile.handle >= 0;
+    close(outfile);
+
+    outcome& o = f.result;
+    unsigned length = 0;
+    if (text.negative) o.text[length++] = '-';
+    auto digits = static_cast<unsigned>(std::strlen(text.text));
+    std::memcpy(o.text + length, text.text, digits);
+    o.text_length = length + digits;
+    o.text[o.text_length] = '\0';
+    if (f.trace != nullptr) f.trace->scientific = text.scientific;
+
+    if (!opened) {
+        o.output = refusal_of(outfile);
+        o.output_error = outfile.open_error;
+    } else if (outfile.write_error || (outfile.state & badbit) != 0) {
+        o.output = output_fate::write_failed;
+    } else if (outfile.close_error) {
+        o.output = output_fate::close_failed;
+    } else {
+        o.output = output_fate::written;
+    }
+    bool written = outfile.state == 0;
+    // The output stream goes at the end of the branch that made it.
+    f.outfile.reset();
+    return written;
+}
+
+// The run's own steps.  Everything it owns lives in the frame; its locals
+// are values only, which a jump to the recovery point may abandon.
+void progression(run_frame& f) {
+    run_trace* trace = f.trace;
+    extended maz = ext_from_i32(999999);
+    extended maz2 = ext_from_i16(0);
+    single jauda = ext_to_single(ext_from_i16(1));
+    single kvadr = jauda;
+    // ir and max keep +0 when their reads store nothing.
+    extended ir = ext_from_i16(0);
+    extended max = ext_from_i16(0);
+    extended sk = ext_from_i16(0);
+    const extended one = ext_from_i16(1);
+
+    filestream& infile = f.infile.make(f.files);
+    open_for_reading(infile, "ievads.txt");
+    f.result.input_opened = infile.state == 0;
+    f.result.input_error = infile.open_error;
+    at(f, run_trace::step::reading_ir);
+    read_number(infile, ir);
+    if (trace != nullptr) trace->ir = ir, trace->state_after_ir = infile.state;
+    at(f, run_trace::step::reading_max);
+    read_number(infile, max);
+    if (trace != nullptr) trace->max = max, trace->state_after_max = infile.state;
+
+    at(f, run_trace::step::reading_members);
+    // The counter is an extended real counting up by one: exact for any
+    // count the loop can reach, where a 16-bit counter would wrap at 32768.
+    int reads_after_failure = 0;
+    for (extended i = ext_from_i16(0); ext_less(i, ir); i = ext_add(i, one)) {
+        // A failed stream leaves sk as it is, and a constant sk can change
+        // maz and maz2 in two iterations at most: the rest are skipped.
+        if (infile.state != 0 && ++reads_after_failure > 2) break;
+        bool could_read = infile.state == 0;
+        read_number(infile, sk);
+        if (trace != nullptr && could_read) {
+            if ((infile.state & failbit) == 0) ++trace->member_reads;
+            else if ((infile.state & eofbit) == 0 || infile.get_pos != infile.get_end) trace->member_failed = true;
+        }
+        if (ext_less(sk, maz)) {
+            maz2 = maz;
+            maz = sk;
+        } else if (ext_less(sk, maz2)) {
+            maz2 = sk;
+        }
+    }
+    if (trace != nullptr) {
+        trace->state_after_members = infile.state;
+        trace->bytes_taken = infile.delivered - static_cast<std::uint64_t>(infile.get_end - infile.get_pos);
+        trace->stop_byte = infile.get_pos != infile.get_end ? *infile.get_pos : -1;
+        trace->maz = maz;
+        trace->maz2 = maz2;
+        trace->sentinel_kept = maz == ext_from_i32(999999) || maz2 == ext_from_i32(999999);
+    }
+    f.result.input_read_error = infile.read_error;
+    close(infile);
+
+    at(f, run_trace::step::ratio);
+    extended q = ext_div(maz2, maz);
+    if (trace != nullptr) trace->q = q;
+    bool written;
+    if (ext_equal(q, one)) {
+        at(f, run_trace::step::ratio_one);
+        extended rez = ext_mul(maz, max);
+        extended rez2 = ext_sub(rez, ext_mul(maz, ir));
+        if (trace != nullptr) trace->rez = rez, trace->rez2 = rez2;
+        written = write_result(f, rez2);
+    } else {
+        // The power loops: jauda = single(jauda × q) once for each of
+        // 0, 1, 2, ... below max; then kvadr likewise below ir.
+        at(f, run_trace::step::first_power_loop);
+        loop_count first = iterations_below(max);
+        if (trace != nullptr) trace->first_count = first;
+        jauda = power_after(jauda, q, first);
+        if (trace != nullptr) trace->jauda = jauda;
+        at(f, run_trace::step::rez);
+        extended rez = ext_div(ext_mul(ext_sub(ext_from_single(jauda), one), maz), ext_sub(q, one));
+        if (trace != nullptr) trace->rez = rez;
+        at(f, run_trace::step::second_power_loop);
+        loop_count second = iterations_below(ir);
+        if (trace != nullptr) trace->second_count = second;
+        kvadr = power_after(kvadr, q, second);
+        if (trace != nullptr) trace->kvadr = kvadr;
+        at(f, run_trace::step::rez2);
+        extended rez2 = ext_div(ext_mul(ext_sub(ext_from_single(kvadr), one), maz), ext_sub(q, one));
+        at(f, run_trace::step::rez3);
+        extended rez3 = ext_sub(rez, rez2);
+        if (trace != nullptr) trace->rez2 = rez2, trace->rez3 = rez3;
+        written = write_result(f, rez3);
+    }
+    at(f, run_trace::step::done);
+    bool input_whole = f.result.input_opened && !f.result.input_read_error;
+    f.result.status = input_whole && written ? status_written : status_not_written;
+}
+
+// Kept out of line: the frame lives in the caller, not in the function that
+// sets the recovery point, so nothing it holds is lost to the jump.
+[[gnu::noinline]] void guarded_progression(run_frame& f) {
+    arm_recovery(f.recovery);
+    if (GPSUM_RECOVERY_SET(f.recovery.buffer) == 0) {
+        progression(f);
+        disarm_recovery(f.recovery);
+        return;
+    }
+    // An error stop: the recovery point was disarmed by the jump.
+    f.result.status = error_stop_status;
+    f.result.stop = f.recovery.report;
+    f.result.output = output_fate::not_reached;
+}
+
+}  // namespace
+
+outcome run(dos::file_services& folder, run_trace* trace) {
+    run_frame f{folder, trace, {}, {}, {}, {}};
+    if (!fp_install()) {
+        f.result.setup_failed = true;
+        f.result.status = status_not_written;
+        return f.result;
+    }
+    fp_setup();
+    guarded_progression(f);
+    // Whatever a stop left open goes now: the output stream, then the input.
+    f.outfile.reset();
+    f.infile.reset();
+    // The next run on this thread starts from a clean unit.
+    fp_setup();
+    return f.result;
+}
+
+}  // namespace gpsum
