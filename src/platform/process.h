@@ -16,6 +16,29 @@ using host_files = dos::windows_files;
 using host_files = dos::posix_files;
 #endif
 
+// The host's file services for the folder at a path, which stays open
+// while the object lives; the path is looked up once, when it is made.
+class folder_files {
+public:
+    explicit folder_files(const char* path);
+    ~folder_files();
+    folder_files(const folder_files&) = delete;
+    folder_files& operator=(const folder_files&) = delete;
+
+    // false when the folder cannot be entered; error() then says why, as
+    // the host's error number.
+    bool ok() const { return error_ == 0; }
+    int error() const { return error_; }
+    host_files& files() { return files_; }
+
+private:
+    int error_ = 0;
+#if !defined(_WIN32)
+    int fd_;
+#endif
+    host_files files_;
+};
+
 // 4Ch: ends the process at once with the code; nothing is flushed and no
 // end procedure runs.
 [[noreturn]] void end_process(int code);

@@ -34,3 +34,33 @@ void ignore_write_signals() {
 }
 
 }  // namespace gpsum
+
+#include <fcntl.h>
+
+namespace gpsum {
+
+namespace {
+
+// As `cd path` needs it: search permission, no read permission.
+int open_folder(const char* path, int& error) {
+#ifdef O_PATH
+    constexpr int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int fd;
+    do fd = ::open(path, flags);
+    while (fd < 0 && errno == EINTR);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+}  // namespace
+
+folder_files::folder_files(const char* path) : fd_(open_folder(path, error_)), files_(fd_) {}
+
+folder_files::~folder_files() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace gpsum

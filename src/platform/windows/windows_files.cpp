@@ -6,6 +6,7 @@
 
 #include "platform/process.h"
 
+#include <cerrno>
 #include <windows.h>
 
 namespace gpsum::dos {
@@ -217,5 +218,17 @@ namespace gpsum {
 
 // Windows raises no signal for a failed write.
 void ignore_write_signals() {}
+
+}  // namespace gpsum
+
+namespace gpsum {
+
+folder_files::folder_files(const char* path) : files_(path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) error_ = ENOENT;
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) error_ = ENOTDIR;
+}
+
+folder_files::~folder_files() = default;
 
 }  // namespace gpsum
