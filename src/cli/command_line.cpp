@@ -1,13 +1,119 @@
 #include "cli/command_line.h"
 
+#include "cli/batch.h"
+#include "cli/explain.h"
+#include "cli/folder_list.h"
+#include "cli/options.h"
+#include "platform/process.h"
+#include "progression/fp_environment.h"
+
 #include <cstdio>
+#include <cstring>
+
+#ifndef GPSUM_VERSION
+#define GPSUM_VERSION "0.0.0"
+#endif
+#ifndef GPSUM_REVISION
+#define GPSUM_REVISION ""
+#endif
 
 namespace gpsum::cli {
 
+namespace {
+
+constexpr int usage_status = 2;
+
+const char usage_text[] =
+    "Usage: gpsum\n"
+    "  or:  gpsum run [OPTION]... [FOLDER]...\n"
+    "  or:  gpsum check [OPTION]... [FOLDER]...\n"
+    "  or:  gpsum explain [--json] [FOLDER]\n"
+    "Sum terms N+1 to M of the geometric progression in ievads.txt.\n"
+    "\n"
+    "With no arguments, read ievads.txt in the current folder and write the sum\n"
+    "to izvads.txt; print nothing unless an arithmetic fault stops the run.\n"
+    "\n"
+    "  run       do that in each FOLDER (default: the current one), as\n"
+    "            'cd FOLDER && gpsum' would; one line on standard error for\n"
+    "            each folder that does not end with status 0\n"
+    "  check     compute each FOLDER's result, write nothing, and compare it\n"
+    "            with the izvads.txt there: FOLDER: OK, or FOLDER: FAILED (...)\n"
+    "  explain   show, step by step, how FOLDER's result arises; writes nothing\n"
+    "\n"
+    "Options:\n"
+    "  -j, --jobs=N          work on N folders at once (default: one per processor)\n"
+    "      --files-from=FILE read the folders from FILE, one per line ('-' for\n"
+    "                        standard input), after those on the command line\n"
+    "  -0, --null            entries of FILE end in NUL, not in a line feed\n"
+    "      --json            one JSON object per folder on standard output\n"
+    "  -q, --quiet           check: print only the folders that failed\n"
+    "      --status          check: print nothing; the exit status tells\n"
+    "  -h, --help            display this help and exit\n"
+    "      --version         output version information and exit\n"
+    "\n"
+    "Reports follow the order of the folders, whatever the number of jobs.\n"
+    "\n"
+    "Exit status:\n"
+    "  gpsum, run:  0  every result written in full\n"
+    "               1  an input not opened or not read in full, or a result not\n"
+    "                  written in full (read-only, a directory, a full disk)\n"
+    "               3  an arithmetic fault stopped a run (izvads.txt untouched)\n"
+    "  check:       0  every folder OK, 1 otherwise\n"
+    "  all modes:   2  a usage error\n"
+    "\n"
+    "Example: find archive -name ievads.txt -printf '%h\\0' | gpsum check -0 --files-from -\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "gpsum: %s\nTry 'gpsum --help'.\n", message.c_str());
+    return usage_status;
+}
+
+int batch(const options& opts) {
+    std::vector<std::string> named = opts.folders;
+    if (named.empty() && opts.files_from.empty()) named.push_back(".");
+    folder_list list(std::move(named), opts.files_from, opts.null_separated);
+    if (!list.open()) {
+        std::fprintf(stderr, "gpsum: %s: %s\n", opts.files_from.c_str(), std::strerror(list.error()));
+        return usage_status;
+    }
+    batch_totals totals = run_batch(list, opts, opts.what == mode::check ? check_folder : run_folder);
+    int status = opts.what == mode::check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
+    if (list.error() != 0) {
+        std::fprintf(stderr, "gpsum: %s: %s\n", opts.files_from.c_str(), std::strerror(list.error()));
+        if (status == 0) status = 1;
+    }
+    std::fflush(stdout);
+    if (opts.what == mode::check && totals.failed != 0 && !opts.status_only)
+        std::fprintf(stderr, "gpsum: WARNING: %llu of %llu results did NOT match\n",
+                     static_cast<unsigned long long>(totals.failed), static_cast<unsigned long long>(totals.folders));
+    return status;
+}
+
+}  // namespace
+
 int command_line(int argc, char** argv) {
-    (void)argc;
-    std::fprintf(stderr, "gpsum: unrecognized argument '%s'\nTry 'gpsum --help'.\n", argv[1]);
-    return 2;
+    parsed p = parse_options(argc, argv);
+    if (!p.ok) return usage_error(p.error);
+    const options& opts = p.opts;
+    switch (opts.what) {
+    case mode::help:
+        std::fputs(usage_text, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case mode::version:
+        std::printf("gpsum %s%s%s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case mode::run:
+    case mode::check:
+    case mode::explain:
+        break;
+    }
+    ignore_write_signals();
+    if (!fp_install()) {
+        std::fprintf(stderr, "gpsum: cannot install the floating-point fault handler\n");
+        return 1;
+    }
+    if (opts.what == mode::explain) return explain_folder(opts.folders.empty() ? "." : opts.folders[0], opts);
+    return batch(opts);
 }
 
 }  // namespace gpsum::cli

@@ -66,10 +66,24 @@ void release_interrupts(filestream& stream) {
 
 }  // namespace
 
-void create_for_writing(filestream& stream, const char* name) {
+void create_for_writing(filestream& stream, const char* name, folder_names* names) {
     if (stream.buffer == nullptr) return;
     dos::file_services& files = *stream.files;
+    stream.name_used = name;
     dos::result attributes = files.get_attributes(name);
+    if (!attributes.ok() && attributes.error == dos::error_file_not_found && names != nullptr) {
+        const folder_names::found& other = names->other_case(name);
+        if (other.kind == folder_names::match::several) {
+            stream.name_ambiguous = true;
+            stream.state = badbit;
+            return;
+        }
+        if (other.kind == folder_names::match::one) {
+            name = other.name.c_str();
+            stream.name_used = name;
+            attributes = files.get_attributes(name);
+        }
+    }
     std::int16_t handle = -1;
     if (attributes.ok()) {
         stream.found_attributes = static_cast<std::uint16_t>(attributes.value);

@@ -1,6 +1,7 @@
 // The file stream: the one type of gpsum's input and output streams.
 #pragma once
 
+#include "numfiles/folder_names.h"
 #include "platform/dos_files.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct filestream {
     bool write_error = false;       // a write was refused or cut short
     bool close_error = false;
     std::uint64_t delivered = 0;    // text bytes refills have brought in
+    const char* name_used = nullptr;  // the entry opened, in its own case
+    bool name_ambiguous = false;      // several entries matched; none was opened
     // The interrupting signals wait from the truncation to the close.
     bool interrupts_held = false;
 
@@ -59,8 +62,10 @@ struct filestream {
 
 // Opens name for reading; the state is badbit when it cannot be opened.
 void open_for_reading(filestream& stream, const char* name);
-// Creates or truncates name for writing; badbit when that fails.
-void create_for_writing(filestream& stream, const char* name);
+// Creates or truncates name for writing; badbit when that fails.  With
+// names, a missing exact name is looked for in other cases first, and an
+// ambiguous one is neither created nor opened.
+void create_for_writing(filestream& stream, const char* name, folder_names* names = nullptr);
 
 // Refills the reading area by one text-mode read; false at the end of data.
 bool refill(filestream& stream);

@@ -147,7 +147,9 @@ loop_count iterations_below(extended bound) {
     return loop_count{whole + (fraction ? 1 : 0), false};
 }
 
-single power_after(single power, extended q, loop_count n) {
+single power_after(single power, extended q, loop_count n, power_stats* stats) {
+    power_stats unused;
+    power_stats& counted = stats != nullptr ? *stats : unused;
     bool flips = ext_sign(q) && n.odd();
     extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
     bool runs_possible = between_half_and_two(q_magnitude);
@@ -158,7 +160,11 @@ single power_after(single power, extended q, loop_count n) {
     while (remaining > 0 && m != infinity_bits) {
         std::uint32_t next = magnitude_step(m, q_magnitude).bits;
         --remaining;
-        if (next == m) break;  // a fixed point: the rest is the sign's
+        ++counted.literal_steps;
+        if (next == m) {
+            counted.fixed_point = true;
+            break;  // a fixed point: the rest is the sign's
+        }
         bool same_segment = (next >> 23) == (m >> 23);
         auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
         m = next;
@@ -166,6 +172,10 @@ single power_after(single power, extended q, loop_count n) {
             std::uint64_t steps = steps_in_run(m, d, q_magnitude, remaining);
             m = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(steps) * d);
             remaining -= steps;
+            if (steps > 0) {
+                ++counted.runs_jumped;
+                counted.steps_jumped += steps;
+            }
         }
     }
     std::uint32_t sign = (power.bits & single_sign_bit) ^ (flips ? single_sign_bit : 0);

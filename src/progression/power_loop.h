@@ -23,6 +23,14 @@ loop_count iterations_below(extended bound);
 // what n literal iterations give, and a store that overflows ends the run at
 // the same iteration as the literal loop's would, through the same
 // operations.
-single power_after(single power, extended q, loop_count n);
+// How a loop was taken, for a person to follow.
+struct power_stats {
+    std::uint64_t literal_steps = 0;
+    std::uint64_t runs_jumped = 0;   // runs of equal steps taken in one move
+    std::uint64_t steps_jumped = 0;
+    bool fixed_point = false;        // a step left the power unchanged
+};
+
+single power_after(single power, extended q, loop_count n, power_stats* stats = nullptr);
 
 }  // namespace gpsum

@@ -44,6 +44,7 @@ struct run_frame {
     dos::file_services& files;
     run_trace* trace;
     outcome result;
+    folder_names names{files};
     stream_slot infile;
     stream_slot outfile;
     recovery_point recovery;
@@ -65,7 +66,7 @@ bool write_result(run_frame& f, extended result) {
     ext_settle(result);
     at(f, run_trace::step::writing);
     filestream& outfile = f.outfile.make(f.files);
-    create_for_writing(outfile, "izvads.txt");
+    create_for_writing(outfile, output_name, &f.names);
     at(f, run_trace::step::formatting);
     int precision = outfile.x_precision > 0 ? outfile.x_precision : 6;
     formatted text = format_extended(result, precision);
@@ -83,7 +84,11 @@ bool write_result(run_frame& f, extended result) {
     o.text[o.text_length] = '\0';
     if (f.trace != nullptr) f.trace->scientific = text.scientific;
 
-    if (!opened) {
+    if (outfile.name_used != nullptr) o.output_name = outfile.name_used;
+    if (outfile.name_ambiguous) {
+        o.output = output_fate::ambiguous;
+        o.output_candidates = f.names.other_case(output_name).candidates;
+    } else if (!opened) {
         o.output = refusal_of(outfile);
         o.output_error = outfile.open_error;
     } else if (outfile.write_error || (outfile.state & badbit) != 0) {
@@ -114,7 +119,16 @@ void progression(run_frame& f) {
     const extended one = ext_from_i16(1);
 
     filestream& infile = f.infile.make(f.files);
-    open_for_reading(infile, "ievads.txt");
+    open_for_reading(infile, input_name);
+    if (infile.state != 0 && infile.open_error == dos::error_file_not_found) {
+        const folder_names::found& other = f.names.other_case(input_name);
+        if (other.kind == folder_names::match::one) {
+            open_for_reading(infile, other.name.c_str());
+            f.result.input_name = other.name;
+        } else if (other.kind == folder_names::match::several) {
+            f.result.input_candidates = other.candidates;
+        }
+    }
     f.result.input_opened = infile.state == 0;
     f.result.input_error = infile.open_error;
     at(f, run_trace::step::reading_ir);
@@ -162,6 +176,7 @@ void progression(run_frame& f) {
     bool written;
     if (ext_equal(q, one)) {
         at(f, run_trace::step::ratio_one);
+        if (trace != nullptr) trace->ratio_one = true;
         extended rez = ext_mul(maz, max);
         extended rez2 = ext_sub(rez, ext_mul(maz, ir));
         if (trace != nullptr) trace->rez = rez, trace->rez2 = rez2;
@@ -172,7 +187,7 @@ void progression(run_frame& f) {
         at(f, run_trace::step::first_power_loop);
         loop_count first = iterations_below(max);
         if (trace != nullptr) trace->first_count = first;
-        jauda = power_after(jauda, q, first);
+        jauda = power_after(jauda, q, first, trace != nullptr ? &trace->first_loop : nullptr);
         if (trace != nullptr) trace->jauda = jauda;
         at(f, run_trace::step::rez);
         extended rez = ext_div(ext_mul(ext_sub(ext_from_single(jauda), one), maz), ext_sub(q, one));
@@ -180,7 +195,7 @@ void progression(run_frame& f) {
         at(f, run_trace::step::second_power_loop);
         loop_count second = iterations_below(ir);
         if (trace != nullptr) trace->second_count = second;
-        kvadr = power_after(kvadr, q, second);
+        kvadr = power_after(kvadr, q, second, trace != nullptr ? &trace->second_loop : nullptr);
         if (trace != nullptr) trace->kvadr = kvadr;
         at(f, run_trace::step::rez2);
         extended rez2 = ext_div(ext_mul(ext_sub(ext_from_single(kvadr), one), maz), ext_sub(q, one));
@@ -212,7 +227,7 @@ void progression(run_frame& f) {
 }  // namespace
 
 outcome run(dos::file_services& folder, run_trace* trace) {
-    run_frame f{folder, trace, {}, {}, {}, {}};
+    run_frame f{folder, trace, {}, folder_names{folder}, {}, {}, {}};
     if (!fp_install()) {
         f.result.setup_failed = true;
         f.result.status = status_not_written;

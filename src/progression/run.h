@@ -7,6 +7,7 @@
 #include "progression/power_loop.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gpsum {
 
@@ -19,6 +20,7 @@ enum class output_fate {
     directory,
     write_failed,  // what the file accepted stays
     close_failed,
+    ambiguous,     // several entries match izvads.txt ignoring case; none written
 };
 
 struct outcome {
@@ -33,6 +35,12 @@ struct outcome {
     char text[32] = {};
     unsigned text_length = 0;
     stop_report stop;  // fault_index 0 unless the run stopped
+    // The names used, in their own case; when several entries matched a
+    // name ignoring case, they are listed and none was used.
+    std::string input_name = "ievads.txt";
+    std::string output_name = "izvads.txt";
+    std::string input_candidates;
+    std::string output_candidates;
 };
 
 // Where the run was and what it had, for a person to follow.  Filled in as
@@ -50,7 +58,9 @@ struct run_trace {
     int stop_byte = -1;                // the byte left current, or -1 at the end of data
     extended maz{}, maz2{}, q{};
     bool sentinel_kept = false;        // no member displaced 999999
+    bool ratio_one = false;            // q is exactly 1: the sums are products
     loop_count first_count{}, second_count{};
+    power_stats first_loop{}, second_loop{};
     single jauda{}, kvadr{};
     extended rez{}, rez2{}, rez3{};
     bool scientific = false;

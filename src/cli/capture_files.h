@@ -1,0 +1,41 @@
+// A folder's file services with its izvads.txt, in any case, replaced by an
+// empty stand-in held in memory: a run over them reads the folder as it is
+// and writes nothing to it.  `gpsum check` runs this way.
+#pragma once
+
+#include "platform/dos_files.h"
+
+#include <string>
+
+namespace gpsum::cli {
+
+class capture_files final : public dos::file_services {
+public:
+    explicit capture_files(dos::file_services& folder) : folder_(folder) {}
+
+    // What the run wrote to izvads.txt.
+    const std::string& captured() const { return captured_; }
+
+    dos::result get_attributes(const char* name) override;
+    dos::result open(const char* name, dos::access mode) override;
+    dos::result create(const char* name) override;
+    dos::result remove(const char* name) override;
+    dos::result device_info(std::int16_t handle) override;
+    dos::result read(std::int16_t handle, void* buffer, std::uint16_t count) override;
+    dos::result write(std::int16_t handle, const void* buffer, std::uint16_t count) override;
+    dos::result seek(std::int16_t handle, std::int32_t offset, dos::origin from) override;
+    dos::result close(std::int16_t handle) override;
+    bool end_of_data(std::int16_t handle) override;
+    void mark_end_of_data(std::int16_t handle) override;
+    bool list(dos::entry_visitor visit, void* context) override;
+
+private:
+    // Above every handle the folder's services give out.
+    static constexpr std::int16_t stand_in = dos::handle_limit;
+
+    dos::file_services& folder_;
+    std::string captured_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace gpsum::cli

@@ -1,0 +1,111 @@
+#include "cli/options.h"
+
+#include <cstring>
+
+namespace gpsum::cli {
+
+namespace {
+
+bool parse_jobs(const std::string& text, unsigned& jobs) {
+    if (text.empty() || text.size() > 4) return false;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    // More threads than this only queue behind each other.
+    if (value == 0 || value > 1024) return false;
+    jobs = value;
+    return true;
+}
+
+parsed fail(std::string message) {
+    parsed p;
+    p.error = std::move(message);
+    return p;
+}
+
+}  // namespace
+
+parsed parse_options(int argc, const char* const* argv) {
+    parsed p;
+    options& o = p.opts;
+    if (argc < 2) return fail("no command given");
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        o.what = mode::help;
+        p.ok = true;
+        return p;
+    }
+    if (first == "--version") {
+        o.what = mode::version;
+        p.ok = true;
+        return p;
+    }
+    if (first == "run") o.what = mode::run;
+    else if (first == "check") o.what = mode::check;
+    else if (first == "explain") o.what = mode::explain;
+    else if (!first.empty() && first[0] == '-') return fail("unrecognized option '" + first + "'");
+    else return fail("unknown command '" + first + "'");
+
+    bool options_end = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (options_end || a.empty() || a[0] != '-' || a == "-") {
+            o.folders.push_back(a);
+            continue;
+        }
+        // The value of an option, joined (--jobs=4, -j4) or the next word.
+        auto value_of = [&](std::size_t joined_at, std::string& value) {
+            if (joined_at < a.size()) {
+                value = a.substr(joined_at);
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            return true;
+        };
+        std::string value;
+        if (a == "--") {
+            options_end = true;
+        } else if (a == "--help" || a == "-h") {
+            o.what = mode::help;
+            p.ok = true;
+            return p;
+        } else if (a.rfind("-j", 0) == 0) {
+            if (!value_of(2, value)) return fail("option requires an argument -- 'j'");
+            if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
+        } else if (a == "--jobs" || a.rfind("--jobs=", 0) == 0) {
+            if (!value_of(a == "--jobs" ? a.size() : 7, value))
+                return fail("option '--jobs' requires an argument");
+            if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
+        } else if (a == "--files-from" || a.rfind("--files-from=", 0) == 0) {
+            if (!value_of(a == "--files-from" ? a.size() : 13, value))
+                return fail("option '--files-from' requires an argument");
+            if (value.empty()) return fail("option '--files-from' needs a file name");
+            o.files_from = value;
+        } else if (a == "-0" || a == "--null") {
+            o.null_separated = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--quiet" || a == "-q") {
+            if (o.what != mode::check) return fail("option '" + a + "' is only for check");
+            o.quiet = true;
+        } else if (a == "--status") {
+            if (o.what != mode::check) return fail("option '--status' is only for check");
+            o.status_only = true;
+        } else {
+            return fail(a.rfind("--", 0) == 0 ? "unrecognized option '" + a + "'"
+                                              : "invalid option -- '" + a.substr(1, 1) + "'");
+        }
+    }
+    if (o.what == mode::explain) {
+        if (o.jobs != 0 || !o.files_from.empty() || o.null_separated)
+            return fail("explain takes one folder and no list options");
+        if (o.folders.size() > 1) return fail("explain takes one folder");
+    }
+    p.ok = true;
+    return p;
+}
+
+}  // namespace gpsum::cli

@@ -1,0 +1,31 @@
+// The command line of gpsum's modes, parsed; no file is touched here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gpsum::cli {
+
+enum class mode { help, version, run, check, explain };
+
+struct options {
+    mode what = mode::help;
+    unsigned jobs = 0;            // 0: one per processor
+    std::string files_from;       // empty: none; "-": standard input
+    bool null_separated = false;  // the list's entries end in NUL, not line feed
+    bool json = false;
+    bool quiet = false;           // check: only the failures
+    bool status_only = false;     // check: nothing printed
+    std::vector<std::string> folders;
+};
+
+struct parsed {
+    bool ok = false;
+    options opts;
+    std::string error;  // for "gpsum: <error>" when not ok
+};
+
+// argv[1] onwards.
+parsed parse_options(int argc, const char* const* argv);
+
+}  // namespace gpsum::cli

@@ -1,0 +1,143 @@
+#include "cli/text_forms.h"
+
+#include "platform/dos_files.h"
+
+#include <cstdio>
+
+namespace gpsum::cli {
+
+std::string line_name(std::string_view name, bool& escaped) {
+    escaped = name.find_first_of("\\\n") != std::string_view::npos;
+    if (!escaped) return std::string(name);
+    std::string out;
+    for (char c : name) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+std::string quoted_bytes(std::string_view bytes) {
+    std::string out = "\"";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c >= 0x20 && c < 0x7F) {
+                out += static_cast<char>(c);
+            } else {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[i], or 0.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    std::size_t n;
+    unsigned min_second = 0x80, max_second = 0xBF;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) min_second = 0xA0;
+        if (c == 0xED) max_second = 0x9F;  // no encoded surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) min_second = 0x90;
+        if (c == 0xF4) max_second = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (b(i + 1) < min_second || b(i + 1) > max_second) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string json_string(std::string_view bytes) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t n = utf8_length(bytes, i);
+        char hex[8];
+        if (n == 0) {
+            std::snprintf(hex, sizeof hex, "\\udc%02x", c);
+            out += hex;
+            ++i;
+            continue;
+        }
+        if (n > 1) {
+            out.append(bytes.substr(i, n));
+            i += n;
+            continue;
+        }
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                std::snprintf(hex, sizeof hex, "\\u%04x", c);
+                out += hex;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+const char* dos_error_text(int error) {
+    switch (error) {
+    case dos::error_file_not_found: return "No such file or directory";
+    case dos::error_path_not_found: return "Not a directory";
+    case dos::error_too_many_open_files: return "Too many open files";
+    case dos::error_access_denied: return "Permission denied";
+    case dos::error_invalid_handle: return "Bad file descriptor";
+    case dos::error_file_exists: return "File exists";
+    default: return "Input/output error";
+    }
+}
+
+std::string failure_reason(const outcome& o) {
+    if (o.setup_failed) return "cannot install the floating-point fault handler";
+    if (o.stop.fault_index != 0) return std::string("Floating point error: ") + o.stop.message() + ".";
+    if (!o.input_candidates.empty()) return "ievads.txt is ambiguous: " + o.input_candidates;
+    if (!o.input_opened) return o.input_name + ": " + dos_error_text(o.input_error);
+    if (o.input_read_error) return o.input_name + ": read error; the input ended there";
+    switch (o.output) {
+    case output_fate::read_only: return o.output_name + " is read-only";
+    case output_fate::directory: return o.output_name + " is a directory";
+    case output_fate::not_openable: return o.output_name + ": " + dos_error_text(o.output_error);
+    case output_fate::write_failed: return o.output_name + ": the result was not written in full";
+    case output_fate::close_failed: return o.output_name + ": the close failed";
+    case output_fate::ambiguous: return "izvads.txt is ambiguous: " + o.output_candidates;
+    case output_fate::written:
+    case output_fate::not_reached: break;
+    }
+    return "";
+}
+
+}  // namespace gpsum::cli

@@ -1,0 +1,32 @@
+// How reports show what they name: folder names and file bytes on a line of
+// text, strings in JSON, and the reasons a run gives for its status.
+#pragma once
+
+#include "progression/run.h"
+
+#include <string>
+#include <string_view>
+
+namespace gpsum::cli {
+
+// A folder name for a text line.  A name holding a backslash or a line feed
+// is escaped (\\ and \n) and the caller marks its line with a leading
+// backslash, as sha256sum does; other bytes go out as they are.
+std::string line_name(std::string_view name, bool& escaped);
+
+// File bytes quoted for a report: printable ASCII as it is, \" \\ \r \n
+// \t, and \xHH for every other byte.
+std::string quoted_bytes(std::string_view bytes);
+
+// A JSON string.  Control characters are escaped; bytes that are not UTF-8
+// become \udcHH, the lone low surrogate 0xDC00 + the byte (the form that
+// Python's surrogateescape reads back to the same bytes).
+std::string json_string(std::string_view bytes);
+
+// The message of a DOS error code, in the words of the host's tools.
+const char* dos_error_text(int error);
+
+// Why a run did not end with status 0, for "gpsum: FOLDER: <reason>".
+std::string failure_reason(const outcome& o);
+
+}  // namespace gpsum::cli
