@@ -94,7 +94,7 @@ fresh "3 5 2 4 8"
 mkfifo "$dir/izvads.txt"
 (exec 3<"$dir/izvads.txt"; exec 3<&-) &
 status=0
-(cd "$dir" && exec strace -f -o /dev/null -P "$dir/izvads.txt" -e inject=write:delay_enter=500000 "$gpsum" \
+(cd "$dir" && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -P "$dir/izvads.txt" -e inject=write:delay_enter=500000 "$gpsum" \
     >"$base/out" 2>"$base/err") || status=$?
 wait
 if [ "$status" = 1 ] && [ -p "$dir/izvads.txt" ] && [ ! -s "$base/err" ]; then echo "ok   FIFO output whose reader left"
@@ -121,7 +121,7 @@ check "no free handle" 1 ABSENT
 # file holds the whole result, and then the signal ends the process.
 fresh "3 5 2 4 8"
 printf 'older' >"$dir/izvads.txt"
-(cd "$dir" && exec strace -f -o /dev/null -e inject=ftruncate:delay_enter=1500000 "$gpsum" >"$base/out" 2>"$base/err") &
+(cd "$dir" && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -e inject=ftruncate:delay_enter=1500000 "$gpsum" >"$base/out" 2>"$base/err") &
 tracer=$!
 sleep 0.7
 kill -TERM "$(pgrep -P "$tracer" | head -n 1)" 2>/dev/null

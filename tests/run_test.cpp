@@ -236,8 +236,8 @@ long resident_pages() {
 
 TEST(run_in_folders, ten_thousand_runs_in_one_process) {
     std::vector<temp_dir> dirs(case_count);
-    long descriptors_early = 0, pages_early = 0;
 #ifndef _WIN32
+    long descriptors_early = 0, pages_early = 0;
     // The measures' own buffers are made before anything is measured.
     open_descriptors();
     resident_pages();

@@ -157,7 +157,13 @@ int explain_folder(const std::string& folder, const options& opts) {
                                            (where.byte_order_mark ? "a UTF-8 byte-order mark (0xEF 0xBB 0xBF)"
                                                                   : byte_text(where.byte))
                                      : "where the data ended";
-        if (t.member_failed) {
+        bool at_end = where.byte < 0 || where.byte == 26;
+        if ((t.state_after_ir & failbit) != 0) {
+            e.add("reading stopped", at + (at_end ? ": no number at all; N and M stay 0"
+                                                  : ": N is not a number; it reads as 0 and M stays 0"));
+        } else if ((t.state_after_max & failbit) != 0) {
+            e.add("reading stopped", at + (at_end ? ": no M; it stays 0" : ": M is not a number; it reads as 0"));
+        } else if (t.member_failed) {
             e.add("reading stopped", at + ": not a number; that member counts as 0, and every later one too");
         } else if ((t.state_after_members & failbit) != 0) {
             e.add("reading stopped", at + ": fewer members than N; each missing one repeats the last read");
