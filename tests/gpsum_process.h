@@ -45,18 +45,22 @@ inline std::vector<std::string> gpsum_command() {
     return command;
 }
 
-// Runs gpsum with work_dir as its current directory; its output streams go
-// to files in capture_dir, outside the directory it works in.
-inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture_dir) {
+// Runs gpsum with work_dir as its current directory and the arguments
+// given; its output streams go to files in capture_dir, outside the
+// directory it works in, and its standard input comes from input_file (the
+// null device when empty).
+inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture_dir,
+                            const std::vector<std::string>& args = {}, const std::string& input_file = {}) {
     std::string out_name = capture_dir.file("stdout");
     std::string err_name = capture_dir.file("stderr");
     std::vector<std::string> command = gpsum_command();
+    command.insert(command.end(), args.begin(), args.end());
     run_result result;
 #ifdef _WIN32
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     HANDLE err = CreateFileA(err_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE in = CreateFileA(input_file.empty() ? "NUL" : input_file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     std::string line;
     for (const auto& word : command) line += "\"" + word + "\" ";
     STARTUPINFOA startup{};
@@ -86,7 +90,7 @@ inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture
     if (child == 0) {
         int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int in = ::open("/dev/null", O_RDONLY);
+        int in = ::open(input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);

@@ -1,0 +1,401 @@
+// The command line end to end: --help and --version, usage errors, the
+// modes run, check and explain over real folders, folder lists, JSON, and
+// DOS file names in upper and mixed case.
+#include "gpsum_process.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gpsum_test {
+namespace {
+
+namespace fs = std::filesystem;
+using args = std::vector<std::string>;
+
+const std::string divide_by_zero =
+    "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n";
+
+std::optional<std::string> contents(const fs::path& p) {
+    if (!fs::exists(p)) return std::nullopt;
+    return read_file(p.string());
+}
+
+// An archive: a folder of folders, each with an input and perhaps an output.
+struct archive {
+    temp_dir root;
+    temp_dir capture;
+
+    fs::path add(const std::string& name, const std::optional<std::string>& input,
+                 const std::optional<std::string>& output = std::nullopt) {
+        fs::path dir = root.path() / name;
+        fs::create_directories(dir);
+        if (input) write_file((dir / "ievads.txt").string(), *input);
+        if (output) write_file((dir / "izvads.txt").string(), *output);
+        return dir;
+    }
+    run_result gpsum(const args& a, const std::string& input_file = {}) {
+        return run_gpsum(root.path().string(), capture, a, input_file);
+    }
+};
+
+TEST(command_line, help_and_version_touch_no_file) {
+    archive a;
+    fs::path dir = a.add("f", "3 5 2 4 8", "older");
+    for (const args& words : {args{"--help"}, args{"-h"}, args{"run", "--help"}}) {
+        run_result r = run_gpsum(dir.string(), a.capture, words);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage: gpsum\n", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    run_result r = run_gpsum(dir.string(), a.capture, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("gpsum " GPSUM_EXPECTED_VERSION, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(contents(dir / "izvads.txt"), "older");
+}
+
+TEST(command_line, usage_errors_touch_no_file) {
+    struct row {
+        args words;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        {{"-x"}, "unrecognized option '-x'"},
+        {{"ievads.txt"}, "unknown command 'ievads.txt'"},
+        {{"run", "--bogus"}, "unrecognized option '--bogus'"},
+        {{"run", "-j"}, "option requires an argument -- 'j'"},
+        {{"run", "-j", "0"}, "invalid number of jobs: '0'"},
+        {{"check", "--jobs=many"}, "invalid number of jobs: 'many'"},
+        {{"run", "--files-from"}, "option '--files-from' requires an argument"},
+        {{"run", "--quiet"}, "option '--quiet' is only for check"},
+        {{"run", "--status"}, "option '--status' is only for check"},
+        {{"explain", "a", "b"}, "explain takes one folder"},
+        {{"explain", "-j", "2"}, "explain takes one folder and no list options"},
+    };
+    archive a;
+    fs::path dir = a.add("f", "3 5 2 4 8", "older");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.message);
+        run_result got = run_gpsum(dir.string(), a.capture, r.words);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, std::string("gpsum: ") + r.message + "\nTry 'gpsum --help'.\n");
+        EXPECT_EQ(contents(dir / "izvads.txt"), "older");
+    }
+}
+
+// The folders of the mixed archive, and what a bare run in each leaves.
+struct folder_row {
+    const char* name;
+    std::optional<std::string> input;
+    std::optional<std::string> output;     // before
+    std::optional<std::string> after_run;  // after gpsum run
+    int status;
+    const char* reason;  // of gpsum run; nullptr for status 0
+};
+
+const folder_row mixed[] = {
+    {"sum", "3 5 2 4 8", std::nullopt, "48", 0, nullptr},
+    {"stop", "3 5 0 1 2", "older", "older", 3, "Floating point error: Divide by 0."},
+    {"fraction", "3 5 2 3 4.5", "16.9", "16.875", 0, nullptr},
+    {"no input", std::nullopt, std::nullopt, "0", 1, "ievads.txt: No such file or directory"},
+    {"sum again", "3 5 2 4 8", "48", "48", 0, nullptr},
+};
+
+void make_mixed(archive& a) {
+    for (const folder_row& f : mixed) a.add(f.name, f.input, f.output);
+}
+
+TEST(command_line, run_gives_each_folder_its_own_bare_run) {
+    archive a;
+    make_mixed(a);
+    args words = {"run", "-j", "3"};
+    for (const folder_row& f : mixed) words.push_back(f.name);
+    run_result r = a.gpsum(words);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    std::string err;
+    for (const folder_row& f : mixed) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(contents(a.root.path() / f.name / "izvads.txt"), f.after_run);
+        if (f.reason != nullptr) err += std::string("gpsum: ") + f.name + ": " + f.reason + "\n";
+    }
+    EXPECT_EQ(r.err, err);
+
+    // The same folders in fresh copies, one bare run each: the same files.
+    archive b;
+    make_mixed(b);
+    for (const folder_row& f : mixed) {
+        SCOPED_TRACE(f.name);
+        run_result bare = run_gpsum((b.root.path() / f.name).string(), b.capture);
+        EXPECT_EQ(bare.status, f.status);
+        EXPECT_EQ(contents(b.root.path() / f.name / "izvads.txt"), f.after_run);
+        EXPECT_EQ(bare.err, f.status == 3 ? divide_by_zero : "");
+    }
+}
+
+TEST(command_line, run_statuses) {
+    archive a;
+    a.add("ok", "3 5 2 4 8");
+    a.add("unreadable", std::nullopt);
+    EXPECT_EQ(a.gpsum({"run", "ok"}).status, 0);
+    EXPECT_EQ(a.gpsum({"run", "ok", "unreadable"}).status, 1);
+    run_result missing = a.gpsum({"run", "no-such-folder"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "gpsum: no-such-folder: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(a.root.path() / "no-such-folder"));
+}
+
+TEST(command_line, check_reports_like_sha256sum) {
+    archive a;
+    make_mixed(a);
+    a.add("missing output", "3 5 2 4 8");
+    args words = {"check"};
+    for (const folder_row& f : mixed) words.push_back(f.name);
+    words.push_back("missing output");
+    const std::string lines =
+        "sum: FAILED (no izvads.txt, gives \"48\")\n"
+        "stop: OK (stops: Divide by 0)\n"
+        "fraction: FAILED (has \"16.9\", gives \"16.875\")\n"
+        "no input: FAILED (ievads.txt: No such file or directory)\n"
+        "sum again: OK\n"
+        "missing output: FAILED (no izvads.txt, gives \"48\")\n";
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        args with_jobs = words;
+        with_jobs.insert(with_jobs.begin() + 1, {"-j", jobs});
+        run_result r = a.gpsum(with_jobs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, lines);
+        EXPECT_EQ(r.err, "gpsum: WARNING: 4 of 6 results did NOT match\n");
+    }
+    // Nothing was written.
+    for (const folder_row& f : mixed) EXPECT_EQ(contents(a.root.path() / f.name / "izvads.txt"), f.output);
+    EXPECT_FALSE(fs::exists(a.root.path() / "missing output" / "izvads.txt"));
+
+    args quiet = words;
+    quiet.insert(quiet.begin() + 1, "--quiet");
+    run_result q = a.gpsum(quiet);
+    EXPECT_EQ(q.status, 1);
+    EXPECT_EQ(q.out,
+              "sum: FAILED (no izvads.txt, gives \"48\")\n"
+              "fraction: FAILED (has \"16.9\", gives \"16.875\")\n"
+              "no input: FAILED (ievads.txt: No such file or directory)\n"
+              "missing output: FAILED (no izvads.txt, gives \"48\")\n");
+    args status = words;
+    status.insert(status.begin() + 1, "--status");
+    run_result s = a.gpsum(status);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.out + s.err, "");
+    run_result good = a.gpsum({"check", "stop", "sum again"});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "stop: OK (stops: Divide by 0)\nsum again: OK\n");
+    EXPECT_EQ(good.err, "");
+}
+
+TEST(command_line, json_lines) {
+    archive a;
+    make_mixed(a);
+    run_result r = a.gpsum({"check", "--json", "sum again", "stop", "fraction"});
+    EXPECT_EQ(r.out,
+              "{\"folder\":\"sum again\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\"}\n"
+              "{\"folder\":\"stop\",\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
+              "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
+              "\"ok\":true,\"expected\":null,\"found\":\"older\"}\n"
+              "{\"folder\":\"fraction\",\"status\":0,\"result\":\"16.875\",\"fault\":null,\"reason\":null,"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
+              "\"found\":\"16.9\"}\n");
+    run_result run = a.gpsum({"run", "--json", "no input"});
+    EXPECT_EQ(run.out,
+              "{\"folder\":\"no input\",\"status\":1,\"result\":\"0\",\"fault\":null,"
+              "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
+              "\"output\":\"izvads.txt\"}\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(command_line, folder_lists_keep_their_order_and_repeats) {
+    archive a;
+    std::string lines, nuls, expected;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "f " + std::to_string(i);
+        a.add(name, "3 7 " + std::to_string(i + 1) + " " + std::to_string(i + 1) + " " + std::to_string(i + 1),
+              std::to_string(4 * (i + 1)));
+        lines += name + "\n";
+        nuls += name + std::string(1, '\0');
+        expected += name + ": OK\n";
+    }
+    // A folder named twice is run twice.
+    lines += "f 7\n";
+    expected += "f 7: OK\n";
+    std::string list = a.capture.file("list");
+    write_file(list, lines);
+    std::string null_list = a.capture.file("null-list");
+    write_file(null_list, nuls + std::string("f 7") + '\0');
+    for (const char* jobs : {"1", "8"}) {
+        SCOPED_TRACE(jobs);
+        run_result r = a.gpsum({"check", "-j", jobs, "--files-from", list});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+        run_result z = a.gpsum({"check", "-j", jobs, "-0", "--files-from=-"}, null_list);
+        EXPECT_EQ(z.out, expected);
+    }
+    run_result absent = a.gpsum({"check", "--files-from", a.capture.file("no-list")});
+    EXPECT_EQ(absent.status, 2);
+}
+
+#ifndef _WIN32
+TEST(command_line, odd_folder_names) {
+    archive a;
+    a.add("line\nend", "3 5 2 4 8", "48");
+    a.add("back\\slash", "3 5 2 4 8", "47");
+    a.add("caf\xE9", "3 5 2 4 8", "48");
+    std::string list = a.capture.file("list");
+    write_file(list, std::string("line\nend") + '\0' + "back\\slash" + '\0' + "caf\xE9" + '\0');
+    run_result r = a.gpsum({"check", "-0", "--files-from", list});
+    EXPECT_EQ(r.out,
+              "\\line\\nend: OK\n"
+              "\\back\\\\slash: FAILED (has \"47\", gives \"48\")\n"
+              "caf\xE9: OK\n");
+    run_result j = a.gpsum({"run", "--json", "-0", "--files-from", list});
+    EXPECT_NE(j.out.find("{\"folder\":\"line\\nend\","), std::string::npos);
+    EXPECT_NE(j.out.find("{\"folder\":\"back\\\\slash\","), std::string::npos);
+    // Bytes that are not UTF-8 as lone low surrogates; UTF-8 as it is.
+    EXPECT_NE(j.out.find("{\"folder\":\"caf\\udce9\","), std::string::npos);
+}
+
+TEST(command_line, check_works_on_a_read_only_archive) {
+    archive a;
+    fs::path dir = a.add("kept", "3 5 2 4 8", "48");
+    fs::permissions(dir / "izvads.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    run_result r = a.gpsum({"check", "kept"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kept: OK\n");
+}
+#endif
+
+TEST(command_line, explain_shows_the_steps_and_writes_nothing) {
+    archive a;
+    fs::path sum = a.add("sum", "3 5 2 4 8");
+    run_result r = run_gpsum(sum.string(), a.capture, {"explain"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(sum / "izvads.txt"));
+    for (const char* line : {"N (ir):                  3  [0x4000 0xC000000000000000]\n",
+                             "ratio (q = maz2 / maz):  2  [0x4000 0x8000000000000000]\n",
+                             "first power loop:        5 iterations: 5 taken one by one\n",
+                             "jauda:                   32  [0x4004 0x8000000000000000]  [single 0x42000000]\n",
+                             "rez3 = rez - rez2:       48  [0x4004 0xC000000000000000]\n",
+                             "text:                    \"48\"\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+
+    fs::path bom = a.add("bom", "\xEF\xBB\xBF" "3 5 2 4 8");
+    run_result b = a.gpsum({"explain", "bom"});
+    EXPECT_NE(b.out.find("at byte offset 0, a UTF-8 byte-order mark"), std::string::npos) << b.out;
+    EXPECT_NE(b.out.find("the starting bound 999999 was never displaced"), std::string::npos);
+
+    fs::path stray = a.add("stray", "3 5 2\r\n x 8");
+    run_result s = a.gpsum({"explain", "stray"});
+    EXPECT_EQ(s.status, 3);
+    EXPECT_NE(s.out.find("at byte offset 8, 'x' (0x78): not a number"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("stopped:                 in the ratio q = maz2 / maz: Domain"), std::string::npos);
+    EXPECT_FALSE(fs::exists(stray / "izvads.txt"));
+
+    run_result j = a.gpsum({"explain", "--json", "sum"});
+    EXPECT_EQ(j.out.front(), '{');
+    EXPECT_NE(j.out.find("\"result\":\"48\",\"fault\":null}\n"), std::string::npos) << j.out;
+}
+
+// DOS media leave IEVADS.TXT and IZVADS.TXT.
+struct dos_names_row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    const char* read_only;                                    // a name to make read-only
+    const char* directory;                                    // a name to make a directory
+    int status;
+    std::vector<std::pair<std::string, std::optional<std::string>>> after;
+    bool posix_only;  // the case-insensitive Windows file system sees these differently
+};
+
+TEST(command_line, dos_names_in_any_case) {
+    const dos_names_row rows[] = {
+        {"exact names", {{"ievads.txt", "3 5 2 4 8"}, {"izvads.txt", "0"}}, nullptr, nullptr, 0,
+         {{"izvads.txt", "48"}}, false},
+        {"upper case only", {{"IEVADS.TXT", "3 5 2 4 8"}, {"IZVADS.TXT", "0"}}, nullptr, nullptr, 0,
+         {{"IZVADS.TXT", "48"}}, false},
+        {"upper-case input, no output yet", {{"IEVADS.TXT", "3 5 2 4 8"}}, nullptr, nullptr, 0,
+         {{"izvads.txt", "48"}}, false},
+        {"mixed case", {{"Ievads.Txt", "3 5 2 4 8"}, {"IzVads.txt", "0"}}, nullptr, nullptr, 0,
+         {{"IzVads.txt", "48"}}, false},
+        {"upper-case read-only output", {{"IEVADS.TXT", "3 5 2 4 8"}, {"IZVADS.TXT", "old"}}, "IZVADS.TXT",
+         nullptr, 1, {{"IZVADS.TXT", "old"}, {"izvads.txt", std::nullopt}}, false},
+        {"upper-case directory output", {{"IEVADS.TXT", "3 5 2 4 8"}}, nullptr, "IZVADS.TXT", 1,
+         {{"izvads.txt", std::nullopt}}, false},
+        {"both cases of the input", {{"IEVADS.TXT", "3 5 2 4 8"}, {"Ievads.txt", "3 7 5 5 5"}}, nullptr, nullptr,
+         1, {{"izvads.txt", "0"}}, true},
+        {"both cases of the output", {{"ievads.txt", "3 5 2 4 8"}, {"IZVADS.TXT", "a"}, {"Izvads.txt", "b"}},
+         nullptr, nullptr, 1, {{"IZVADS.TXT", "a"}, {"Izvads.txt", "b"}, {"izvads.txt", std::nullopt}}, true},
+        {"exact name beside another case", {{"ievads.txt", "3 5 2 4 8"}, {"IEVADS.TXT", "3 7 5 5 5"}}, nullptr,
+         nullptr, 0, {{"izvads.txt", "48"}}, true},
+    };
+    for (const dos_names_row& row : rows) {
+#ifdef _WIN32
+        if (row.posix_only) continue;
+#endif
+        SCOPED_TRACE(row.name);
+        archive a;
+        fs::path dir = a.add("f", std::nullopt);
+        for (const auto& [name, bytes] : row.files) write_file((dir / name).string(), bytes);
+        if (row.read_only != nullptr)
+            fs::permissions(dir / row.read_only,
+                            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        if (row.directory != nullptr) fs::create_directory(dir / row.directory);
+        run_result r = run_gpsum(dir.string(), a.capture);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out + r.err, "");
+        for (const auto& [name, bytes] : row.after) {
+            SCOPED_TRACE(name);
+            bool listed = false;
+            for (const auto& entry : fs::directory_iterator(dir))
+                listed = listed || entry.path().filename().string() == name;
+            EXPECT_EQ(listed, bytes.has_value());
+            if (bytes && listed) {
+                EXPECT_EQ(read_file((dir / name).string()), *bytes);
+            }
+        }
+        if (row.directory != nullptr) {
+            EXPECT_TRUE(fs::is_directory(dir / row.directory));
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(command_line, dos_names_symlinks_and_reports) {
+    archive a;
+    fs::path dir = a.add("f", std::nullopt);
+    write_file(a.capture.file("elsewhere"), "3 5 2 4 8");
+    fs::create_symlink(a.capture.file("elsewhere"), dir / "IEVADS.TXT");
+    write_file((dir / "IZVADS.TXT").string(), "48");
+    run_result c = a.gpsum({"check", "--json", "f"});
+    EXPECT_NE(c.out.find("\"input\":\"IEVADS.TXT\",\"output\":\"IZVADS.TXT\",\"ok\":true"), std::string::npos)
+        << c.out;
+    run_result r = a.gpsum({"run", "f"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file((dir / "IZVADS.TXT").string()), "48");
+    fs::path both = a.add("both", std::nullopt);
+    write_file((both / "IEVADS.TXT").string(), "1");
+    write_file((both / "Ievads.txt").string(), "2");
+    run_result amb = a.gpsum({"run", "both"});
+    EXPECT_EQ(amb.err.rfind("gpsum: both: ievads.txt is ambiguous: ", 0), 0u) << amb.err;
+}
+#endif
+
+}  // namespace
+}  // namespace gpsum_test
