@@ -7,8 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # Cross compilers for the Arm and 32-bit x86 builds (not g++-multilib, which
 # conflicts with them) and qemu-user to run the Arm one.
 # valgrind for the memory check, strace, time and util-linux for the fault
-# injection, groff for the manual page, libFuzzer from libclang-rt-14-dev.
-gpsum_need_packages cmake g++ clang ninja-build googletest \
+# injection, groff for the manual page, libFuzzer from libclang-rt-14-dev,
+# GNU parallel for the README's recipe.
+gpsum_need_packages cmake g++ clang ninja-build googletest parallel \
     g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64

@@ -21,9 +21,9 @@ for example in "$source"/examples/*/; do
     cp "$example/ievads.txt" "$work/"
     status=0
     (cd "$work" && "$gpsum" >stdout 2>stderr) || status=$?
-    if [ -f "$example/expected-izvads.txt" ]; then
+    if [ -f "$example/izvads.txt" ]; then
         expected_status=0
-        cmp -s "$example/expected-izvads.txt" "$work/izvads.txt" || { echo "$name: izvads.txt differs"; failed=1; }
+        cmp -s "$example/izvads.txt" "$work/izvads.txt" || { echo "$name: izvads.txt differs"; failed=1; }
         [ -s "$work/stderr" ] && { echo "$name: wrote to stderr"; failed=1; }
     else
         expected_status=3
@@ -33,6 +33,14 @@ for example in "$source"/examples/*/; do
     [ -s "$work/stdout" ] && { echo "$name: wrote to stdout"; failed=1; }
     [ "$status" -eq "$expected_status" ] || { echo "$name: status $status, expected $expected_status"; failed=1; }
 done
+
+# The installed examples, checked where they are: nothing is written there.
+before=$(cd "$prefix/share/doc/gpsum/examples" && find . -type f | sort | xargs sha256sum)
+if ! "$gpsum" check --quiet "$prefix"/share/doc/gpsum/examples/*/ >"$prefix/check.out" 2>&1; then
+    echo "gpsum check on the installed examples failed:"; cat "$prefix/check.out"; failed=1
+fi
+after=$(cd "$prefix/share/doc/gpsum/examples" && find . -type f | sort | xargs sha256sum)
+[ "$before" = "$after" ] || { echo "gpsum check changed the installed examples"; failed=1; }
 
 page=$(find "$prefix/share/man/man1" -name 'gpsum.1*' | head -n 1)
 [ -n "$page" ] || { echo "no manual page installed"; exit 1; }

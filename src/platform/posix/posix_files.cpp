@@ -232,6 +232,22 @@ void posix_files::mark_end_of_data(std::int16_t handle) {
 bool posix_files::list(entry_visitor visit, void* context) {
     int fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
+#if defined(__linux__)
+    // The entries straight from the system: three calls for a small folder,
+    // where the C library's directory stream would make seven.
+    alignas(8) char block[8192];
+    bool going = true;
+    while (going) {
+        ssize_t n = ::getdents64(fd, block, sizeof block);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n && going;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+            going = visit(context, entry->d_name);
+            at += entry->d_reclen;
+        }
+    }
+    ::close(fd);
+#else
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
@@ -240,6 +256,7 @@ bool posix_files::list(entry_visitor visit, void* context) {
     while (const dirent* entry = ::readdir(dir))
         if (!visit(context, entry->d_name)) break;
     ::closedir(dir);
+#endif
     return true;
 }
 
