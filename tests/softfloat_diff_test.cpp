@@ -164,6 +164,23 @@ std::string describe(extended x) {
 template <typename Result>
 bool same(const Result& a, const Result& b) { return a == b; }
 
+// Compares one pair; false (and a failure) when the results or the flags
+// differ.
+template <typename Result, typename Hardware, typename Software>
+bool same_on_pair(const char* name, extended a, extended b, Hardware hardware, Software software) {
+    x87_clear();
+    Result expected = hardware(a, b);
+    std::uint16_t expected_flags = x87_flags();
+    soft_clear();
+    Result got = software(a, b);
+    std::uint16_t got_flags = soft_flags();
+    if (same(expected, got) && expected_flags == got_flags) return true;
+    ADD_FAILURE() << name << " " << describe(a) << ", " << describe(b) << ": x87 " << testing::PrintToString(expected)
+                  << " flags " << expected_flags << ", software " << testing::PrintToString(got) << " flags "
+                  << got_flags;
+    return false;
+}
+
 template <typename Result, typename Hardware, typename Software>
 void compare_binary(const char* name, int pairing, Hardware hardware, Software software) {
     operand_source source(0x9E3779B97F4A7C15u ^ std::hash<std::string>{}(name));
@@ -171,19 +188,81 @@ void compare_binary(const char* name, int pairing, Hardware hardware, Software s
     for (int i = 0; i < draws_per_operation && mismatches < 10; ++i) {
         extended a = source.value();
         extended b = source.partner(a, pairing);
-        x87_clear();
-        Result expected = hardware(a, b);
-        std::uint16_t expected_flags = x87_flags();
-        soft_clear();
-        Result got = software(a, b);
-        std::uint16_t got_flags = soft_flags();
-        if (!same(expected, got) || expected_flags != got_flags) {
-            ++mismatches;
-            ADD_FAILURE() << name << " " << describe(a) << ", " << describe(b) << ": x87 "
-                          << testing::PrintToString(expected) << " flags " << expected_flags << ", software "
-                          << testing::PrintToString(got) << " flags " << got_flags;
-        }
+        if (!same_on_pair<Result>(name, a, b, hardware, software)) ++mismatches;
     }
+}
+
+// Directed pairs, where random draws are blind: operands whose exact
+// product or quotient lies at and around a rounding boundary, so that
+// rounding carries the result onto the smallest normal or past the largest
+// finite value, or just fails to.  Significands s and t with s × t (or s / t)
+// a hair either side of a power of two; exponents that put that power at the
+// boundary.
+std::vector<std::pair<extended, extended>> boundary_pairs(bool divide, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<std::pair<extended, extended>> pairs;
+    constexpr int smallest_normal = -16382;  // 2^-16382
+    constexpr int beyond_largest = 16384;    // 2^16384
+    for (int draw = 0; draw < 4000; ++draw) {
+        std::uint64_t t = rng() | (std::uint64_t{1} << 63);
+        if (draw % 4 == 0) t = ~std::uint64_t{0} - (rng() & 0xF);  // all ones and neighbours
+        std::uint64_t s;
+        if (divide) {
+            s = t - (rng() & 3);  // s / t just below 1, or 1
+        } else {
+            // ceil(2^127 / t): s × t a hair above 2^127.
+            __extension__ using u128 = unsigned __int128;
+            u128 top = static_cast<u128>(1) << 127;
+            s = static_cast<std::uint64_t>((top + t - 1) / t);
+            if (s < (std::uint64_t{1} << 63)) s = std::uint64_t{1} << 63;
+        }
+        auto offset = static_cast<std::int64_t>(rng() % 5) - 2;
+        s = static_cast<std::uint64_t>(static_cast<std::int64_t>(s) + offset) | (std::uint64_t{1} << 63);
+        int boundary = (draw & 1) != 0 ? smallest_normal : beyond_largest;
+        // Values s·2^(ea-16383-63) and t·2^(eb-16383-63).  A product near
+        // 2^127 · 2^(ea+eb-32892) = 2^(ea+eb-32765); a quotient near 2^(ea-eb).
+        int ea, eb;
+        if (divide) {
+            ea = boundary > 0 ? 16385 + static_cast<int>(rng() % 16380) : 1 + static_cast<int>(rng() % 16383);
+            eb = ea - boundary;
+        } else {
+            int sum = boundary + 32765;
+            int low = sum - 32766 > 1 ? sum - 32766 : 1;
+            int high = sum - 1 < 32766 ? sum - 1 : 32766;
+            ea = low + static_cast<int>(rng() % static_cast<std::uint64_t>(high - low + 1));
+            eb = sum - ea;
+        }
+        if (ea < 1 || ea > 32766 || eb < 1 || eb > 32766) continue;
+        auto sign_a = static_cast<std::uint16_t>((rng() & 1) != 0 ? 0x8000 : 0);
+        auto sign_b = static_cast<std::uint16_t>((rng() & 1) != 0 ? 0x8000 : 0);
+        pairs.emplace_back(bits(static_cast<std::uint16_t>(ea | sign_a), s), bits(static_cast<std::uint16_t>(eb | sign_b), t));
+    }
+    // Sums at the largest finite value: the largest plus half an ulp and
+    // its neighbours.
+    for (std::uint64_t k = 0; k < 64; ++k) {
+        std::uint64_t half_ulp_sig = (std::uint64_t{1} << 63) + (k - 32);
+        pairs.emplace_back(bits(0x7FFE, ~std::uint64_t{0}), bits(0x7FFE - 64, half_ulp_sig));
+        pairs.emplace_back(bits(0x7FFE, ~std::uint64_t{0} - 1), bits(0x7FFE - 64, half_ulp_sig));
+    }
+    return pairs;
+}
+
+template <typename Hardware, typename Software>
+void compare_directed(const char* name, bool divide, Hardware hardware, Software software) {
+    int mismatches = 0;
+    for (const auto& [a, b] : boundary_pairs(divide, std::hash<std::string>{}(name)))
+        if (!same_on_pair<extended>(name, a, b, hardware, software) && ++mismatches >= 10) return;
+}
+
+TEST_F(differential, directed_cases_at_the_range_boundaries) {
+    compare_directed("mul", false, gpsum::ext_mul, gpsum::soft::mul);
+    compare_directed("div", true, gpsum::ext_div, gpsum::soft::div);
+    compare_directed("add", false, gpsum::ext_add, gpsum::soft::add);
+    compare_directed("sub", false, gpsum::ext_sub, gpsum::soft::sub);
+    // The example that random draws missed: rounding carries the product
+    // onto the smallest normal, which is no underflow.
+    EXPECT_TRUE(same_on_pair<extended>("mul", bits(0x3FFE, 0xFFFFFFFFFFFFFFFE), bits(0x0001, 0x8000000000000001),
+                                       gpsum::ext_mul, gpsum::soft::mul));
 }
 
 TEST_F(differential, add) { compare_binary<extended>("add", 0, gpsum::ext_add, gpsum::soft::add); }
@@ -229,6 +308,39 @@ extended near_integer_range(operand_source& s) {
 TEST_F(differential, store_to_single) {
     compare_unary<extended, single>("to_single", gpsum::ext_to_single, gpsum::soft::to_single, any_value);
 }
+// Stores at the single range's boundaries: the 24-bit rounding point of
+// significands of all ones, at the largest single, the smallest normal
+// single and through the single denormal range.
+TEST_F(differential, store_to_single_at_the_boundaries) {
+    std::vector<extended> values;
+    for (int field : {0x3FFF + 127, 0x3FFF + 128, 0x3FFF - 127, 0x3FFF - 126, 0x3FFF - 140, 0x3FFF - 149,
+                      0x3FFF - 150, 0x3FFF - 151}) {
+        for (int kept_bits : {24, 23, 10, 1}) {
+            std::uint64_t ones = ~std::uint64_t{0} << (64 - kept_bits);
+            std::uint64_t half = std::uint64_t{1} << (63 - kept_bits);
+            for (std::int64_t d = -2; d <= 2; ++d) {
+                std::uint64_t sig = (ones + half + static_cast<std::uint64_t>(d)) | (std::uint64_t{1} << 63);
+                values.push_back(bits(static_cast<std::uint16_t>(field), sig));
+                values.push_back(bits(static_cast<std::uint16_t>(field | 0x8000), sig));
+            }
+        }
+    }
+    int mismatches = 0;
+    for (const extended& v : values) {
+        x87_clear();
+        single expected = gpsum::ext_to_single(v);
+        std::uint16_t expected_flags = x87_flags();
+        soft_clear();
+        single got = gpsum::soft::to_single(v);
+        std::uint16_t got_flags = soft_flags();
+        if (!(expected == got) || expected_flags != got_flags) {
+            ADD_FAILURE() << "to_single " << describe(v) << ": x87 " << testing::PrintToString(expected) << " flags "
+                          << expected_flags << ", software " << testing::PrintToString(got) << " flags " << got_flags;
+            if (++mismatches >= 10) return;
+        }
+    }
+}
+
 TEST_F(differential, truncate_to_i16) {
     compare_unary<extended, std::int16_t>("trunc_i16", gpsum::ext_trunc_i16, gpsum::soft::trunc_i16, near_integer_range);
 }

@@ -35,7 +35,7 @@ u128 round_shift(u128 m, std::int32_t shift, rounding mode, bool sign, bool& ine
     if (!inexact) return kept;
     bool up = false;
     switch (mode) {
-    case rounding::nearest: up = above_half || (at_half && (kept & 1) != 0); break;
+    case rounding::nearest: up = nearest_rounds_up(above_half, at_half, (kept & 1) != 0); break;
     case rounding::down: up = sign; break;
     case rounding::up: up = !sign; break;
     case rounding::toward_zero: up = false; break;
@@ -62,13 +62,14 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
     rounding mode = rounding_in_force();
     const std::int32_t bias = f.emax;
     const std::int32_t shift = 128 - f.precision;
-    const std::uint64_t carry = std::uint64_t{1} << (f.precision - 1) << 1;  // 2^precision
+    // 2^precision: what a carry out of the significand reaches.
+    const u128 carry = u128{1} << f.precision;
     bool inexact = false;
 
     if (exp >= f.emin) {
-        auto sig = static_cast<std::uint64_t>(round_shift(m, shift, mode, sign, inexact));
-        // A carry out of the significand: only at 64 bits does it wrap.
-        if ((f.precision == 64 && sig == 0) || (f.precision < 64 && sig == carry)) {
+        u128 rounded = round_shift(m, shift, mode, sign, inexact);
+        auto sig = static_cast<std::uint64_t>(rounded);
+        if (rounded == carry) {
             sig = std::uint64_t{1} << (f.precision - 1);
             ++exp;
         }
@@ -82,7 +83,7 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
     // value up to the smallest normal.
     bool unbounded_inexact;
     u128 unbounded = round_shift(m, shift, mode, sign, unbounded_inexact);
-    bool tiny = !(exp + 1 == f.emin && unbounded == u128{carry});
+    bool tiny = !(exp + 1 == f.emin && unbounded == carry);
     auto sig = static_cast<std::uint64_t>(round_shift(m, shift + (f.emin - exp), mode, sign, inexact));
     if (inexact) raise(static_cast<std::uint16_t>((tiny ? fpu_underflow : 0) | fpu_inexact));
     // A denormal rounded up to the integer bit is the smallest normal.

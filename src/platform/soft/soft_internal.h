@@ -75,6 +75,12 @@ inline single pack_single(const packed& p) {
     return single_from_bits(bits);
 }
 
+// The one tie rule of rounding to nearest: up when what is cut off is above
+// half, or exactly half and the kept part is odd (ties to even).
+constexpr bool nearest_rounds_up(bool above_half, bool at_half, bool kept_odd) {
+    return above_half || (at_half && kept_odd);
+}
+
 // An extended result through round_pack, with the common case, a normal
 // result rounded to nearest, done here in 64-bit halves.
 inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
@@ -83,7 +89,7 @@ inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
         auto low = static_cast<std::uint64_t>(m);
         if (low != 0) {
             constexpr std::uint64_t half = std::uint64_t{1} << 63;
-            if (low > half || (low == half && (high & 1) != 0)) {
+            if (nearest_rounds_up(low > half, low == half, (high & 1) != 0)) {
                 if (++high == 0) {  // carried out of the significand
                     high = half;
                     ++exp;
