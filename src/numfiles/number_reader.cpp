@@ -1,5 +1,8 @@
 #include "numfiles/number_reader.h"
 
+#include "numfiles/power_of_ten.h"
+
+#include <cassert>
 #include <cstdint>
 
 namespace gpsum {
@@ -49,6 +52,7 @@ constexpr extended digit_values[10] = {
 
 // mantissa × 10 + d: the product is rounded, then the sum.
 void add_digit(conversion& c, int digit) {
+    assert(digit >= 0 && digit < 10);
     c.mantissa = ext_add(ext_mul(c.mantissa, ext_ten), digit_values[digit]);
 }
 
@@ -100,18 +104,6 @@ void scan_exponent(filestream& stream, conversion& c) {
         std::int32_t raised = c.decimal_exponent + value;
         c.decimal_exponent = raised < exponent_clamp ? raised : exponent_clamp;
     }
-}
-
-// 10^k by square-and-multiply, each product rounded, for 0 < k <= 4932.
-extended power_of_ten(std::int32_t k) {
-    extended p = ext_one;
-    extended a = ext_ten;
-    while (k > 0) {
-        if (k & 1) p = ext_mul(a, p);
-        k >>= 1;
-        if (k > 0) a = ext_mul(a, a);
-    }
-    return p;
 }
 
 bool is_zero(extended x) { return ext_biased_exponent(x) == 0 && ext_mantissa(x) == 0; }

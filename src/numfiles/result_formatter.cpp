@@ -1,5 +1,8 @@
 #include "numfiles/result_formatter.h"
 
+#include "numfiles/power_of_ten.h"
+
+#include <cassert>
 #include <cstring>
 
 namespace gpsum {
@@ -15,22 +18,6 @@ constexpr double round_table_doubles[21] = {
     5e-1,  5e-2,  5e-3,  5e-4,  5e-5,  5e-6,  5e-7,  5e-8,  5e-9,  5e-10, 5e-11,
     5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17, 5e-18, 5e-19, 5e-20, 5e-21,
 };
-
-// 10^n by square-and-multiply: squarings on even counts, a multiply on odd.
-extended power_of_ten(std::int32_t n) {
-    extended base = ext_ten;
-    extended t = ext_one;
-    while (n != 0) {
-        if (n % 2 == 0) {
-            base = ext_mul(base, base);
-            n /= 2;
-        } else {
-            t = ext_mul(base, t);
-            n -= 1;
-        }
-    }
-    return t;
-}
 
 void remove_trailing_zeros(char* start, char*& end) {
     char* point = std::strchr(start, '.');
@@ -56,7 +43,10 @@ char* put_exponent(char* p, int e) {
 
 }  // namespace
 
-extended round_table(int k) { return ext_from_double(round_table_doubles[k]); }
+extended round_table(int k) {
+    assert(k >= 0 && k <= 20);
+    return ext_from_double(round_table_doubles[k]);
+}
 
 fp_class fpclass(extended value) {
     extended zero = ext_from_i16(0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace gpsum {
@@ -15,6 +16,11 @@ struct extended {
     std::uint64_t mantissa;  // first in memory, as the unit stores it
     std::uint16_t field;     // sign and biased exponent
 };
+// The x87 loads and stores ten bytes at the address of a value: the
+// mantissa's eight, then the field's two, with nothing in between.
+static_assert(sizeof(std::uint64_t) == 8 && sizeof(std::uint16_t) == 2);
+static_assert(offsetof(extended, mantissa) == 0 && offsetof(extended, field) == 8);
+static_assert(sizeof(extended) >= 10);
 
 struct single {
     std::uint32_t bits;
@@ -27,6 +33,12 @@ inline constexpr std::uint16_t ext_sign_bit = 0x8000;
 inline constexpr std::uint16_t ext_exponent_mask = 0x7FFF;
 inline constexpr int ext_bias = 16383;
 inline constexpr std::uint64_t ext_integer_bit = 0x8000000000000000u;
+
+// The summary and busy bits of the status word, which report pending
+// exceptions again when left set.
+inline constexpr std::uint16_t status_summary_bits = 0x8080;
+// The rounding-control field of the control word; all ones is truncation.
+inline constexpr std::uint16_t control_rounding_bits = 0x0C00;
 
 inline constexpr std::uint32_t single_sign_bit = 0x80000000u;
 inline constexpr std::uint32_t single_exponent_mask = 0x7F800000u;

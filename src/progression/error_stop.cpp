@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "progression/recovery.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace gpsum {
@@ -12,6 +13,7 @@ stop_report make_stop_report(int fault_index) {
     // "Abnormal program termination" CR LF 30: 80 at most.
     static constexpr char lead[] = "Floating point error: ";
     static constexpr char end_line[] = "Abnormal program termination\r\n";
+    assert(fault_index >= 1 && fault_index <= 7);
     stop_report report;
     report.fault_index = fault_index;
     const char* message = fault_table[fault_index - 1].message;

@@ -20,14 +20,13 @@
 // denormal range) and every step that could overflow are taken literally.
 #include "progression/power_loop.h"
 
-#include <cmath>
 
 namespace gpsum {
 
 namespace {
 
 constexpr std::uint32_t segment_size = 1u << 23;
-constexpr std::uint32_t infinity_bits = 0x7F800000u;
+constexpr std::uint32_t infinity_bits = single_exponent_mask;
 // Runs shorter than this are not worth locating.
 constexpr std::uint64_t shortest_run = 4;
 
@@ -61,26 +60,47 @@ bool between_half_and_two(extended q_magnitude) {
     return false;
 }
 
-// An estimate, in host doubles, of how many steps of d ulps a run from j0
-// takes before D reaches (d + 1/2) u; the exact end is searched around it.
-double estimated_run(const segment_walk& walk, std::int64_t j0, std::int32_t d) {
-    double q = std::ldexp(static_cast<double>(ext_mantissa(walk.q)), ext_biased_exponent(walk.q) - ext_bias - 63);
-    double n0 = static_cast<double>(j0) + (walk.segment != 0 ? segment_size : 0);
-    double n_end = (d + 0.5) / (q - 1.0);
-    return (n_end - n0) / d;
+// An estimate of how many steps of d ulps a run from j0 takes before D
+// reaches (d + 1/2) u; the exact end is searched around it, so 24 bits of
+// it are plenty.  In integers: host floating point would run under the
+// run's unmasked control word on hosts that compute it on the x87 unit.
+//
+// D(N) = N (|q| - 1) reaches (d + 1/2) u at N_end = (2d + 1) / (2 (|q| - 1))
+// in ulps; with |q - 1| = Dq 2^-k that is |2d + 1| 2^(k-1) / Dq.
+std::uint64_t estimated_run(const segment_walk& walk, std::int64_t j0, std::int32_t d) {
+    constexpr std::uint64_t saturated = std::uint64_t{1} << 40;  // beyond any run
+    std::uint64_t mantissa = ext_mantissa(walk.q);
+    bool above_one = ext_biased_exponent(walk.q) == ext_bias;
+    // q in (1, 2): q - 1 = (mantissa - 2^63) 2^-63; q in (1/2, 1):
+    // 1 - q = (2^64 - mantissa) 2^-64.
+    std::uint64_t dq = above_one ? mantissa - ext_integer_bit : std::uint64_t{0} - mantissa;
+    int k = above_one ? 63 : 64;
+    std::uint64_t numerator = d > 0 ? 2 * static_cast<std::uint64_t>(d) + 1 : 2 * static_cast<std::uint64_t>(-d) - 1;
+    int s = 64 - __builtin_clzll(dq);
+    // dq's top 24 bits: numerator 2^24 / top is numerator 2^s / dq, within 2^-23.
+    std::uint64_t top = s > 24 ? dq >> (s - 24) : dq << (24 - s);
+    std::uint64_t base = (numerator << 24) / top;  // below 2^27
+    int r = k - 1 - s;                              // N_end = base 2^r
+    std::uint64_t n_end;
+    if (r >= 37) n_end = saturated;
+    else if (r >= 0) n_end = base << r;
+    else n_end = base >> -r;
+    if (n_end > saturated) n_end = saturated;
+    auto n0 = static_cast<std::uint64_t>(j0) + (walk.segment != 0 ? segment_size : 0);
+    // Rising runs end above n0, falling runs below it.
+    if (d > 0) return n_end > n0 ? (n_end - n0) / static_cast<std::uint64_t>(d) : 0;
+    return n0 > n_end ? (n0 - n_end) / static_cast<std::uint64_t>(-d) : 0;
 }
 
 // The number of steps of exactly d ulps from j0, at most cap: the last
 // t < cap at which the upper bound still holds, plus one.  The bound holds
 // at t = 0 (checked by the caller) and fails for good once it fails.
 std::uint64_t run_length(const segment_walk& walk, std::int64_t j0, std::int32_t d, std::uint64_t cap,
-                         double estimate) {
+                         std::uint64_t estimate) {
     auto holds = [&](std::uint64_t t) { return walk.below_upper(j0 + static_cast<std::int64_t>(t) * d); };
     std::uint64_t last_good = 0;     // holds
     std::uint64_t first_bad = cap;   // fails, or the cap
-    std::uint64_t guess = estimate <= 0 ? 0 : estimate >= static_cast<double>(cap - 1)
-                                                   ? cap - 1
-                                                   : static_cast<std::uint64_t>(estimate);
+    std::uint64_t guess = estimate >= cap - 1 ? cap - 1 : estimate;
     // Gallop from the guess towards the crossing, then bisect.
     if (holds(guess)) {
         last_good = guess;
@@ -120,8 +140,8 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, extended q_magnitude
     std::uint64_t cap = remaining < static_cast<std::uint64_t>(room) ? remaining : static_cast<std::uint64_t>(room);
     if (cap < shortest_run) return 0;
     segment_walk walk{segment, q_magnitude, {}, {}};
-    double estimate = estimated_run(walk, j0, d);
-    if (estimate < static_cast<double>(shortest_run)) return 0;
+    std::uint64_t estimate = estimated_run(walk, j0, d);
+    if (estimate < shortest_run) return 0;
     // u/2 = 2^(segment - 151) in a binade, 2^-150 in the denormal range.
     int half_ulp_exponent = (segment != 0 ? static_cast<int>(segment) : 1) - 151;
     extended half_ulp = ext_from_bits(static_cast<std::uint16_t>(ext_bias + half_ulp_exponent), ext_integer_bit);

@@ -29,7 +29,7 @@ extended widen(bool sign, std::int32_t field, std::uint64_t fraction, int fracti
         if (fraction == 0) return signed_infinity(sign);
         std::uint64_t payload = fraction << (63 - fraction_bits);
         if ((payload & quiet_bit) == 0) raise(fpu_invalid);
-        return ext_from_bits(static_cast<std::uint16_t>(sign_field | 0x7FFF), ext_integer_bit | quiet_bit | payload);
+        return ext_from_bits(static_cast<std::uint16_t>(sign_field | ext_exponent_mask), ext_integer_bit | quiet_bit | payload);
     }
     if (field == 0) {
         if (fraction == 0) return signed_zero(sign);
@@ -70,7 +70,7 @@ single to_single(extended a) {
         if (is_signaling(a)) raise(fpu_invalid);
         // The quiet form, its payload cut to the single's fraction.
         return single_from_bits(sign | 0x7FC00000u | static_cast<std::uint32_t>((ua.sig >> 40) & single_fraction_mask));
-    case kind::infinity: return single_from_bits(sign | 0x7F800000u);
+    case kind::infinity: return single_from_bits(sign | single_exponent_mask);
     case kind::zero: return single_from_bits(sign);
     case kind::finite: break;
     }
@@ -122,7 +122,7 @@ std::int16_t trunc_i16(extended a) {
     // The rounding control goes to truncation for this one conversion and
     // the saved word comes back unchanged.
     std::uint16_t saved = control;
-    control = static_cast<std::uint16_t>(control | 0x0C00);
+    control = static_cast<std::uint16_t>(control | control_rounding_bits);
     std::int16_t r = to_i16(a);
     control = saved;
     return r;

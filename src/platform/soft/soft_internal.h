@@ -106,9 +106,9 @@ inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
 // A NaN operand's quiet form; invalid is raised for a signaling one.
 extended propagate_nan(extended a, extended b, const unpacked& ua, const unpacked& ub);
 
-inline extended signed_zero(bool sign) { return ext_from_bits(sign ? 0x8000 : 0, 0); }
+inline extended signed_zero(bool sign) { return ext_from_bits(sign ? ext_sign_bit : 0, 0); }
 inline extended signed_infinity(bool sign) {
-    return ext_from_bits(static_cast<std::uint16_t>((sign ? 0x8000 : 0) | 0x7FFF), ext_integer_bit);
+    return ext_from_bits(static_cast<std::uint16_t>((sign ? ext_sign_bit : 0) | ext_exponent_mask), ext_integer_bit);
 }
 
 // Normalises a non-zero m to bit 127; returns how far it moved.

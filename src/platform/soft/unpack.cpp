@@ -7,7 +7,7 @@ unpacked unpack(extended x) {
     unpacked u{kind::finite, ext_sign(x), 0, ext_mantissa(x), false};
     std::int32_t field = ext_biased_exponent(x);
     bool integer_bit = (u.sig & ext_integer_bit) != 0;
-    if (field == 0x7FFF) {
+    if (field == ext_exponent_mask) {
         // Without the integer bit these are pseudo-infinities and pseudo-NaNs,
         // which the unit no longer supports.
         if (!integer_bit) u.k = kind::unsupported;

@@ -1,6 +1,7 @@
 // The x87 unit's reports on Windows: an unmasked x87 exception reaches a
 // vectored exception handler as EXCEPTION_FLT_*, with the unit's status and
 // control words in the context's FXSAVE area.
+#include "platform/extended_bits.h"
 #include "platform/fpu.h"
 
 #include <windows.h>
@@ -52,7 +53,7 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {
     if (pending == 0) return EXCEPTION_CONTINUE_SEARCH;
     int fault = installed_classifier(status, control);
     // Resume without the flags that would report it again.
-    saved.StatusWord = static_cast<WORD>(status & ~(pending | 0x8080));
+    saved.StatusWord = static_cast<WORD>(status & ~(pending | status_summary_bits));
     if (fault == 0) return EXCEPTION_CONTINUE_EXECUTION;
     if (installed_stop == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     // Redirected rather than jumped from here: a longjmp out of the

@@ -112,7 +112,7 @@ inline std::int16_t ext_trunc_i16(const extended& a) {
     __asm__ volatile(
         "fnstcw %1\n\t"
         "movw %1, %%ax\n\t"
-        "orw $0x0C00, %%ax\n\t"
+        "orw %4, %%ax\n\t"
         "movw %%ax, %2\n\t"
         "fldcw %2\n\t"
         "fldt %3\n\t"
@@ -120,7 +120,7 @@ inline std::int16_t ext_trunc_i16(const extended& a) {
         "fldcw %1\n\t"
         "fwait"
         : "=m"(r), "=m"(saved), "=m"(truncating)
-        : "m"(a)
+        : "m"(a), "i"(control_rounding_bits)
         : "ax", "st");
     return r;
 }

@@ -1,6 +1,7 @@
 // The x87 unit's reports on Linux: the kernel turns an unmasked x87
 // exception into SIGFPE at the next waiting instruction and saves the unit's
 // status and control words in the signal context.
+#include "platform/extended_bits.h"
 #include "platform/fpu.h"
 
 #include <csignal>
@@ -40,7 +41,7 @@ void on_sigfpe(int, siginfo_t*, void* context) {
         if (fault == 0) {
             // Absorbed: the unit resumes without the pending flags, and
             // without the summary and busy bits that would report them again.
-            clear_saved_status(uc, static_cast<std::uint16_t>(pending | 0x8080));
+            clear_saved_status(uc, static_cast<std::uint16_t>(pending | status_summary_bits));
             return;
         }
         // The stop leaves the handler for the thread's recovery point.  The
