@@ -2,6 +2,7 @@
 // of single texts bit for bit, the text-mode view of the file and the
 // stream's file cases.
 #include "numfiles/filestream.h"
+#include "platform/memory/memory_files.h"
 #include "platform/process.h"
 #include "numfiles/number_reader.h"
 #include "ext_testing.h"
@@ -194,6 +195,44 @@ TEST_F(reader_test, text_after_ctrl_z_stays_unread_and_the_position_is_moved_bac
     EXPECT_EQ(stream.state, eofbit | failbit);
     gpsum::dos::result position = host().seek(stream.handle, 0, gpsum::dos::origin::current);
     EXPECT_EQ(position.value, 602);  // on the Ctrl-Z
+}
+
+TEST_F(reader_test, a_ctrl_z_in_the_first_block_of_a_longer_file) {
+    // The file is read ahead far past the Ctrl-Z: the position must still
+    // land on it.
+    gpsum::filestream stream(host());
+    open(stream, "7 " + repeat(' ', 98) + "\x1a" + "8 9 " + repeat('5', 70000));
+    extended target = unread;
+    gpsum::read_number(stream, target);
+    gpsum::read_number(stream, target);
+    EXPECT_EQ(target, bits(0x4001, 0xE000000000000000));
+    EXPECT_EQ(stream.state, eofbit | failbit);
+    EXPECT_EQ(host().seek(stream.handle, 0, gpsum::dos::origin::current).value, 100);
+}
+
+// Carriage returns dropped wherever the 512-byte blocks fall: a lone CR
+// joins digits, CR LF is a line end, and a CR that is the last byte of a
+// block goes as surely as any other.
+TEST(text_mode_blocks, carriage_returns_around_block_ends) {
+    const std::string tail = "1\r2 3\r\n4 5\r\r6\r";
+    const extended expected[] = {bits(0x4002, 0xC000000000000000), bits(0x4000, 0xC000000000000000),
+                                 bits(0x4001, 0x8000000000000000), bits(0x4004, 0xE000000000000000)};
+    for (int start : {500, 505, 506, 507, 508, 509, 510, 511, 512, 1018, 1020, 1022, 1023}) {
+        SCOPED_TRACE(start);
+        gpsum::dos::memory_files files;
+        files.files["ievads.txt"].bytes = repeat(' ', start) + tail;
+        gpsum::filestream stream(files);
+        gpsum::open_for_reading(stream, "ievads.txt");
+        for (const extended& e : expected) {
+            extended target = unread;
+            gpsum::read_number(stream, target);
+            EXPECT_EQ(target, e);
+        }
+        extended target = unread;
+        gpsum::read_number(stream, target);
+        EXPECT_EQ(target, unread);
+        EXPECT_EQ(stream.state, eofbit | failbit);
+    }
 }
 
 TEST_F(reader_test, absent_file_refuses_every_read) {
