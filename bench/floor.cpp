@@ -1,6 +1,6 @@
 // The floor: the system calls of a gpsum run on "ievads.txt", without any
 // parsing or arithmetic, linked like gpsum.  Reads the whole input in
-// blocks of the size given (65536, or 512 as the old runtime read), then
+// blocks of the size given (65536, or 512 as a plain unbuffered reader would), then
 // writes "48" to "izvads.txt".
 //   floor [block-size]
 #include <csignal>

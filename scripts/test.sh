@@ -4,13 +4,14 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/needs.sh"
-# Cross compilers for the Arm and 32-bit x86 builds (not g++-multilib, which
-# conflicts with them) and qemu-user to run the Arm one.
+# Cross compilers for the Arm, s390x (big-endian), RISC-V and 32-bit x86
+# builds (not g++-multilib, which conflicts with them) and qemu-user to run
+# the first three.
 # valgrind for the memory check, strace, time and util-linux for the fault
 # injection, groff for the manual page, libFuzzer from libclang-rt-14-dev,
 # GNU parallel for the README's recipe.
 gpsum_need_packages cmake g++ clang ninja-build googletest parallel \
-    g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user \
+    g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64
 
@@ -41,6 +42,8 @@ configure_and_test clang-O0 "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DC
 configure_and_test soft-gcc-O2 slow -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DGPSUM_SOFTFLOAT=ON
 configure_and_test soft-clang-O0 "slow|differential" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DGPSUM_SOFTFLOAT=ON
 configure_and_test aarch64 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+configure_and_test s390x "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/s390x-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
+configure_and_test riscv64 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/riscv64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
 configure_and_test i686 "slow|differential" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release
 # gpsum.exe for Windows x64, its tests under wine in a fresh, headless prefix.
 export WINEPREFIX="$top/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
