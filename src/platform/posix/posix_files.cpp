@@ -6,6 +6,7 @@
 #include "platform/posix/posix_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <pthread.h>
@@ -70,6 +71,7 @@ posix_files::~posix_files() {
     for (handle_record& r : records_)
         if (r.fd >= 0) ::close(r.fd);
     if (holding_) release_interrupts();
+    std::free(ahead_.data);
 }
 
 posix_files::handle_record* posix_files::record_of(std::int16_t handle) {
@@ -164,6 +166,11 @@ result posix_files::device_info(std::int16_t handle) {
 
 result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count) {
     handle_record* r = record_of(handle);
+    if (r != nullptr && r->reads_ahead && !ahead_.direct && ahead_.data == nullptr) {
+        ahead_.data = static_cast<unsigned char*>(std::malloc(read_ahead::size));
+        // Without the block, requests go to the system as asked.
+        if (ahead_.data == nullptr) ahead_.direct = true;
+    }
     if (r != nullptr && r->reads_ahead && !ahead_.direct) {
         if (ahead_.start == ahead_.end) {
             ssize_t n = system_read(handle, ahead_.data, read_ahead::size);

@@ -37,13 +37,16 @@ public:
 
 private:
     // Reads of up to 512 bytes cost a system call each; the input is read
-    // ahead in blocks of 64 KiB instead, for one handle at a time.
+    // ahead in blocks of 64 KiB instead, for one handle at a time.  The
+    // block is allocated at the first read: on the stack, its pages would
+    // all be probed at once under stack clash protection, where a small
+    // input touches one.
     struct read_ahead {
         static constexpr unsigned size = 64 * 1024;
         bool direct = false;  // after a refused block read: as asked
         unsigned start = 0;
         unsigned end = 0;
-        unsigned char data[size];
+        unsigned char* data = nullptr;  // owned
     };
     struct handle_record {
         int fd = -1;
