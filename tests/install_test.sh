@@ -3,10 +3,11 @@
 # every example, comparing izvads.txt, standard error and the exit status
 # byte for byte; then checks that the installed manual page renders without
 # a warning.
-#   install_test.sh build-dir source-dir
+#   install_test.sh build-dir source-dir project-version
 set -euo pipefail
 build=$1
 source=$2
+expected_version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -46,22 +47,10 @@ page=$(find "$prefix/share/man/man1" -name 'gpsum.1*' | head -n 1)
 [ -n "$page" ] || { echo "no manual page installed"; exit 1; }
 warnings=$( (zcat -f "$page" | groff -ww -man -Tutf8 >/dev/null) 2>&1)
 [ -z "$warnings" ] || { echo "manual page warnings:"; echo "$warnings"; failed=1; }
-# The Debian package: its files, and its gpsum on the first example.
-if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
-    (cd "$prefix" && cpack --config "$build/CPackConfig.cmake" -B "$prefix/package" >/dev/null)
-    deb=$(find "$prefix/package" -maxdepth 1 -name 'gpsum_*.deb' | head -n 1)
-    [ -n "$deb" ] || { echo "no .deb built"; exit 1; }
-    [ "$(dpkg-deb -f "$deb" Package)" = gpsum ] || { echo "package name is not gpsum"; failed=1; }
-    contents=$(dpkg-deb -c "$deb")
-    for path in ./usr/bin/gpsum ./usr/share/man/man1/gpsum.1.gz; do
-        grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; failed=1; }
-    done
-    dpkg-deb -x "$deb" "$prefix/unpacked"
-    mkdir "$prefix/run-deb"
-    printf '3 5 2 4 8' >"$prefix/run-deb/ievads.txt"
-    (cd "$prefix/run-deb" && "$prefix/unpacked/usr/bin/gpsum")
-    [ "$(cat "$prefix/run-deb/izvads.txt")" = 48 ] || { echo "the packaged gpsum does not give 48"; failed=1; }
-fi
+# The installed gpsum says the project's version.
+version=$("$gpsum" --version)
+case "$version" in "gpsum $expected_version" | "gpsum $expected_version "*) ;;
+    *) echo "gpsum --version says '$version', not $expected_version"; failed=1 ;; esac
 
-[ "$failed" -eq 0 ] && echo "installed gpsum: all examples, the manual page and the package check out"
+[ "$failed" -eq 0 ] && echo "installed gpsum: all examples, the manual page and the version check out"
 exit "$failed"

@@ -1,0 +1,127 @@
+# Installation and packages: a Debian package on Linux (lintian-clean and
+# reproducible: every date comes from SOURCE_DATE_EPOCH, by default the last
+# commit's), a zip on Windows.
+include(GNUInstallDirs)
+
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  find_package(Git QUIET)
+  if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+      OUTPUT_VARIABLE gpsum_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT gpsum_epoch)
+    set(gpsum_epoch 1798156800)  # 2026-12-22
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${gpsum_epoch})
+endif()
+set(GPSUM_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+
+set(GPSUM_MAINTAINER "gpsum developers <developers@gpsum.org>")
+find_program(GPSUM_GZIP gzip)
+
+if(WIN32)
+  # Everything at the top of the zip: the program, its documents, and the
+  # manual page as plain text where groff can render it.
+  install(TARGETS gpsum RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE NEWS DESTINATION .)
+  find_program(GPSUM_GROFF_RENDER groff)
+  if(GPSUM_GROFF_RENDER)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/gpsum.1.txt
+      COMMAND ${GPSUM_GROFF_RENDER} -man -Tascii -P-c -P-b -P-u ${CMAKE_SOURCE_DIR}/man/gpsum.1 > ${CMAKE_BINARY_DIR}/gpsum.1.txt
+      DEPENDS ${CMAKE_SOURCE_DIR}/man/gpsum.1 VERBATIM)
+    add_custom_target(manpage_text ALL DEPENDS ${CMAKE_BINARY_DIR}/gpsum.1.txt)
+    install(FILES ${CMAKE_BINARY_DIR}/gpsum.1.txt DESTINATION .)
+  else()
+    install(FILES man/gpsum.1 DESTINATION .)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME gpsum)
+  set(CPACK_PACKAGE_FILE_NAME gpsum-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  configure_file(packaging/cpack_project.cmake.in ${CMAKE_BINARY_DIR}/cpack_project.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_project.cmake)
+  include(CPack)
+  return()
+endif()
+
+install(TARGETS gpsum RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page and the documents, compressed as Debian installs them.
+set(gpsum_compressed)
+macro(gpsum_gzip source output)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${output}
+    COMMAND ${GPSUM_GZIP} -9nc ${source} > ${CMAKE_BINARY_DIR}/${output}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND gpsum_compressed ${CMAKE_BINARY_DIR}/${output})
+endmacro()
+string(TIMESTAMP gpsum_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(GPSUM_DEB_RELEASE 1)
+set(GPSUM_DEB_VERSION ${PROJECT_VERSION}-${GPSUM_DEB_RELEASE})
+set(GPSUM_CHANGELOG_DATE ${gpsum_changelog_date})
+configure_file(packaging/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
+if(GPSUM_GZIP)
+  gpsum_gzip(${CMAKE_SOURCE_DIR}/man/gpsum.1 gpsum.1.gz)
+  gpsum_gzip(${CMAKE_BINARY_DIR}/changelog.Debian changelog.Debian.gz)
+  gpsum_gzip(${CMAKE_SOURCE_DIR}/NEWS NEWS.gz)
+  add_custom_target(compressed_documents ALL DEPENDS ${gpsum_compressed})
+  install(FILES ${CMAKE_BINARY_DIR}/gpsum.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz ${CMAKE_BINARY_DIR}/NEWS.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES man/gpsum.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A static-pie executable is of ELF type DYN, like a shared library, but
+# it is a program that needs nothing: no interpreter and no library.
+if(gpsum_static_pie)
+  set(GPSUM_STATIC_OVERRIDE "gpsum: shared-library-lacks-prerequisites [usr/bin/gpsum]")
+else()
+  set(GPSUM_STATIC_OVERRIDE "gpsum: statically-linked-binary [usr/bin/gpsum]")
+endif()
+if(GPSUM_STATIC)
+  configure_file(packaging/lintian-overrides.in ${CMAKE_BINARY_DIR}/lintian-overrides @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME gpsum)
+endif()
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES completion/gpsum.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpsum)
+
+# Debian's names for the processors gpsum is built for.
+set(gpsum_deb_architectures x86_64=amd64 AMD64=amd64 aarch64=arm64 arm64=arm64 i686=i386 i386=i386
+  s390x=s390x riscv64=riscv64)
+set(gpsum_deb_architecture)
+foreach(pair ${gpsum_deb_architectures})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 processor)
+  list(GET pair 1 architecture)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL processor)
+    set(gpsum_deb_architecture ${architecture})
+  endif()
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME gpsum)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${GPSUM_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GPSUM_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${GPSUM_DEB_RELEASE})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "partial sums of geometric progressions, bit for bit")
+set(CPACK_PACKAGE_DESCRIPTION "gpsum reads a count, a last-term index and the members of a geometric
+progression from ievads.txt and writes the sum of the terms N+1 to M to
+izvads.txt, in 80-bit extended arithmetic with single-precision powers and a
+fixed text form, so that stored results regenerate byte for byte. It runs,
+checks and explains whole archives of such folders in one call.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://gpsum.org/")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(gpsum_deb_architecture)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${gpsum_deb_architecture})
+endif()
+# A static binary depends on nothing; dpkg-shlibdeps would only look.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+configure_file(packaging/cpack_project.cmake.in ${CMAKE_BINARY_DIR}/cpack_project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_project.cmake)
+include(CPack)
