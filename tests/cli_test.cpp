@@ -20,6 +20,17 @@ using args = std::vector<std::string>;
 const std::string divide_by_zero =
     "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n";
 
+// The modes write text: on Windows its line ends are CR LF, which the
+// comparisons here leave out.
+run_result run_mode(const std::string& dir, const temp_dir& capture, const args& words,
+                    const std::string& input_file = {}) {
+    run_result r = run_gpsum(dir, capture, words, input_file);
+#ifdef _WIN32
+    for (std::string* text : {&r.out, &r.err}) std::erase(*text, '\r');
+#endif
+    return r;
+}
+
 std::optional<std::string> contents(const fs::path& p) {
     if (!fs::exists(p)) return std::nullopt;
     return read_file(p.string());
@@ -39,7 +50,7 @@ struct archive {
         return dir;
     }
     run_result gpsum(const args& a, const std::string& input_file = {}) {
-        return run_gpsum(root.path().string(), capture, a, input_file);
+        return run_mode(root.path().string(), capture, a, input_file);
     }
 };
 
@@ -47,12 +58,12 @@ TEST(command_line, help_and_version_touch_no_file) {
     archive a;
     fs::path dir = a.add("f", "3 5 2 4 8", "older");
     for (const args& words : {args{"--help"}, args{"-h"}, args{"run", "--help"}}) {
-        run_result r = run_gpsum(dir.string(), a.capture, words);
+        run_result r = run_mode(dir.string(), a.capture, words);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("Usage: gpsum\n", 0), 0u) << r.out;
         EXPECT_EQ(r.err, "");
     }
-    run_result r = run_gpsum(dir.string(), a.capture, {"--version"});
+    run_result r = run_mode(dir.string(), a.capture, {"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("gpsum " GPSUM_EXPECTED_VERSION, 0), 0u) << r.out;
     EXPECT_EQ(r.out.back(), '\n');
@@ -82,7 +93,7 @@ TEST(command_line, usage_errors_touch_no_file) {
     fs::path dir = a.add("f", "3 5 2 4 8", "older");
     for (const row& r : rows) {
         SCOPED_TRACE(r.message);
-        run_result got = run_gpsum(dir.string(), a.capture, r.words);
+        run_result got = run_mode(dir.string(), a.capture, r.words);
         EXPECT_EQ(got.status, 2);
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(got.err, std::string("gpsum: ") + r.message + "\nTry 'gpsum --help'.\n");
@@ -284,7 +295,7 @@ TEST(command_line, check_works_on_a_read_only_archive) {
 TEST(command_line, explain_shows_the_steps_and_writes_nothing) {
     archive a;
     fs::path sum = a.add("sum", "3 5 2 4 8");
-    run_result r = run_gpsum(sum.string(), a.capture, {"explain"});
+    run_result r = run_mode(sum.string(), a.capture, {"explain"});
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(sum / "izvads.txt"));
     for (const char* line : {"N (ir):                  3  [0x4000 0xC000000000000000]\n",

@@ -35,10 +35,11 @@ zcat "$work/unpacked/usr/share/doc/gpsum/changelog.Debian.gz" | head -n 1 | grep
     { echo "changelog.Debian does not start with this version"; failed=1; }
 binary="$work/unpacked/usr/bin/gpsum"
 readelf -S "$binary" | grep -q '\.symtab' && { echo "the packaged gpsum is not stripped"; failed=1; }
+# A static link without PIE has no dynamic section, so nothing to bind.
 if [ "$pie" = 1 ]; then
     readelf -h "$binary" | grep -q 'Type: *DYN' || { echo "the packaged gpsum is not PIE"; failed=1; }
+    readelf -d "$binary" | grep -q 'BIND_NOW\|FLAGS.*NOW' || { echo "the packaged gpsum lacks BIND_NOW"; failed=1; }
 fi
-readelf -d "$binary" | grep -q 'BIND_NOW\|FLAGS.*NOW' || { echo "the packaged gpsum lacks BIND_NOW"; failed=1; }
 readelf -l "$binary" | grep -q 'GNU_RELRO' || { echo "the packaged gpsum lacks GNU_RELRO"; failed=1; }
 
 if command -v lintian >/dev/null; then

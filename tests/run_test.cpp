@@ -214,6 +214,17 @@ folder_outcome expected(const folder_case& c) {
     return r;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GPSUM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GPSUM_TEST_ASAN 1
+#endif
+#endif
+#ifndef GPSUM_TEST_ASAN
+#define GPSUM_TEST_ASAN 0
+#endif
+
 #ifndef _WIN32
 long open_descriptors() {
     long count = 0;
@@ -255,8 +266,13 @@ TEST(run_in_folders, ten_thousand_runs_in_one_process) {
     }
 #ifndef _WIN32
     EXPECT_EQ(open_descriptors(), descriptors_early);
-    // A few pages of slack for the allocator's own bookkeeping.
+#if !GPSUM_TEST_ASAN
+    // A few pages of slack for the allocator's own bookkeeping.  (Under
+    // AddressSanitizer freed memory stays in quarantine, which it leaks for.)
     EXPECT_LE(resident_pages(), pages_early + 16);
+#else
+    (void)pages_early;
+#endif
 #endif
 }
 

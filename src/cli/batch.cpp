@@ -42,8 +42,11 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
 
     // Folders numbered in list order; slot i % window holds report i until
     // it is printed.  A folder is handed out only while its slot is free.
-    const std::uint64_t window = std::max<std::uint64_t>(64, std::uint64_t{16} * jobs);
+    const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
     std::vector<std::optional<folder_report>> slots(window);
+    auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
+        return slots[static_cast<std::size_t>(index % window)];
+    };
     std::deque<std::pair<std::uint64_t, std::string>> queue;
     std::mutex lock;
     std::condition_variable work_ready;
@@ -62,7 +65,7 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
                 held.unlock();
                 folder_report r = work(name, opts);
                 held.lock();
-                slots[index % window] = std::move(r);
+                slot(index) = std::move(r);
                 report_ready.notify_one();
             }
         });
@@ -74,9 +77,9 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // Print what is ready, in order.
-        while (printed < handed && slots[printed % window].has_value()) {
-            folder_report r = std::move(*slots[printed % window]);
-            slots[printed % window].reset();
+        while (printed < handed && slot(printed).has_value()) {
+            folder_report r = std::move(*slot(printed));
+            slot(printed).reset();
             ++printed;
             held.unlock();
             emit(r, totals);
@@ -97,7 +100,7 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
             continue;
         }
         if (list_done && printed == handed) break;
-        report_ready.wait(held, [&] { return slots[printed % window].has_value(); });
+        report_ready.wait(held, [&] { return slot(printed).has_value(); });
     }
     held.unlock();
     for (std::thread& t : workers) t.join();
