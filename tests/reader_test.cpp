@@ -2,6 +2,7 @@
 // of single texts bit for bit, the text-mode view of the file and the
 // stream's file cases.
 #include "numfiles/filestream.h"
+#include "platform/fpu.h"
 #include "platform/memory/memory_files.h"
 #include "platform/process.h"
 #include "numfiles/number_reader.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 #include <filesystem>
 #include "platform/dos_files.h"
 
@@ -232,6 +235,66 @@ TEST(text_mode_blocks, carriage_returns_around_block_ends) {
         gpsum::read_number(stream, target);
         EXPECT_EQ(target, unread);
         EXPECT_EQ(stream.state, eofbit | failbit);
+    }
+}
+
+// The digits gathered as an integer against every digit through the
+// rounded steps: the same value, the same flags, the same state and the
+// same byte left, over the tables' texts and random digit strings.
+struct read_outcome {
+    extended value;
+    std::uint16_t flags;
+    std::uint16_t state;
+    int current;
+    bool operator==(const read_outcome&) const = default;
+};
+
+read_outcome read_through(const std::string& text, bool per_step) {
+    gpsum::dos::memory_files files;
+    files.files["ievads.txt"].bytes = text;
+    gpsum::filestream stream(files);
+    gpsum::open_for_reading(stream, "ievads.txt");
+    extended target = unread;
+    gpsum::fpu_clear_flags();
+    if (per_step) gpsum::read_number_per_step(stream, target);
+    else gpsum::read_number(stream, target);
+    std::uint16_t flags = gpsum::fpu_flags();
+    return {target, flags, stream.state, gpsum::current_byte(stream)};
+}
+
+TEST(reader_gathering, equals_the_per_step_reader) {
+    std::vector<std::string> texts = {
+        "12", "+7", "-3.5e2x", ".5", "5.", "1.2.3", "-0", "1E3", "1e+0005", "0.1", "123.456",
+        "12345678901234567890123", "18446744073709551615", "18446744073709551616", "184467440737095516150",
+        "99999999999999999999", "1e400", "1e4932", "2e4932", "11897314953572317650e4913", "1e-4931",
+        "1e-4940", "4e-4951", "1e-5000", "0000000000000000000000012345678901234567890.5",
+        "1." + std::string(4930, '0'), "1." + std::string(4932, '0'), "1" + std::string(4932, '0'),
+    };
+    std::mt19937_64 rng(20261222);
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        if (rng() % 4 == 0) t += '-';
+        int leading = static_cast<int>(rng() % 4);
+        t.append(static_cast<std::size_t>(leading), '0');
+        int digits = 1 + static_cast<int>(rng() % 60);
+        int point = static_cast<int>(rng() % static_cast<std::uint64_t>(digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 3 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+        texts.push_back(t);
+    }
+    int mismatches = 0;
+    for (const std::string& t : texts) {
+        read_outcome gathered = read_through(t, false);
+        read_outcome stepped = read_through(t, true);
+        if (!(gathered == stepped)) {
+            ADD_FAILURE() << t.substr(0, 80) << ": " << testing::PrintToString(gathered.value) << " flags "
+                          << gathered.flags << " against " << testing::PrintToString(stepped.value) << " flags "
+                          << stepped.flags;
+            if (++mismatches >= 10) return;
+        }
     }
 }
 

@@ -50,27 +50,94 @@ constexpr extended digit_values[10] = {
     ext_from_bits(0x4002, 0x9000000000000000u),
 };
 
+// An integer below 2^64 as the extended real of the same value: no
+// rounding, no operation of the unit.  0 is +0, as 0 × 10 + 0 is.
+extended exact_from_u64(std::uint64_t v) {
+    if (v == 0) return positive_zero;
+    int lead = __builtin_clzll(v);
+    return ext_from_bits(static_cast<std::uint16_t>(ext_bias + 63 - lead), v << lead);
+}
+
 // mantissa × 10 + d: the product is rounded, then the sum.
 void add_digit(conversion& c, int digit) {
     assert(digit >= 0 && digit < 10);
     c.mantissa = ext_add(ext_mul(c.mantissa, ext_ten), digit_values[digit]);
 }
 
-void scan_mantissa(filestream& stream, conversion& c) {
+// The leading digits as an integer.  While the digits so far form an
+// integer m with 10 m + d below 2^64, the two rounded steps of add_digit
+// are exact: 10 m and 10 m + d are integers of at most 64 bits, which the
+// extended format holds exactly, so neither step rounds and neither raises
+// a flag (no operand is a denormal, nothing is inexact, nothing is near the
+// range's ends).  Those digits are gathered in an integer and the mantissa
+// made from it once, exactly.  From the first digit for which 10 m + d
+// would reach 2^64 on, every digit goes through add_digit as the rules
+// have it.
+struct digit_gatherer {
+    std::uint64_t whole = 0;
+    bool exact = true;
+
+    // Every digit through the rounded steps: the reference the tests hold
+    // the gathering against.
+    explicit digit_gatherer(bool per_step) : exact(!per_step) {}
+
+    void add(conversion& c, int digit) {
+        // 10 whole + d <= 2^64 - 1 = 10 (2^64 - 1) / 10 + 5, without a division.
+        constexpr std::uint64_t tenth = ~std::uint64_t{0} / 10;
+        constexpr std::uint64_t last = ~std::uint64_t{0} % 10;
+        auto d = static_cast<std::uint64_t>(digit);
+        if (exact && (whole < tenth || (whole == tenth && d <= last))) {
+            whole = whole * 10 + d;
+            return;
+        }
+        if (exact) settle(c);
+        add_digit(c, digit);
+    }
+    // The mantissa from the digits gathered, as the rounded steps would
+    // have made it.
+    void settle(conversion& c) {
+        if (!exact) return;
+        exact = false;
+        c.mantissa = exact_from_u64(whole);
+    }
+};
+
+// Integer digits straight from the reading area while they gather exactly:
+// the same bytes taken as one at a time, without the per-byte refill test.
+void gather_run(filestream& stream, conversion& c, digit_gatherer& digits) {
+    constexpr std::uint64_t safe = ~std::uint64_t{0} / 10 - 1;  // 10 whole + 9 fits
+    unsigned char* p = stream.get_pos;
+    unsigned char* end = stream.get_end;
+    std::uint64_t whole = digits.whole;
+    while (p != end && is_digit(*p) && whole <= safe) {
+        whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    if (p != stream.get_pos) c.digits_seen = true;
+    digits.whole = whole;
+    stream.get_pos = p;
+}
+
+void scan_mantissa(filestream& stream, conversion& c, bool per_step) {
+    digit_gatherer digits(per_step);
     int byte;
-    while (is_digit(byte = current_byte(stream))) {
-        add_digit(c, byte - '0');
+    for (;;) {
+        if (digits.exact) gather_run(stream, c, digits);
+        if (!is_digit(byte = current_byte(stream))) break;
+        digits.add(c, byte - '0');
         take_byte(stream);
         c.digits_seen = true;
     }
-    if (byte != '.') return;
-    take_byte(stream);
-    while (is_digit(byte = current_byte(stream))) {
-        add_digit(c, byte - '0');
-        if (c.decimal_exponent > fraction_count_floor) --c.decimal_exponent;
+    if (byte == '.') {
         take_byte(stream);
-        c.digits_seen = true;
+        while (is_digit(byte = current_byte(stream))) {
+            digits.add(c, byte - '0');
+            if (c.decimal_exponent > fraction_count_floor) --c.decimal_exponent;
+            take_byte(stream);
+            c.digits_seen = true;
+        }
     }
+    digits.settle(c);
 }
 
 // After the marker: an optional sign and at least one digit, or the number
@@ -132,7 +199,7 @@ extended scaled_value(conversion& c) {
 
 }  // namespace
 
-filestream& read_number(filestream& stream, extended& target) {
+static filestream& read_number_as(filestream& stream, extended& target, bool per_step) {
     if (stream.state != 0) return stream;
     int byte = skip_white_space(stream);
     if (byte == end_of_data) {
@@ -144,7 +211,7 @@ filestream& read_number(filestream& stream, extended& target) {
     c.negative = byte == '-';
     if (is_sign(byte)) take_byte(stream);
     target = positive_zero;
-    scan_mantissa(stream, c);
+    scan_mantissa(stream, c, per_step);
     if (c.digits_seen && is_exponent_marker(current_byte(stream))) scan_exponent(stream, c);
 
     if (!c.digits_seen) {
@@ -155,6 +222,12 @@ filestream& read_number(filestream& stream, extended& target) {
     extended value = scaled_value(c);
     target = c.negative ? ext_neg(value) : value;
     return stream;
+}
+
+filestream& read_number(filestream& stream, extended& target) { return read_number_as(stream, target, false); }
+
+filestream& read_number_per_step(filestream& stream, extended& target) {
+    return read_number_as(stream, target, true);
 }
 
 }  // namespace gpsum

@@ -36,6 +36,8 @@ void fpu_init();
 void fpu_set_control(std::uint16_t control);
 std::uint16_t fpu_control();
 void fpu_clear_flags();
+// The exception flags set so far, bits 0-6 of the status word.
+std::uint16_t fpu_flags();
 
 // Registers the handler for the whole process; every thread's reports go to
 // it.  false when the system refused it (the reports would then end the

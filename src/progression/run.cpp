@@ -139,10 +139,13 @@ void progression(run_frame& f) {
     if (trace != nullptr) trace->max = max, trace->state_after_max = infile.state;
 
     at(f, run_trace::step::reading_members);
-    // The counter is an extended real counting up by one: exact for any
-    // count the loop can reach, where a 16-bit counter would wrap at 32768.
+    // The counter counts 0, 1, 2, ... while it is below ir, as an extended
+    // counter would: each step of such a counter is exact below 2^64, and
+    // the integers below ir are iterations_below(ir) in number (the power
+    // loops count the same way).  A 16-bit counter would wrap at 32768.
     int reads_after_failure = 0;
-    for (extended i = ext_from_i16(0); ext_less(i, ir); i = ext_add(i, one)) {
+    loop_count members = iterations_below(ir);
+    for (std::uint64_t i = 0; members.at_least_2_64 || i < members.count; ++i) {
         // A failed stream leaves sk as it is, and a constant sk can change
         // maz and maz2 in two iterations at most: the rest are skipped.
         if (infile.state != 0 && ++reads_after_failure > 2) break;
@@ -152,10 +155,10 @@ void progression(run_frame& f) {
             if ((infile.state & failbit) == 0) ++trace->member_reads;
             else if ((infile.state & eofbit) == 0 || infile.get_pos != infile.get_end) trace->member_failed = true;
         }
-        if (ext_less(sk, maz)) {
+        if (ext_less_plain(sk, maz)) {
             maz2 = maz;
             maz = sk;
-        } else if (ext_less(sk, maz2)) {
+        } else if (ext_less_plain(sk, maz2)) {
             maz2 = sk;
         }
     }

@@ -19,6 +19,12 @@ std::uint16_t fpu_control() {
 
 void fpu_clear_flags() { __asm__ volatile("fnclex" ::: "memory"); }
 
+std::uint16_t fpu_flags() {
+    std::uint16_t status;
+    __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+    return static_cast<std::uint16_t>(status & fpu_flag_bits);
+}
+
 bool fpu_is_software() { return false; }
 
 }  // namespace gpsum
