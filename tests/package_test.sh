@@ -50,12 +50,15 @@ else
 fi
 
 if [ "$reproducible" = 1 ]; then
-    # A second build from the same sources, in another directory.
-    cmake -S "$source" -B "$work/again" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DGPSUM_BENCH=OFF >/dev/null
-    cmake --build "$work/again" >/dev/null
-    again=$(make_deb "$work/again" "$work/package-again")
-    cmp -s "$deb" "$again" || { echo "two builds give different packages"; failed=1; }
+    # Two fresh builds of the same sources, in different directories.
+    for copy in one two; do
+        cmake -S "$source" -B "$work/$copy" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+            -DGPSUM_BENCH=OFF >/dev/null
+        cmake --build "$work/$copy" >/dev/null
+    done
+    first=$(make_deb "$work/one" "$work/package-one")
+    second=$(make_deb "$work/two" "$work/package-two")
+    cmp -s "$first" "$second" || { echo "two builds give different packages"; failed=1; }
 fi
 
 [ "$failed" -eq 0 ] && echo "package $(basename "$deb"): architecture, contents, lintian and hardening check out"
