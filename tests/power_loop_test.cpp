@@ -163,6 +163,43 @@ TEST_F(power_loop, slow_worst_case_ratios_to_two_billion_steps) {
     }
 }
 
+// The step in integers against the unit's, over whole sequences: ratios
+// near 1 above and below, ordinary and extreme ratios, down through the
+// single denormal range and up to overflow, from several starting powers.
+TEST_F(power_loop, the_integer_step_is_the_units_step) {
+    std::mt19937_64 rng(77);
+    std::vector<extended> ratios;
+    for (int i = 0; i < 300; ++i) {
+        std::uint64_t mantissa = rng() | (std::uint64_t{1} << 63);
+        auto field = static_cast<std::uint16_t>(0x3FFF - 40 + static_cast<int>(rng() % 80));
+        if (i % 3 == 0) field = static_cast<std::uint16_t>(0x3FFE + rng() % 2);  // within a factor 2 of 1
+        ratios.push_back(bits(field, mantissa));
+    }
+    for (std::uint64_t m : {0x8000000000000000u, 0x8000000000000001u, 0xFFFFFFFFFFFFFFFFu, 0xC000000000000000u,
+                            0x8000008000000000u, 0xFFFFFF7FFFFFFFFFu})
+        for (int f : {0x3FFE, 0x3FFF, 0x3F00, 0x4080, 0x0001})
+            ratios.push_back(bits(static_cast<std::uint16_t>(f), m));
+    const std::uint32_t starts[] = {0x3F800000u, 0x00000001u, 0x007FFFFFu, 0x00800000u, 0x7F7FFFFFu, 0x4B7FFFFFu};
+    int mismatches = 0;
+    for (const extended& q : ratios) {
+        for (std::uint32_t start : starts) {
+            std::uint32_t m = start;
+            for (int k = 0; k < 400 && m != 0 && m < infinity_bits; ++k) {
+                single literal = literal_step(gpsum::single_from_bits(m), q);
+                single taken = gpsum::magnitude_step_as_taken(gpsum::single_from_bits(m), q);
+                if (!(literal == taken)) {
+                    ADD_FAILURE() << "q " << testing::PrintToString(q) << " m " << m << ": unit "
+                                  << testing::PrintToString(literal) << ", taken " << testing::PrintToString(taken);
+                    if (++mismatches >= 10) return;
+                    break;
+                }
+                if (literal.bits == m) break;
+                m = literal.bits;
+            }
+        }
+    }
+}
+
 TEST(loop_counts, are_the_integers_below_the_bound) {
     struct row {
         extended bound;

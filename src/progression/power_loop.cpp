@@ -36,6 +36,107 @@ single magnitude_step(std::uint32_t m, extended q_magnitude) {
     return ext_to_single(ext_mul(ext_from_single(single_from_bits(m)), q_magnitude));
 }
 
+// The magnitude step in integers, where it is safe to: m' = single(R64(m q))
+// for a positive single m and |q| with a 64-bit significand sq and
+// exponent eq (value sq 2^eq).
+//
+// Why it is exact.  m = sm 2^em with sm below 2^24; the product sm sq is an
+// integer of at most 88 bits, formed here without loss in a 64-bit high
+// part and a 32-bit low part.  The unit rounds it once to 64 bits, to
+// nearest, ties to even: the same rounding is done here on the integer,
+// carry included.  Storing to single rounds that 64-bit value once more, to
+// 24 bits in the normal range and to a multiple of 2^-149 below it, ties to
+// even again; a carry into 2^24 (or out of the denormal range) is the next
+// binade, which the encoding of the bits takes care of.  Only the values for
+// which these are the unit's whole story take this path: a normal |q|, a
+// product whose value lies between 2^-1000 and 2^127 (no extended
+// underflow, and a store that can neither overflow nor be near doing so).
+// Every other step, the ones that could overflow above all, goes to the
+// unit, whose fault it must be.
+struct q_parts {
+    std::uint64_t sig = 0;
+    int exp = 0;        // |q| = sig 2^exp
+    bool usable = false;
+};
+
+q_parts parts_of(extended q_magnitude) {
+    q_parts p;
+    int field = ext_biased_exponent(q_magnitude);
+    if (field == 0 || field == ext_exponent_mask) return p;
+    p.sig = ext_mantissa(q_magnitude);
+    p.exp = field - ext_bias - 63;
+    p.usable = true;
+    return p;
+}
+
+// Rounds v 2^-shift to an integer, to nearest, ties to even; 0 < shift.
+std::uint64_t round_shift_right(std::uint64_t v, int shift) {
+    if (shift > 64) return 0;
+    std::uint64_t kept = shift == 64 ? 0 : v >> shift;
+    std::uint64_t rest = shift == 64 ? v : v & ((std::uint64_t{1} << shift) - 1);
+    std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    bool up = rest > half || (rest == half && (kept & 1) != 0);
+    return kept + (up ? 1 : 0);
+}
+
+// false when the step must be taken on the unit.
+bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
+    if (!q.usable || m == 0) return false;
+    std::uint32_t field = m >> 23;
+    std::uint64_t sm = m & single_fraction_mask;
+    int em;
+    if (field == 0) {
+        em = -149;
+    } else {
+        sm |= std::uint64_t{1} << 23;
+        em = static_cast<int>(field) - 127 - 23;
+    }
+    // sm sq = high 2^32 + low, high below 2^57, low below 2^32.
+    std::uint64_t lo = sm * (q.sig & 0xFFFFFFFFu);
+    std::uint64_t high = sm * (q.sig >> 32) + (lo >> 32);
+    auto low = static_cast<std::uint32_t>(lo);
+    int bits = 64 - __builtin_clzll(high) + 32;  // high is not 0: sm and sq are not
+    std::uint64_t p64;
+    int e64 = em + q.exp;  // value = sm sq 2^e64
+    if (bits <= 64) {
+        p64 = (high << 32) | low;
+    } else {
+        // R64: keep the top 64 bits, the dropped ones all in low.
+        int shift = bits - 64;  // 1 .. 25
+        p64 = (high << (32 - shift)) | (low >> shift);
+        std::uint32_t rest = low & ((std::uint32_t{1} << shift) - 1);
+        std::uint32_t half = std::uint32_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (p64 & 1) != 0)) {
+            if (++p64 == 0) {  // carried out of 64 bits
+                p64 = std::uint64_t{1} << 63;
+                ++e64;
+            }
+        }
+        e64 += shift;
+    }
+    int lead = __builtin_clzll(p64);
+    p64 <<= lead;
+    e64 -= lead;
+    int e = e64 + 63;  // the value lies in [2^e, 2^(e+1))
+    if (e > 126 || e < -1000) return false;
+    if (e >= -126) {
+        std::uint64_t r = round_shift_right(p64, 40);  // 24 bits, or 2^24
+        std::uint32_t biased = static_cast<std::uint32_t>(e + 127);
+        if (r == std::uint64_t{1} << 24) {
+            r >>= 1;
+            ++biased;
+        }
+        next = (biased << 23) | (static_cast<std::uint32_t>(r) & single_fraction_mask);
+        return true;
+    }
+    // Below the normal range: a multiple of 2^-149; 2^23 of them is the
+    // smallest normal, whose bits are the same number.
+    int shift = -149 - e64;  // above 40 here
+    next = static_cast<std::uint32_t>(round_shift_right(p64, shift));
+    return true;
+}
+
+
 // Positions of the singles of one segment, m = segment × 2^23 + j, and the
 // bounds (d ± 1/2) u of a run of steps of d ulps.
 struct segment_walk {
@@ -61,12 +162,12 @@ bool between_half_and_two(extended q_magnitude) {
 }
 
 // An estimate of how many steps of d ulps a run from j0 takes before D
-// reaches (d + 1/2) u; the exact end is searched around it, so 24 bits of
-// it are plenty.  In integers: host floating point would run under the
-// run's unmasked control word on hosts that compute it on the x87 unit.
+// reaches (d + 1/2) u; the exact end is searched around it, so some 30
+// bits of it are plenty.  In integers: host floating point would run under
+// the run's unmasked control word on hosts that compute it on the x87 unit.
 //
 // D(N) = N (|q| - 1) reaches (d + 1/2) u at N_end = (2d + 1) / (2 (|q| - 1))
-// in ulps; with |q - 1| = Dq 2^-k that is |2d + 1| 2^(k-1) / Dq.
+// in ulps; with |q - 1| = dq 2^-k that is |2d + 1| 2^(k-1) / dq.
 std::uint64_t estimated_run(const segment_walk& walk, std::int64_t j0, std::int32_t d) {
     constexpr std::uint64_t saturated = std::uint64_t{1} << 40;  // beyond any run
     std::uint64_t mantissa = ext_mantissa(walk.q);
@@ -77,15 +178,16 @@ std::uint64_t estimated_run(const segment_walk& walk, std::int64_t j0, std::int3
     int k = above_one ? 63 : 64;
     std::uint64_t numerator = d > 0 ? 2 * static_cast<std::uint64_t>(d) + 1 : 2 * static_cast<std::uint64_t>(-d) - 1;
     int s = 64 - __builtin_clzll(dq);
-    // dq's top 24 bits: numerator 2^24 / top is numerator 2^s / dq, within 2^-23.
-    std::uint64_t top = s > 24 ? dq >> (s - 24) : dq << (24 - s);
-    std::uint64_t base = (numerator << 24) / top;  // below 2^27
-    int r = k - 1 - s;                              // N_end = base 2^r
+    int nb = 64 - __builtin_clzll(numerator);
+    // The numerator raised to 63 bits over dq's top 32 bits (top = dq
+    // 2^(32-s), within 2^-31): base = numerator 2^(31-nb+s) / dq, 31 bits.
+    std::uint64_t top = s > 32 ? dq >> (s - 32) : dq << (32 - s);
+    std::uint64_t base = (numerator << (63 - nb)) / top;
+    int r = k - 32 + nb - s;  // N_end = base 2^r
     std::uint64_t n_end;
-    if (r >= 37) n_end = saturated;
+    if (r >= 0 && (r >= 40 || base >= saturated >> r)) n_end = saturated;
     else if (r >= 0) n_end = base << r;
-    else n_end = base >> -r;
-    if (n_end > saturated) n_end = saturated;
+    else n_end = r <= -64 ? 0 : base >> -r;
     auto n0 = static_cast<std::uint64_t>(j0) + (walk.segment != 0 ? segment_size : 0);
     // Rising runs end above n0, falling runs below it.
     if (d > 0) return n_end > n0 ? (n_end - n0) / static_cast<std::uint64_t>(d) : 0;
@@ -154,6 +256,12 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, extended q_magnitude
 
 }  // namespace
 
+single magnitude_step_as_taken(single m, extended q_magnitude) {
+    std::uint32_t next;
+    if (integer_step(m.bits, parts_of(q_magnitude), next)) return single_from_bits(next);
+    return magnitude_step(m.bits, q_magnitude);
+}
+
 loop_count iterations_below(extended bound) {
     int field = ext_biased_exponent(bound);
     std::uint64_t mantissa = ext_mantissa(bound);
@@ -174,11 +282,14 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
     bool runs_possible = between_half_and_two(q_magnitude);
     std::uint32_t m = power.bits & ~single_sign_bit;
+    q_parts q_integer = parts_of(q_magnitude);
+    std::int32_t previous_d = 0;
     // Any count from 2^63 on reaches the fixed point long before its end,
     // and is even like every count of 2^64 or more.
     std::uint64_t remaining = n.at_least_2_64 ? std::uint64_t{1} << 63 : n.count;
     while (remaining > 0 && m != infinity_bits) {
-        std::uint32_t next = magnitude_step(m, q_magnitude).bits;
+        std::uint32_t next;
+        if (!integer_step(m, q_integer, next)) next = magnitude_step(m, q_magnitude).bits;
         --remaining;
         ++counted.literal_steps;
         if (next == m) {
@@ -188,7 +299,12 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
         bool same_segment = (next >> 23) == (m >> 23);
         auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
         m = next;
-        if (runs_possible && same_segment && remaining >= shortest_run) {
+        // A run is looked for only once a step has repeated the one before:
+        // where the step changes at every move, the search costs more than
+        // the steps it could save.  Which steps are jumped changes no result.
+        bool repeated = d == previous_d;
+        previous_d = d;
+        if (runs_possible && repeated && same_segment && remaining >= shortest_run) {
             std::uint64_t steps = steps_in_run(m, d, q_magnitude, remaining);
             m = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(steps) * d);
             remaining -= steps;

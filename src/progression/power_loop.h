@@ -33,4 +33,9 @@ struct power_stats {
 
 single power_after(single power, extended q, loop_count n, power_stats* stats = nullptr);
 
+// One magnitude step m' = single(m × |q|), for a positive single m and a
+// positive |q|, as power_after takes it: in integers where that is exact,
+// on the unit otherwise.
+single magnitude_step_as_taken(single m, extended q_magnitude);
+
 }  // namespace gpsum
