@@ -1,5 +1,6 @@
 // Time of the power loops' shortcut for one power, over ratios near 1 and
-// the figures the README quotes.  Prints the worst ratio found.
+// the figures the README quotes.  Prints the worst of many ratios drawn
+// near 1.
 //   power_loop_bench [ratios]
 #include "platform/extended.h"
 #include "platform/fpu.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -44,7 +46,7 @@ gpsum::loop_count count_of(double power_of_ten) {
 int main(int argc, char** argv) {
     gpsum::fp_setup();
     gpsum::fpu_set_control(0x137F);  // overflow shows as an infinity here
-    int scans = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int scans = argc > 1 ? std::atoi(argv[1]) : 10000;
 
     struct figure {
         const char* name;
@@ -63,18 +65,22 @@ int main(int argc, char** argv) {
                     1e3 * seconds_for(q, count_of(9)), 1e3 * seconds_for(q, count_of(30)));
     }
 
-    double worst = 0;
-    double worst_offset = 0;
-    for (int i = 0; i < scans; ++i) {
-        // Offsets from 2^-30 to 2^-6 on both sides, log-spaced.
-        double k = 6.0 + 24.0 * i / scans;
-        double offset = std::ldexp(1.0, 0) * std::pow(2.0, -k) * ((i & 1) ? -1.0 : 1.0);
-        double t = seconds_for(ratio(offset), count_of(30));
-        if (t > worst) {
-            worst = t;
-            worst_offset = offset;
+    // Ratios drawn log-uniformly in |q - 1| from 2^-26 to 2^-4, above and
+    // below 1, with M = 10^30 and M = 10^9: the worst of each.
+    std::mt19937_64 rng(15);
+    std::uniform_real_distribution<double> exponent(4.0, 26.0);
+    for (double bound : {30.0, 9.0}) {
+        double worst = 0;
+        double worst_offset = 0;
+        for (int i = 0; i < scans; ++i) {
+            double offset = std::pow(2.0, -exponent(rng)) * ((rng() & 1) != 0 ? -1.0 : 1.0);
+            double t = seconds_for(ratio(offset), count_of(bound));
+            if (t > worst) {
+                worst = t;
+                worst_offset = offset;
+            }
         }
+        std::printf("worst of %d ratios, M = 1e%.0f: 1 %+.9g, %.3f ms\n", scans, bound, worst_offset, 1e3 * worst);
     }
-    std::printf("worst of %d ratios: 1 %+.9g, %.3f ms\n", scans, worst_offset, 1e3 * worst);
     return 0;
 }

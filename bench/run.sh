@@ -42,6 +42,6 @@ printf '%-44s ' "100 MB of blanks, floor in 512-byte reads (0.5)"
 "$paired" 7 "$work/blanks" "$gpsum" -- "$floor" 512
 echo
 echo "power loops, one power, milliseconds:"
-"$build/bench/power_loop_bench" 2000
+"$build/bench/power_loop_bench" 10000
 echo
 bash "$top/bench/backends.sh" "$runs"
