@@ -104,6 +104,30 @@ bool write_result(run_frame& f, extended result) {
     return written;
 }
 
+// Where one power loop's figures go, for a trace.
+struct trace_of_loop {
+    run_trace::step loop;
+    run_trace::step sum;
+    loop_count* count = nullptr;
+    power_stats* stats = nullptr;
+    single* power = nullptr;
+};
+
+// One power loop and the sum it gives: power = single(power × q) once for
+// each of 0, 1, 2, ... below bound, then ((power − 1) × maz) / (q − 1), the
+// difference first, as three rounded operations.
+extended sum_through(run_frame& f, single& power, extended q, extended bound, extended maz,
+                     const trace_of_loop& t) {
+    const extended one = ext_from_i16(1);
+    at(f, t.loop);
+    loop_count n = iterations_below(bound);
+    if (t.count != nullptr) *t.count = n;
+    power = power_after(power, q, n, t.stats);
+    if (t.power != nullptr) *t.power = power;
+    at(f, t.sum);
+    return ext_div(ext_mul(ext_sub(ext_from_single(power), one), maz), ext_sub(q, one));
+}
+
 // The run's own steps.  Everything it owns lives in the frame; its locals
 // are values only, which a jump to the recovery point may abandon.
 void progression(run_frame& f) {
@@ -187,21 +211,14 @@ void progression(run_frame& f) {
     } else {
         // The power loops: jauda = single(jauda × q) once for each of
         // 0, 1, 2, ... below max; then kvadr likewise below ir.
-        at(f, run_trace::step::first_power_loop);
-        loop_count first = iterations_below(max);
-        if (trace != nullptr) trace->first_count = first;
-        jauda = power_after(jauda, q, first, trace != nullptr ? &trace->first_loop : nullptr);
-        if (trace != nullptr) trace->jauda = jauda;
-        at(f, run_trace::step::rez);
-        extended rez = ext_div(ext_mul(ext_sub(ext_from_single(jauda), one), maz), ext_sub(q, one));
+        trace_of_loop first{run_trace::step::first_power_loop, run_trace::step::rez};
+        if (trace != nullptr) first = {first.loop, first.sum, &trace->first_count, &trace->first_loop, &trace->jauda};
+        extended rez = sum_through(f, jauda, q, max, maz, first);
         if (trace != nullptr) trace->rez = rez;
-        at(f, run_trace::step::second_power_loop);
-        loop_count second = iterations_below(ir);
-        if (trace != nullptr) trace->second_count = second;
-        kvadr = power_after(kvadr, q, second, trace != nullptr ? &trace->second_loop : nullptr);
-        if (trace != nullptr) trace->kvadr = kvadr;
-        at(f, run_trace::step::rez2);
-        extended rez2 = ext_div(ext_mul(ext_sub(ext_from_single(kvadr), one), maz), ext_sub(q, one));
+        trace_of_loop second{run_trace::step::second_power_loop, run_trace::step::rez2};
+        if (trace != nullptr)
+            second = {second.loop, second.sum, &trace->second_count, &trace->second_loop, &trace->kvadr};
+        extended rez2 = sum_through(f, kvadr, q, ir, maz, second);
         at(f, run_trace::step::rez3);
         extended rez3 = ext_sub(rez, rez2);
         if (trace != nullptr) trace->rez2 = rez2, trace->rez3 = rez3;
