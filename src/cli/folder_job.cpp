@@ -160,14 +160,14 @@ folder_report check_folder(const std::string& folder, const options& opts) {
     }
     r.status = ok ? 0 : 1;
     if (opts.status_only) return r;
-    if (opts.json) {
+    if (opts.json && (!ok || !opts.quiet)) {
         bool stopped = o.stop.fault_index != 0;
         std::string line = json_common(folder, o, reason);
         line += std::string(",\"ok\":") + (ok ? "true" : "false");
         line += ",\"expected\":" + json_or_null(!stopped && o.input_opened && !expected.empty(), expected);
         line += ",\"found\":" + json_or_null(found.present && !found.directory, found.bytes);
         r.out = line + "}\n";
-    } else if (!ok || !opts.quiet) {
+    } else if (!opts.json && (!ok || !opts.quiet)) {
         add_text_line(r.out, folder, ": " + verdict);
     }
     return r;
