@@ -73,19 +73,28 @@ TEST(error_stop, a_denormal_operand_report_is_absorbed) {
     EXPECT_EQ(gpsum::fp_fault_index(0x0022, gpsum::default87), 0);
 }
 
+// The statement under the run's control word, set in the process that runs
+// it: a death test's child on Windows is a new process, which starts from
+// main, not from the test.
+template <typename Statement>
+void under_run_word(Statement statement) {
+    gpsum::fp_setup();
+    statement();
+}
+
 TEST(error_stop, faults_of_the_arithmetic_reach_the_stop) {
     const gpsum::extended zero = bits(0x0000, 0);
     const gpsum::extended one = bits(0x3FFF, 0x8000000000000000);
     const gpsum::extended largest = bits(0x7FFE, 0xFFFFFFFFFFFFFFFF);
     const gpsum::extended nan = bits(0x7FFF, 0xC000000000000000);
-    EXPECT_EXIT(gpsum::ext_div(one, zero), testing::ExitedWithCode(3), stop_text("Divide by 0"));
-    EXPECT_EXIT(gpsum::ext_div(zero, zero), testing::ExitedWithCode(3), stop_text("Domain"));
-    EXPECT_EXIT(gpsum::ext_mul(largest, largest), testing::ExitedWithCode(3), stop_text("Overflow"));
-    EXPECT_EXIT(gpsum::ext_add(largest, largest), testing::ExitedWithCode(3), stop_text("Overflow"));
-    EXPECT_EXIT(gpsum::ext_to_single(bits(0x407E, 0xFFFFFF8000000000)), testing::ExitedWithCode(3),
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_div(one, zero); }), testing::ExitedWithCode(3), stop_text("Divide by 0"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_div(zero, zero); }), testing::ExitedWithCode(3), stop_text("Domain"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_mul(largest, largest); }), testing::ExitedWithCode(3), stop_text("Overflow"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_add(largest, largest); }), testing::ExitedWithCode(3), stop_text("Overflow"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_to_single(bits(0x407E, 0xFFFFFF8000000000)); }), testing::ExitedWithCode(3),
                 stop_text("Overflow"));
-    EXPECT_EXIT(gpsum::ext_compare(nan, one), testing::ExitedWithCode(3), stop_text("Domain"));
-    EXPECT_EXIT(gpsum::ext_trunc_i16(bits(0x400F, 0x8000000000000000)), testing::ExitedWithCode(3),
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_compare(nan, one); }), testing::ExitedWithCode(3), stop_text("Domain"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_trunc_i16(bits(0x400F, 0x8000000000000000)); }), testing::ExitedWithCode(3),
                 stop_text("Domain"));
 }
 

@@ -129,8 +129,10 @@ extended sum_through(run_frame& f, single& power, extended q, extended bound, ex
 }
 
 // The run's own steps.  Everything it owns lives in the frame; its locals
-// are values only, which a jump to the recovery point may abandon.
-void progression(run_frame& f) {
+// are values only, which a jump to the recovery point may abandon.  Never
+// inlined into the function that sets the recovery point, whose own locals
+// a jump could clobber.
+[[gnu::noinline]] void progression(run_frame& f) {
     run_trace* trace = f.trace;
     extended maz = ext_from_i32(999999);
     extended maz2 = ext_from_i16(0);
