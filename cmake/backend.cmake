@@ -52,5 +52,6 @@ endif()
 if(WIN32)
   list(APPEND gpsum_platform_sources src/platform/windows/windows_files.cpp)
 else()
-  list(APPEND gpsum_platform_sources src/platform/posix/posix_files.cpp src/platform/posix/process_posix.cpp)
+  list(APPEND gpsum_platform_sources src/platform/posix/posix_files.cpp src/platform/posix/process_posix.cpp
+    src/platform/posix/interrupts_posix.cpp)
 endif()

@@ -129,6 +129,30 @@ status=0
 wait "$tracer" || status=$?
 check "SIGTERM during the truncation" 143 "48"
 
+# A SIGTERM in the middle of a batch on eight threads: the runs under way
+# end, then the signal does; every izvads.txt holds the old text or the
+# whole result, none is left empty.
+batch=$(mktemp -d -p "$base")
+for i in $(seq 4000); do
+    mkdir "$batch/$i"
+    printf '3 5 2 4 8' >"$batch/$i/ievads.txt"
+    printf 'older' >"$batch/$i/izvads.txt"
+done
+seq 4000 >"$base/batch-list"
+(cd "$batch" && exec "$gpsum" run -j 8 --files-from "$base/batch-list" >/dev/null 2>&1) &
+runner=$!
+sleep 0.05
+kill -TERM "$runner" 2>/dev/null
+status=0
+wait "$runner" || status=$?
+empty=$(find "$batch" -name izvads.txt -empty | wc -l)
+odd=$(for d in "$batch"/*/; do c=$(cat "$d/izvads.txt"); [ "$c" = older ] || [ "$c" = 48 ] || echo x; done | wc -l)
+if [ "$empty" -eq 0 ] && [ "$odd" -eq 0 ] && { [ "$status" -eq 143 ] || [ "$status" -eq 0 ]; }; then
+    echo "ok   SIGTERM during a batch (status $status)"
+else
+    echo "FAIL SIGTERM during a batch: status $status, $empty empty, $odd other"; failures=$((failures + 1))
+fi
+
 # 50 runs started together in one folder, 30 times: the race to create
 # izvads.txt has no loser.
 dir=$(mktemp -d -p "$base")

@@ -1,5 +1,7 @@
 #include "cli/batch.h"
 
+#include "platform/interrupts.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -40,6 +42,12 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
         return totals;
     }
 
+    // Every thread holds the interrupting signals, which the watch takes: on
+    // one, no worker takes another folder, the runs under way end, and the
+    // signal then takes effect, so that none leaves an emptied izvads.txt.
+    std::atomic<int> busy{0};
+    interrupt_watch interrupts(busy);
+
     // Folders numbered in list order; slot i % window holds report i until
     // it is printed.  A folder is handed out only while its slot is free.
     const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
@@ -59,13 +67,19 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
                 work_ready.wait(held, [&] { return !queue.empty() || no_more; });
-                if (queue.empty()) return;
+                // Counted in before the look at the watch: it waits for us.
+                busy.fetch_add(1);
+                if (queue.empty() || interrupts.requested()) {
+                    busy.fetch_sub(1);
+                    return;
+                }
                 auto [index, name] = std::move(queue.front());
                 queue.pop_front();
                 held.unlock();
                 folder_report r = work(name, opts);
                 held.lock();
                 slot(index) = std::move(r);
+                busy.fetch_sub(1);
                 report_ready.notify_one();
             }
         });

@@ -232,3 +232,16 @@ folder_files::folder_files(const char* path) : files_(path) {
 folder_files::~folder_files() = default;
 
 }  // namespace gpsum
+
+#include "platform/interrupts.h"
+
+namespace gpsum {
+
+// The console's Ctrl-C ends the process through its own handler; nothing
+// is watched here.
+struct interrupt_watch::state {};
+interrupt_watch::interrupt_watch(const std::atomic<int>&) : state_(nullptr) {}
+interrupt_watch::~interrupt_watch() = default;
+bool interrupt_watch::requested() const { return false; }
+
+}  // namespace gpsum
