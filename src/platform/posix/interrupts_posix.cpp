@@ -1,5 +1,7 @@
 #include "platform/interrupts.h"
 
+#include "platform/posix/interrupting_signals.h"
+
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
@@ -8,16 +10,6 @@
 namespace gpsum {
 
 namespace {
-
-sigset_t interrupting() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGQUIT);
-    return set;
-}
 
 // The signal's own effect, from this thread: its default action.
 void take_effect(int sig) {
@@ -39,7 +31,7 @@ struct interrupt_watch::state {
 };
 
 interrupt_watch::interrupt_watch(const std::atomic<int>& busy) : state_(new state) {
-    sigset_t set = interrupting();
+    sigset_t set = posix::interrupting_signals();
     pthread_sigmask(SIG_BLOCK, &set, &state_->before);
     state* s = state_;
     const std::atomic<int>* runs = &busy;

@@ -5,6 +5,8 @@
 // write bit is clear", and the services refuse it themselves.
 #include "platform/posix/posix_files.h"
 
+#include "platform/posix/interrupting_signals.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,16 +53,6 @@ std::uint16_t attributes_of(const struct stat& st) {
     else attributes |= attribute_archive;
     if ((st.st_mode & S_IWUSR) == 0) attributes |= attribute_read_only;
     return attributes;
-}
-
-sigset_t interrupting_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGQUIT);
-    return set;
 }
 
 }  // namespace
@@ -269,7 +261,7 @@ bool posix_files::list(entry_visitor visit, void* context) {
 
 void posix_files::hold_interrupts() {
     if (holding_) return;
-    sigset_t set = interrupting_signals();
+    sigset_t set = posix::interrupting_signals();
     holding_ = ::pthread_sigmask(SIG_BLOCK, &set, &before_hold_) == 0;
 }
 
