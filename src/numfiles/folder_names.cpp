@@ -8,16 +8,18 @@ namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void add(folder_names::found& f, const char* name) {
-    if (f.kind == folder_names::match::none) {
+// The exact name, listed because it appeared since the look, is the one to
+// use whatever else matches.
+void add(folder_names::found& f, const char* name, const char* wanted) {
+    if (!f.candidates.empty()) f.candidates += ' ';
+    f.candidates += name;
+    bool exact = std::strcmp(name, wanted) == 0;
+    if (f.kind == folder_names::match::none || exact) {
         f.kind = folder_names::match::one;
         f.name = name;
-        f.candidates = name;
-        return;
+    } else if (f.name != wanted) {
+        f.kind = folder_names::match::several;
     }
-    f.kind = folder_names::match::several;
-    f.candidates += ' ';
-    f.candidates += name;
 }
 
 }  // namespace
@@ -38,8 +40,8 @@ void folder_names::list_once() {
     files_->list(
         [](void* context, const char* name) {
             auto* t = static_cast<both*>(context);
-            if (same_ignoring_ascii_case(name, input_name)) add(*t->input, name);
-            else if (same_ignoring_ascii_case(name, output_name)) add(*t->output, name);
+            if (same_ignoring_ascii_case(name, input_name)) add(*t->input, name, input_name);
+            else if (same_ignoring_ascii_case(name, output_name)) add(*t->output, name, output_name);
             return true;
         },
         &targets);
@@ -47,23 +49,7 @@ void folder_names::list_once() {
 
 const folder_names::found& folder_names::other_case(const char* wanted) {
     list_once();
-    found& f = std::strcmp(wanted, input_name) == 0 ? input_ : output_;
-    // The exact name itself may be listed (it appeared since the look);
-    // it is the one to use.
-    if (f.kind == match::several) {
-        std::size_t at = 0;
-        while (at < f.candidates.size()) {
-            std::size_t end = f.candidates.find(' ', at);
-            if (end == std::string::npos) end = f.candidates.size();
-            if (f.candidates.compare(at, end - at, wanted) == 0) {
-                f.kind = match::one;
-                f.name = wanted;
-                break;
-            }
-            at = end + 1;
-        }
-    }
-    return f;
+    return std::strcmp(wanted, input_name) == 0 ? input_ : output_;
 }
 
 }  // namespace gpsum

@@ -22,8 +22,8 @@ public:
     enum class match { none, one, several };
     struct found {
         match kind = match::none;
-        std::string name;        // the one match
-        std::string candidates;  // several: their names, blank-separated
+        std::string name;        // the one to use
+        std::string candidates;  // every match, blank-separated
     };
 
     // The entry standing in for the exact name wanted (input_name or

@@ -159,11 +159,12 @@ formatted format_extended(extended value, int precision) {
     return f;
 }
 
-filestream& put_extended(filestream& stream, extended value) {
+filestream& put_extended(filestream& stream, extended value, formatted* shown) {
     // The stream's precision is read once; gpsum never sets it, so it is 6.
     int precision = stream.x_precision > 0 ? stream.x_precision : default_precision;
     formatted f = format_extended(value, precision);
     put_padded(stream, f.text, f.negative ? "-" : nullptr);
+    if (shown != nullptr) *shown = f;
     return stream;
 }
 

@@ -42,8 +42,9 @@ struct formatted {
 formatted format_extended(extended value, int precision);
 
 // Formats the value at the stream's precision and hands the text to the
-// stream, a minus sign first for a negative value.
-filestream& put_extended(filestream& stream, extended value);
+// stream, a minus sign first for a negative value.  shown, when given,
+// receives the text, whether the stream took it or not.
+filestream& put_extended(filestream& stream, extended value, formatted* shown = nullptr);
 
 // Entry k of the rounding table: 0.5 × 10^-k rounded to a double and
 // widened, for k from 0 to 20.

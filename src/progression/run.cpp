@@ -68,9 +68,8 @@ bool write_result(run_frame& f, extended result) {
     filestream& outfile = f.outfile.make(f.files);
     create_for_writing(outfile, output_name, &f.names);
     at(f, run_trace::step::formatting);
-    int precision = outfile.x_precision > 0 ? outfile.x_precision : 6;
-    formatted text = format_extended(result, precision);
-    put_padded(outfile, text.text, text.negative ? "-" : nullptr);
+    formatted text;
+    put_extended(outfile, result, &text);
     at(f, run_trace::step::writing);
     bool opened = outfile.handle >= 0;
     close(outfile);
