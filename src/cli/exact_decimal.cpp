@@ -25,6 +25,7 @@ void multiply(big& n, std::uint32_t factor) {
     }
 }
 
+// No leading zeros: the top limb is never 0 (see exact_decimal).
 std::string digits_of(const big& n) {
     std::string s = std::to_string(n.empty() ? 0 : n.back());
     for (std::size_t i = n.size() - 1; i-- > 0;) {
@@ -53,10 +54,12 @@ std::string exact_decimal(extended x) {
     n.push_back(static_cast<std::uint32_t>(mantissa % limb_base));
     n.push_back(static_cast<std::uint32_t>(mantissa / limb_base % limb_base));
     n.push_back(static_cast<std::uint32_t>(mantissa / limb_base / limb_base));
+    // A denormal's mantissa may leave the top limbs 0; a limb is added
+    // later only for a carry, so none is 0 after this.
+    while (n.back() == 0) n.pop_back();
     if (e >= 0) {
         for (int k = e; k > 0; k -= 29) multiply(n, 1u << (k < 29 ? k : 29));
-        std::string d = digits_of(n);
-        return sign + d.erase(0, d.find_first_not_of('0') == std::string::npos ? d.size() - 1 : d.find_first_not_of('0'));
+        return sign + digits_of(n);
     }
     // mantissa / 2^k = mantissa × 5^k / 10^k
     int k = -e;
@@ -66,8 +69,6 @@ std::string exact_decimal(extended x) {
         multiply(n, factor);
     }
     std::string d = digits_of(n);
-    std::size_t first = d.find_first_not_of('0');
-    d.erase(0, first);
     auto places = static_cast<std::size_t>(k);
     std::string whole, fraction;
     if (d.size() > places) {
