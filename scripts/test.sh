@@ -43,7 +43,14 @@ done
 # gpsum.exe for Windows x64, its tests under wine in a fresh, headless prefix.
 export WINEPREFIX="$top/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
-wineboot --init >/dev/null 2>&1 || true
+# wineboot returns while the services it started still update the prefix; a
+# test that starts in that window can fail before it runs.  Wait for them to
+# end, then check that a program starts at all.
+wineboot --init >"$top/build/wineboot.log" 2>&1 || true
+wineserver -w || true
+if ! wine cmd /c exit >>"$top/build/wineboot.log" 2>&1; then
+    cat "$top/build/wineboot.log"
+fi
 configure_and_test windows
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite, and
 # the fuzz targets for a bounded time each.
