@@ -17,12 +17,19 @@ namespace {
 
 using gpsum::extended;
 
+// The best of three timings, so that a figure is the loop's and not a
+// moment when the machine was busy elsewhere.
 double seconds_for(extended q, gpsum::loop_count n) {
-    auto start = std::chrono::steady_clock::now();
-    gpsum::single p = gpsum::power_after(gpsum::single_from_bits(0x3F800000u), q, n);
-    auto stop = std::chrono::steady_clock::now();
-    if (p.bits == 0x12345678u) std::puts("");  // keep the call
-    return std::chrono::duration<double>(stop - start).count();
+    double best = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto start = std::chrono::steady_clock::now();
+        gpsum::single p = gpsum::power_after(gpsum::single_from_bits(0x3F800000u), q, n);
+        auto stop = std::chrono::steady_clock::now();
+        if (p.bits == 0x12345678u) std::puts("");  // keep the call
+        double seconds = std::chrono::duration<double>(stop - start).count();
+        if (attempt == 0 || seconds < best) best = seconds;
+    }
+    return best;
 }
 
 // q = ±(1 + offset × 2^-exponent_of_offset), built from bits.

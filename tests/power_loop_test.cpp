@@ -200,6 +200,45 @@ TEST_F(power_loop, the_integer_step_is_the_units_step) {
     }
 }
 
+// Steps whose product N sq has its low bits at or near the half of the
+// single's ulp, where rounding once and the unit's two roundings (to 64
+// bits, then to single) can part: q is solved for from N so that the low
+// s bits of N sq are 2^(s-1) + delta exactly.
+TEST_F(power_loop, steps_at_and_near_the_double_rounding_ties) {
+    std::mt19937_64 rng(20261223);
+    const std::int64_t deltas[] = {0, 1, -1, 1 << 20, -(1 << 20), (1 << 22) - 1, -((1 << 22) - 1), 1 << 22,
+                                   -(1 << 22), (1 << 22) + 1, -((1 << 22) + 1), 1 << 23, -(1 << 23), 1 << 24};
+    int checked = 0;
+    for (int shift : {63, 64}) {
+        const std::uint64_t low_mask = shift == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << shift) - 1;
+        for (std::int64_t delta : deltas) {
+            for (int i = 0; i < 60; ++i) {
+                // N odd, so invertible modulo 2^64; a normal single (its binade
+                // drawn) or a denormal one.
+                bool denormal = i % 4 == 0;
+                std::uint32_t n = static_cast<std::uint32_t>(rng() % (1u << 23)) | 1u;
+                if (!denormal) n |= 1u << 23;
+                std::uint64_t inverse = n;
+                for (int k = 0; k < 6; ++k) inverse *= 2 - n * inverse;
+                std::uint64_t target = (std::uint64_t{1} << (shift - 1)) + static_cast<std::uint64_t>(delta);
+                // N sq = target modulo 2^shift, with sq = 2^63 + x (q in (1, 2)) or
+                // 2^64 - y (q in (1/2, 1)).
+                std::uint64_t sq = shift == 63 ? (std::uint64_t{1} << 63) | ((target * inverse) & low_mask)
+                                               : target * inverse;
+                if ((sq >> 63) == 0) continue;
+                extended q = bits(shift == 63 ? 0x3FFF : 0x3FFE, sq);
+                std::uint32_t field = denormal ? 0 : 1 + static_cast<std::uint32_t>(rng() % 250);
+                std::uint32_t m = denormal ? n : (field << 23) | (n & 0x7FFFFFu);
+                single literal = literal_step(gpsum::single_from_bits(m), q);
+                single taken = gpsum::magnitude_step_as_taken(gpsum::single_from_bits(m), q);
+                ASSERT_EQ(taken, literal) << "q " << testing::PrintToString(q) << " m " << m << " delta " << delta;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
 TEST(loop_counts, are_the_integers_below_the_bound) {
     struct row {
         extended bound;

@@ -9,16 +9,19 @@
 //
 // Runs.  Within one segment of singles of one ulp u (a binade, or the
 // denormal range) a power is N × u for an integer N.  Take
-// D(N) = R64(N × |q|) − N, exact by Sterbenz's lemma for 1/2 < |q| < 2.  If
-// d − 1/2 < D(N)/u < d + 1/2, with no tie, the store rounds N + D(N) to
-// N + d: the step adds exactly d ulps.  D is strictly monotone in N along
-// the steps (it grows in the direction they go, for |q| above and below 1
-// alike), so along a run N, N + d, N + 2d, ... the lower bound, once true,
-// stays true, and the upper bound is true up to one crossing and false after
-// it.  A run is therefore checked at its first point and located at its last
-// one, and jumped over in one move.  Ties, segment crossings (binades, the
-// denormal range) and every step that could overflow are taken literally.
+// D(N) = R64(N × |q|) − N, exact by Sterbenz's lemma for 1/2 < |q| < 2.
+// D is strictly monotone in N along the steps (it grows in the direction
+// they go, for |q| above and below 1 alike), so the positions N, N + d,
+// N + 2d, ... at which the step is d ulps form one interval (see
+// steps_in_run): a run is located by testing the step, in integers, at
+// its first point and around its estimated end, and jumped over in one
+// move.  Runs are looked for only where they are long enough to pay; the
+// other steps are taken one by one, in integers while that is exact (see
+// integer_step and fast_step).  Segment crossings and every step that could
+// overflow are taken literally, the latter on the unit.
 #include "progression/power_loop.h"
+
+#include <cassert>
 
 
 namespace gpsum {
@@ -137,21 +140,119 @@ bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
 }
 
 
-// Positions of the singles of one segment, m = segment × 2^23 + j, and the
-// bounds (d ± 1/2) u of a run of steps of d ulps.
-struct segment_walk {
-    std::uint32_t segment;
-    extended q;      // |q|, strictly between 1/2 and 2, not 1
-    extended lower;  // (d - 1/2) u
-    extended upper;  // (d + 1/2) u
+// The same step for a |q| within a factor 2 of 1, while the result keeps
+// the ulp of m, in the few operations a step of a long loop can afford.
+//
+// Why it is exact.  |q| = sq 2^-s with s = 63 above 1 and 64 below, and m =
+// N u with N = sm below 2^24 (u the ulp of m's segment).  While m's binade
+// holds the result, or m is denormal and the result lies below 2^24 u
+// (where the ulp is still 2^-149), the stored result is N' u with N' the
+// product P = N sq rounded twice: to 64 significant bits (dropping w <= s
+// - 40 bits) and then to a multiple of 2^s.  Rounding once at 2^s gives the
+// same N' unless the low s bits L of P lie within 2^(w-1) of the half
+// 2^(s-1): elsewhere the first rounding moves P by at most 2^(w-1) and
+// crosses neither a half nor, other than as a carry into N' + 1 that single
+// rounding makes too, a multiple of 2^s.  Those near ties, and every result
+// that would leave the segment, are left to integer_step.
+template <int s>
+bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t& rounded) {
+    constexpr std::uint64_t half = std::uint64_t{1} << (s - 1);
+    constexpr std::uint64_t window = std::uint64_t{1} << (s - 41);
+    constexpr std::uint64_t binade_end = std::uint64_t{1} << 24;
+    // P = N sq = top 2^s + rest, exactly.
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 u128;
+    u128 p = static_cast<u128>(n) * sq;
+    auto top = static_cast<std::uint64_t>(p >> s);
+    auto rest = static_cast<std::uint64_t>(p) & (half | (half - 1));
+#else
+    std::uint64_t lo = n * (sq & 0xFFFFFFFFu);
+    std::uint64_t high = n * (sq >> 32) + (lo >> 32);
+    std::uint64_t top = high >> (s - 32);
+    std::uint64_t rest = ((high & ((std::uint64_t{1} << (s - 32)) - 1)) << 32) | (lo & 0xFFFFFFFFu);
+#endif
+    if (rest - (half - window) <= 2 * window) return false;
+    // Below the binade the ulp halves, so that it is the exact product, not
+    // the rounded one, that must lie in it.
+    if (normal && top < binade_end / 2) return false;
+    rounded = top + (rest > half ? 1 : 0);
+    return rounded < binade_end;
+}
 
-    // D(N) at position j.
-    extended drift(std::int64_t j) const {
-        extended x = ext_from_single(single_from_bits((segment << 23) | static_cast<std::uint32_t>(j)));
-        return ext_sub(ext_mul(x, q), x);
-    }
-    bool below_upper(std::int64_t j) const { return ext_less(drift(j), upper); }
+// The fast step on the bits of a positive single below the top binade.
+template <int s>
+bool fast_step(std::uint32_t m, std::uint64_t sq, std::uint32_t& next) {
+    bool normal = (m >> 23) != 0;
+    std::uint64_t n = normal ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
+    std::uint64_t rounded;
+    if (!fast_step_on<s>(n, normal, sq, rounded)) return false;
+    next = static_cast<std::uint32_t>(m + (rounded - n));
+    return true;
+}
+
+// Which of the steps above a loop can take for |q|.
+struct step_plan {
+    q_parts integer;
+    int fast_shift = 0;  // 63 or 64 when fast_step applies, else 0
 };
+
+step_plan plan_for(extended q_magnitude) {
+    step_plan plan{parts_of(q_magnitude), 0};
+    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64)) plan.fast_shift = -plan.integer.exp;
+    return plan;
+}
+
+// The magnitude step in integers, fast where it can be; false where only
+// the unit may take it.  m = 0 and the top binade (where a store could be
+// near overflow) never take the fast path.
+bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& next) {
+    bool fast_domain = m != 0 && (m >> 23) <= 253;
+    if (fast_domain && plan.fast_shift == 63 && fast_step<63>(m, plan.integer.sig, next)) return true;
+    if (fast_domain && plan.fast_shift == 64 && fast_step<64>(m, plan.integer.sig, next)) return true;
+    return integer_step(m, plan.integer, next);
+}
+
+// Fast steps taken one after another from m, while fast_step applies and
+// each step is longer than longest_searched ulps (where runs are too short
+// to look for), at most limit of them; returns how many.  Every step taken
+// here is the one the loop would take, and none can fault.
+template <int s>
+std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit, std::uint64_t longest_searched) {
+    if (m == 0 || (m >> 23) > 253) return 0;
+    // The steps move N within m's segment, so m follows N.
+    bool normal = (m >> 23) != 0;
+    const std::uint64_t first = normal ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
+    std::uint64_t n = first;
+    std::uint64_t taken = 0;
+    while (taken < limit) {
+        std::uint64_t rounded;
+        if (!fast_step_on<s>(n, normal, sq, rounded)) break;
+        std::uint64_t size = rounded > n ? rounded - n : n - rounded;
+        if (size <= longest_searched) break;
+        n = rounded;
+        ++taken;
+    }
+    m = static_cast<std::uint32_t>(m + (n - first));
+    return taken;
+}
+
+// The magnitude step as a run's search tests it: never on the unit.  The
+// loop takes every step of the top binade there, but one that fast_step
+// keeps in that binade has a finite result, so the search may test it.
+bool step_for_search(std::uint32_t m, const step_plan& plan, std::uint32_t& next) {
+    if ((m >> 23) != 254) return integer_step_taken(m, plan, next);
+    if (plan.fast_shift == 63) return fast_step<63>(m, plan.integer.sig, next);
+    if (plan.fast_shift == 64) return fast_step<64>(m, plan.integer.sig, next);
+    return false;
+}
+
+// The magnitude step as the loop takes it.
+std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
+    std::uint32_t next;
+    if (integer_step_taken(m, plan, next)) return next;
+    return magnitude_step(m, q_magnitude).bits;
+}
+
 
 bool between_half_and_two(extended q_magnitude) {
     int field = ext_biased_exponent(q_magnitude);
@@ -161,49 +262,77 @@ bool between_half_and_two(extended q_magnitude) {
     return false;
 }
 
-// An estimate of how many steps of d ulps a run from j0 takes before D
-// reaches (d + 1/2) u; the exact end is searched around it, so some 30
-// bits of it are plenty.  In integers: host floating point would run under
-// the run's unmasked control word on hosts that compute it on the x87 unit.
-//
-// D(N) = N (|q| - 1) reaches (d + 1/2) u at N_end = (2d + 1) / (2 (|q| - 1))
-// in ulps; with |q - 1| = dq 2^-k that is |2d + 1| 2^(k-1) / dq.
-std::uint64_t estimated_run(const segment_walk& walk, std::int64_t j0, std::int32_t d) {
-    constexpr std::uint64_t saturated = std::uint64_t{1} << 40;  // beyond any run
-    std::uint64_t mantissa = ext_mantissa(walk.q);
-    bool above_one = ext_biased_exponent(walk.q) == ext_bias;
+// |q - 1| = dq 2^-k, for |q| strictly between 1/2 and 2, with 1 / |q - 1|
+// to some 31 bits: 2^(k - 32 - s) reciprocal, s the bit length of dq.
+struct distance_from_one {
+    std::uint64_t dq = 1;
+    int k = 1;
+    std::uint64_t reciprocal = 0;
+    int scale = 0;
+};
+
+distance_from_one distance_of(extended q_magnitude) {
+    std::uint64_t mantissa = ext_mantissa(q_magnitude);
+    distance_from_one distance;
     // q in (1, 2): q - 1 = (mantissa - 2^63) 2^-63; q in (1/2, 1):
     // 1 - q = (2^64 - mantissa) 2^-64.
-    std::uint64_t dq = above_one ? mantissa - ext_integer_bit : std::uint64_t{0} - mantissa;
-    int k = above_one ? 63 : 64;
+    if (ext_biased_exponent(q_magnitude) == ext_bias) distance = {mantissa - ext_integer_bit, 63};
+    else distance = {std::uint64_t{0} - mantissa, 64};
+    // dq's top 32 bits (within 2^-31 of dq 2^(32-s)) under 2^63: 31 or 32 bits.
+    int s = 64 - __builtin_clzll(distance.dq);
+    std::uint64_t top = s > 32 ? distance.dq >> (s - 32) : distance.dq << (32 - s);
+    distance.reciprocal = (std::uint64_t{1} << 63) / top;
+    distance.scale = distance.k - 32 - s;
+    return distance;
+}
+
+// A run of steps of d ulps lasts about 1 / (|q - 1| |d|) steps: D(N) moves by
+// one ulp over 1 / |q - 1| ulps of N.  Runs are looked for only where steps
+// of d are at most this, so that a run is at least some shortest_searched
+// steps long; shorter ones cost more to locate than to take (measured in
+// bench/).
+constexpr std::uint64_t shortest_searched = 12;
+
+std::uint64_t largest_step_with_long_runs(const distance_from_one& distance) {
+    constexpr std::uint64_t beyond_any_step = std::uint64_t{1} << 40;
+    std::uint64_t sixteenth = (std::uint64_t{1} << (distance.k - 4)) / distance.dq;  // 1 / (16 |q - 1|)
+    if (sixteenth >= beyond_any_step) return beyond_any_step;
+    return sixteenth * 16 / shortest_searched;
+}
+
+// An estimate of how many steps of d ulps a run from j0 (a position in
+// segment) takes before D reaches (d + 1/2) u; the exact end is searched
+// around it, so some 30 bits of it are plenty.  In integers: host floating
+// point would run under the run's unmasked control word on hosts that
+// compute it on the x87 unit.
+//
+// D(N) = N (|q| - 1) reaches (d + 1/2) u at N_end = (2d + 1) / (2 (|q| - 1))
+// in ulps, which is |2d + 1| 2^(k-1) / dq.
+std::uint64_t estimated_run(const distance_from_one& distance, std::uint32_t segment, std::int64_t j0,
+                            std::int32_t d) {
+    constexpr std::uint64_t saturated = std::uint64_t{1} << 40;  // beyond any run
+    // Below 2^26 for any step within a segment.
     std::uint64_t numerator = d > 0 ? 2 * static_cast<std::uint64_t>(d) + 1 : 2 * static_cast<std::uint64_t>(-d) - 1;
-    int s = 64 - __builtin_clzll(dq);
-    int nb = 64 - __builtin_clzll(numerator);
-    // The numerator raised to 63 bits over dq's top 32 bits (top = dq
-    // 2^(32-s), within 2^-31): base = numerator 2^(31-nb+s) / dq, 31 bits.
-    std::uint64_t top = s > 32 ? dq >> (s - 32) : dq << (32 - s);
-    std::uint64_t base = (numerator << (63 - nb)) / top;
-    int r = k - 32 + nb - s;  // N_end = base 2^r
+    std::uint64_t base = numerator * distance.reciprocal;  // below 2^59
+    int r = distance.scale;  // N_end = base 2^r
     std::uint64_t n_end;
     if (r >= 0 && (r >= 40 || base >= saturated >> r)) n_end = saturated;
     else if (r >= 0) n_end = base << r;
     else n_end = r <= -64 ? 0 : base >> -r;
-    auto n0 = static_cast<std::uint64_t>(j0) + (walk.segment != 0 ? segment_size : 0);
+    auto n0 = static_cast<std::uint64_t>(j0) + (segment != 0 ? segment_size : 0);
     // Rising runs end above n0, falling runs below it.
     if (d > 0) return n_end > n0 ? (n_end - n0) / static_cast<std::uint64_t>(d) : 0;
     return n0 > n_end ? (n0 - n_end) / static_cast<std::uint64_t>(-d) : 0;
 }
 
-// The number of steps of exactly d ulps from j0, at most cap: the last
-// t < cap at which the upper bound still holds, plus one.  The bound holds
-// at t = 0 (checked by the caller) and fails for good once it fails.
-std::uint64_t run_length(const segment_walk& walk, std::int64_t j0, std::int32_t d, std::uint64_t cap,
-                         std::uint64_t estimate) {
-    auto holds = [&](std::uint64_t t) { return walk.below_upper(j0 + static_cast<std::int64_t>(t) * d); };
+// The number of t below cap for which holds(t), given that these t form
+// an interval that starts at 0 and that holds(0): gallops from the estimate
+// towards the end, then bisects.
+template <typename predicate>
+std::uint64_t run_length(const predicate& holds, std::uint64_t cap, std::uint64_t estimate) {
     std::uint64_t last_good = 0;     // holds
     std::uint64_t first_bad = cap;   // fails, or the cap
     std::uint64_t guess = estimate >= cap - 1 ? cap - 1 : estimate;
-    // Gallop from the guess towards the crossing, then bisect.
     if (holds(guess)) {
         last_good = guess;
         for (std::uint64_t stride = 1; last_good + stride < cap; stride *= 2) {
@@ -233,7 +362,20 @@ std::uint64_t run_length(const segment_walk& walk, std::int64_t j0, std::int32_t
 
 // From magnitude m, which a step of d ulps within its segment has just
 // reached: the steps of d ulps that follow in one run, at most remaining.
-std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, extended q_magnitude, std::uint64_t remaining) {
+//
+// Why a run can be located by its end.  Within a segment N_t = N + t d,
+// and the step there is d exactly when R(N_t + D(N_t)) - N_t = d, R the
+// store's rounding; as N_t is a whole number of ulps, that is D(N_t) in
+// (d - 1/2, d + 1/2) u, or at one of the two ends with the tie going to d.
+// D(N_t) grows strictly with t (by about t d |q - 1|), so the t where the
+// step is d form one interval, each tie adding at most one t at an end of
+// it.  The step is tested in integers only; where that path declines (near
+// a tie, or at the top of the single range) the test counts as failed,
+// which is safe: every step jumped was tested or lies between two tested
+// ones, inside the interval.  No step of the search touches the unit, whose
+// faults must come from literal steps alone.
+std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& plan,
+                           const distance_from_one& distance, std::uint64_t remaining) {
     std::uint32_t segment = m >> 23;
     auto j0 = static_cast<std::int64_t>(m & (segment_size - 1));
     // Every position of the run, its end included, stays in 1 .. 2^23 - 1.
@@ -241,25 +383,30 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, extended q_magnitude
     if (room <= 0) return 0;
     std::uint64_t cap = remaining < static_cast<std::uint64_t>(room) ? remaining : static_cast<std::uint64_t>(room);
     if (cap < shortest_run) return 0;
-    segment_walk walk{segment, q_magnitude, {}, {}};
-    std::uint64_t estimate = estimated_run(walk, j0, d);
+    std::uint64_t estimate = estimated_run(distance, segment, j0, d);
     if (estimate < shortest_run) return 0;
-    // u/2 = 2^(segment - 151) in a binade, 2^-150 in the denormal range.
-    int half_ulp_exponent = (segment != 0 ? static_cast<int>(segment) : 1) - 151;
-    extended half_ulp = ext_from_bits(static_cast<std::uint16_t>(ext_bias + half_ulp_exponent), ext_integer_bit);
-    walk.lower = ext_mul(ext_from_i32(2 * d - 1), half_ulp);
-    walk.upper = ext_mul(ext_from_i32(2 * d + 1), half_ulp);
-    extended first = walk.drift(j0);
-    if (!ext_less(walk.lower, first) || !ext_less(first, walk.upper)) return 0;
-    return run_length(walk, j0, d, cap, estimate);
+    // Runs are possible only for the |q| that fast_step serves.
+    assert(plan.fast_shift == 63 || plan.fast_shift == 64);
+    bool normal = segment != 0;
+    std::int64_t n0 = j0 + (normal ? static_cast<std::int64_t>(segment_size) : 0);
+    auto holds = [&](std::uint64_t t) {
+        std::int64_t n = n0 + static_cast<std::int64_t>(t) * d;
+        std::uint64_t rounded;
+        bool fast = plan.fast_shift == 63 ? fast_step_on<63>(static_cast<std::uint64_t>(n), normal, plan.integer.sig, rounded)
+                                          : fast_step_on<64>(static_cast<std::uint64_t>(n), normal, plan.integer.sig, rounded);
+        if (fast) return static_cast<std::int64_t>(rounded) - n == d;
+        auto at = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(t) * d);
+        std::uint32_t next;
+        return step_for_search(at, plan, next) && static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
+    };
+    if (!holds(0)) return 0;
+    return run_length(holds, cap, estimate);
 }
 
 }  // namespace
 
 single magnitude_step_as_taken(single m, extended q_magnitude) {
-    std::uint32_t next;
-    if (integer_step(m.bits, parts_of(q_magnitude), next)) return single_from_bits(next);
-    return magnitude_step(m.bits, q_magnitude);
+    return single_from_bits(step_from(m.bits, plan_for(q_magnitude), q_magnitude));
 }
 
 loop_count iterations_below(extended bound) {
@@ -281,15 +428,21 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     bool flips = ext_sign(q) && n.odd();
     extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
     bool runs_possible = between_half_and_two(q_magnitude);
+    distance_from_one distance = runs_possible ? distance_of(q_magnitude) : distance_from_one{1, 1};
+    std::uint64_t longest_searched = runs_possible ? largest_step_with_long_runs(distance) : 0;
     std::uint32_t m = power.bits & ~single_sign_bit;
-    q_parts q_integer = parts_of(q_magnitude);
-    std::int32_t previous_d = 0;
+    step_plan plan = plan_for(q_magnitude);
     // Any count from 2^63 on reaches the fixed point long before its end,
     // and is even like every count of 2^64 or more.
     std::uint64_t remaining = n.at_least_2_64 ? std::uint64_t{1} << 63 : n.count;
     while (remaining > 0 && m != infinity_bits) {
-        std::uint32_t next;
-        if (!integer_step(m, q_integer, next)) next = magnitude_step(m, q_magnitude).bits;
+        std::uint64_t taken = 0;
+        if (plan.fast_shift == 63) taken = fast_steps<63>(m, plan.integer.sig, remaining, longest_searched);
+        if (plan.fast_shift == 64) taken = fast_steps<64>(m, plan.integer.sig, remaining, longest_searched);
+        remaining -= taken;
+        counted.literal_steps += taken;
+        if (remaining == 0) break;
+        std::uint32_t next = step_from(m, plan, q_magnitude);
         --remaining;
         ++counted.literal_steps;
         if (next == m) {
@@ -299,13 +452,10 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
         bool same_segment = (next >> 23) == (m >> 23);
         auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
         m = next;
-        // A run is looked for only once a step has repeated the one before:
-        // where the step changes at every move, the search costs more than
-        // the steps it could save.  Which steps are jumped changes no result.
-        bool repeated = d == previous_d;
-        previous_d = d;
-        if (runs_possible && repeated && same_segment && remaining >= shortest_run) {
-            std::uint64_t steps = steps_in_run(m, d, q_magnitude, remaining);
+        // Which steps are jumped changes no result.
+        std::uint64_t size = d > 0 ? static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(-static_cast<std::int64_t>(d));
+        if (size <= longest_searched && same_segment && remaining >= shortest_run) {
+            std::uint64_t steps = steps_in_run(m, d, plan, distance, remaining);
             m = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(steps) * d);
             remaining -= steps;
             if (steps > 0) {
