@@ -1,6 +1,7 @@
 #include "numfiles/number_reader.h"
 
 #include "numfiles/power_of_ten.h"
+#include "platform/fpu.h"
 
 #include <cassert>
 #include <cstdint>
@@ -69,36 +70,108 @@ void add_digit(conversion& c, int digit) {
 // are exact: 10 m and 10 m + d are integers of at most 64 bits, which the
 // extended format holds exactly, so neither step rounds and neither raises
 // a flag (no operand is a denormal, nothing is inexact, nothing is near the
-// range's ends).  Those digits are gathered in an integer and the mantissa
-// made from it once, exactly.  From the first digit for which 10 m + d
-// would reach 2^64 on, every digit goes through add_digit as the rules
-// have it.
+// range's ends).  Those digits are gathered in an integer.
+//
+// The digits after them are still taken in integers, as the two rounded
+// steps themselves: the mantissa is sig 2^e (sig normalized, 64 bits),
+// 10 sig is rounded to 64 bits to nearest, ties to even, and d added to
+// that and rounded the same way, which is what the unit does.  The only
+// flag either step can raise, far from both ends of the range, is
+// precision, masked and sticky, so it is raised once, on the unit, when the
+// mantissa is made and any step was inexact.  A sum that would carry out
+// of 64 bits, and any mantissa past 2^16000 (overflow comes at 2^16384),
+// leave the digits from there to add_digit, as the rules have it.
 struct digit_gatherer {
+    enum class phase { whole, wide, rounded };
+    phase at = phase::whole;
     std::uint64_t whole = 0;
-    bool exact = true;
+    std::uint64_t sig = 0;  // the mantissa is sig 2^e, in the wide phase
+    std::int32_t e = 0;
+    bool inexact = false;
 
     // Every digit through the rounded steps: the reference the tests hold
     // the gathering against.
-    explicit digit_gatherer(bool per_step) : exact(!per_step) {}
+    explicit digit_gatherer(bool per_step) : at(per_step ? phase::rounded : phase::whole) {}
 
     void add(conversion& c, int digit) {
         // 10 whole + d <= 2^64 - 1 = 10 (2^64 - 1) / 10 + 5, without a division.
         constexpr std::uint64_t tenth = ~std::uint64_t{0} / 10;
         constexpr std::uint64_t last = ~std::uint64_t{0} % 10;
         auto d = static_cast<std::uint64_t>(digit);
-        if (exact && (whole < tenth || (whole == tenth && d <= last))) {
-            whole = whole * 10 + d;
-            return;
+        if (at == phase::whole) {
+            if (whole < tenth || (whole == tenth && d <= last)) {
+                whole = whole * 10 + d;
+                return;
+            }
+            // whole is at least 2^64 / 10 here, so not 0.
+            int lead = __builtin_clzll(whole);
+            sig = whole << lead;
+            e = -lead;
+            at = phase::wide;
         }
-        if (exact) settle(c);
+        if (at == phase::wide) {
+            if (wide_step(d)) return;
+            settle(c);
+        }
         add_digit(c, digit);
     }
+
+    // sig 2^e := R64(R64(10 sig 2^e) + d), or false, with nothing changed,
+    // where the unit must take the digit.
+    bool wide_step(std::uint64_t d) {
+        constexpr std::int32_t farthest = 16000;
+        // 10 sig = high 2^32 + low, with high below 2^36; it lies in
+        // [2^66, 2^68), so 3 or 4 bits go.  Written without branches where
+        // the data decides: these steps come once a number.
+        std::uint64_t lo = (sig & 0xFFFFFFFFu) * 10;
+        std::uint64_t high = (sig >> 32) * 10 + (lo >> 32);
+        std::uint64_t low = lo & 0xFFFFFFFFu;
+        int shift = 3 + static_cast<int>(high >> 35);
+        std::uint64_t kept = (high << (32 - shift)) | (low >> shift);
+        std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
+        std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        std::int32_t e1 = e + shift;
+        bool step_inexact = rest != 0;
+        kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
+        if (kept == 0) {  // rounded up to 2^64: the next binade, exactly
+            kept = std::uint64_t{1} << 63;
+            ++e1;
+        }
+        if (e1 > farthest) return false;
+        // + d, with d below 16 and the ulp 2^e1, e1 >= 0 (the mantissa is at
+        // least 2^64 by now): d = q ulps + r.  An ulp of 2^63 or more leaves
+        // all of d below half of it, as 2^63 does.
+        int u = e1 < 63 ? e1 : 63;
+        std::uint64_t q = d >> u;
+        std::uint64_t r = d & ((std::uint64_t{1} << u) - 1);
+        std::uint64_t ulp_half = (std::uint64_t{1} << u) >> 1;  // 0 for an ulp of 1, where r is 0
+        std::uint64_t odd = (kept + q) & 1;
+        std::uint64_t up = static_cast<std::uint64_t>(r > ulp_half) |
+                           (static_cast<std::uint64_t>(r == ulp_half && r != 0) & odd);
+        std::uint64_t sum = kept + q + up;
+        if (sum < kept) return false;  // carried out of 64 bits
+        sig = sum;
+        e = e1;
+        inexact = inexact || step_inexact || r != 0;
+        return true;
+    }
+
     // The mantissa from the digits gathered, as the rounded steps would
     // have made it.
     void settle(conversion& c) {
-        if (!exact) return;
-        exact = false;
-        c.mantissa = exact_from_u64(whole);
+        if (at == phase::whole) c.mantissa = exact_from_u64(whole);
+        if (at == phase::wide) {
+            c.mantissa = ext_from_bits(static_cast<std::uint16_t>(ext_bias + 63 + e), sig);
+            if (inexact) raise_inexact();
+        }
+        at = phase::rounded;
+    }
+
+    // 1 + 2^-100 rounds to 1: precision, and no other flag.  Once raised
+    // it stays, as flags do, so most numbers find it there.
+    static void raise_inexact() {
+        constexpr extended tiny = ext_from_bits(ext_bias - 100, ext_integer_bit);
+        if ((fpu_flags() & fpu_inexact) == 0) (void)ext_add(ext_one, tiny);
     }
 };
 
@@ -122,7 +195,7 @@ void scan_mantissa(filestream& stream, conversion& c, bool per_step) {
     digit_gatherer digits(per_step);
     int byte;
     for (;;) {
-        if (digits.exact) gather_run(stream, c, digits);
+        if (digits.at == digit_gatherer::phase::whole) gather_run(stream, c, digits);
         if (!is_digit(byte = current_byte(stream))) break;
         digits.add(c, byte - '0');
         take_byte(stream);
