@@ -270,6 +270,12 @@ TEST(reader_gathering, equals_the_per_step_reader) {
         "1e-4940", "4e-4951", "1e-5000", "0000000000000000000000012345678901234567890.5",
         "1." + std::string(4930, '0'), "1." + std::string(4932, '0'), "1" + std::string(4932, '0'),
     };
+    // Bytes just outside '0' to '9' at each place of a run of digits, where
+    // eight digits are taken at once.
+    const std::string run = "12345678901234567890";
+    for (std::size_t place = 0; place <= run.size(); ++place)
+        for (char outside : {'/', ':', '@', static_cast<char>(0xB0)})
+            texts.push_back(run.substr(0, place) + outside + run.substr(place));
     std::mt19937_64 rng(20261222);
     for (int i = 0; i < 20000; ++i) {
         std::string t;

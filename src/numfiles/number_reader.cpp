@@ -3,8 +3,10 @@
 #include "numfiles/power_of_ten.h"
 #include "platform/fpu.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 namespace gpsum {
 
@@ -175,13 +177,47 @@ struct digit_gatherer {
     }
 };
 
+// Eight bytes as one word, the first in the low byte, on any host.
+std::uint64_t eight_bytes(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// Whether all eight bytes are '0' to '9': the high nibble of each is 3,
+// and stays 3 with 6 added (no byte then carries into the next).
+bool eight_digits(std::uint64_t v) {
+    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0u;
+    constexpr std::uint64_t threes = 0x3030303030303030u;
+    return (v & high_nibbles) == threes && ((v + 0x0606060606060606u) & high_nibbles) == threes;
+}
+
+// The eight digits as a number, the first the most significant: pairs,
+// then fours, then the eight, each lane too wide to carry into the next.
+std::uint64_t value_of_eight(std::uint64_t v) {
+    v -= 0x3030303030303030u;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
 // Integer digits straight from the reading area while they gather exactly:
 // the same bytes taken as one at a time, without the per-byte refill test.
+// Eight at a time while even the last of them would have found whole
+// within safe: whole 10^7 + 9999999 <= safe.
 void gather_run(filestream& stream, conversion& c, digit_gatherer& digits) {
     constexpr std::uint64_t safe = ~std::uint64_t{0} / 10 - 1;  // 10 whole + 9 fits
+    constexpr std::uint64_t safe_for_eight = (safe - 9999999) / 10000000;
     unsigned char* p = stream.get_pos;
     unsigned char* end = stream.get_end;
     std::uint64_t whole = digits.whole;
+    while (end - p >= 8 && whole <= safe_for_eight) {
+        std::uint64_t v = eight_bytes(p);
+        if (!eight_digits(v)) break;
+        whole = whole * 100000000 + value_of_eight(v);
+        p += 8;
+    }
     while (p != end && is_digit(*p) && whole <= safe) {
         whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
         ++p;
@@ -293,7 +329,11 @@ static filestream& read_number_as(filestream& stream, extended& target, bool per
         return stream;
     }
     extended value = scaled_value(c);
-    target = c.negative ? ext_neg(value) : value;
+    if (c.negative) value = ext_neg(value);
+    // Field by field: a copy of the whole would load the padding too, over
+    // two smaller stores that the load cannot be forwarded from.
+    target.mantissa = value.mantissa;
+    target.field = value.field;
     return stream;
 }
 
