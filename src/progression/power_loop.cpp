@@ -291,7 +291,7 @@ distance_from_one distance_of(extended q_magnitude) {
 // of d are at most this, so that a run is at least some shortest_searched
 // steps long; shorter ones cost more to locate than to take (measured in
 // bench/).
-constexpr std::uint64_t shortest_searched = 12;
+constexpr std::uint64_t shortest_searched = 8;
 
 std::uint64_t largest_step_with_long_runs(const distance_from_one& distance) {
     constexpr std::uint64_t beyond_any_step = std::uint64_t{1} << 40;
@@ -375,7 +375,7 @@ std::uint64_t run_length(const predicate& holds, std::uint64_t cap, std::uint64_
 // ones, inside the interval.  No step of the search touches the unit, whose
 // faults must come from literal steps alone.
 std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& plan,
-                           const distance_from_one& distance, std::uint64_t remaining) {
+                           const distance_from_one& distance, std::uint64_t remaining, std::uint64_t hint) {
     std::uint32_t segment = m >> 23;
     auto j0 = static_cast<std::int64_t>(m & (segment_size - 1));
     // Every position of the run, its end included, stays in 1 .. 2^23 - 1.
@@ -383,7 +383,10 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
     if (room <= 0) return 0;
     std::uint64_t cap = remaining < static_cast<std::uint64_t>(room) ? remaining : static_cast<std::uint64_t>(room);
     if (cap < shortest_run) return 0;
-    std::uint64_t estimate = estimated_run(distance, segment, j0, d);
+    // The run just jumped, one step of d' = d -+ 1 ago, is as good a guess
+    // as any: runs next to each other differ in length by about one part
+    // in |d|.  Only the search's cost depends on the guess.
+    std::uint64_t estimate = hint != 0 ? hint : estimated_run(distance, segment, j0, d);
     if (estimate < shortest_run) return 0;
     // Runs are possible only for the |q| that fast_step serves.
     assert(plan.fast_shift == 63 || plan.fast_shift == 64);
@@ -435,6 +438,7 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     // Any count from 2^63 on reaches the fixed point long before its end,
     // and is even like every count of 2^64 or more.
     std::uint64_t remaining = n.at_least_2_64 ? std::uint64_t{1} << 63 : n.count;
+    std::uint64_t last_run = 0;
     while (remaining > 0 && m != infinity_bits) {
         std::uint64_t taken = 0;
         if (plan.fast_shift == 63) taken = fast_steps<63>(m, plan.integer.sig, remaining, longest_searched);
@@ -455,7 +459,8 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
         // Which steps are jumped changes no result.
         std::uint64_t size = d > 0 ? static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(-static_cast<std::int64_t>(d));
         if (size <= longest_searched && same_segment && remaining >= shortest_run) {
-            std::uint64_t steps = steps_in_run(m, d, plan, distance, remaining);
+            std::uint64_t steps = steps_in_run(m, d, plan, distance, remaining, last_run);
+            last_run = steps;
             m = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(steps) * d);
             remaining -= steps;
             if (steps > 0) {
