@@ -253,7 +253,6 @@ std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magni
     return magnitude_step(m, q_magnitude).bits;
 }
 
-
 bool between_half_and_two(extended q_magnitude) {
     int field = ext_biased_exponent(q_magnitude);
     std::uint64_t mantissa = ext_mantissa(q_magnitude);
@@ -287,10 +286,10 @@ distance_from_one distance_of(extended q_magnitude) {
 }
 
 // A run of steps of d ulps lasts about 1 / (|q - 1| |d|) steps: D(N) moves by
-// one ulp over 1 / |q - 1| ulps of N.  Runs are looked for only where steps
-// of d are at most this, so that a run is at least some shortest_searched
-// steps long; shorter ones cost more to locate than to take (measured in
-// bench/).
+// one ulp over 1 / |q - 1| ulps of N.  Runs are looked for only where |d| is
+// at most 1 / (shortest_searched |q - 1|), so where they are at least about
+// shortest_searched steps long; shorter ones cost more to locate than to
+// take (measured in bench/).
 constexpr std::uint64_t shortest_searched = 8;
 
 std::uint64_t largest_step_with_long_runs(const distance_from_one& distance) {
