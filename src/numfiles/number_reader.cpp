@@ -164,16 +164,9 @@ struct digit_gatherer {
         if (at == phase::whole) c.mantissa = exact_from_u64(whole);
         if (at == phase::wide) {
             c.mantissa = ext_from_bits(static_cast<std::uint16_t>(ext_bias + 63 + e), sig);
-            if (inexact) raise_inexact();
+            if (inexact) fpu_raise_inexact();
         }
         at = phase::rounded;
-    }
-
-    // 1 + 2^-100 rounds to 1: precision, and no other flag.  Once raised
-    // it stays, as flags do, so most numbers find it there.
-    static void raise_inexact() {
-        constexpr extended tiny = ext_from_bits(ext_bias - 100, ext_integer_bit);
-        if ((fpu_flags() & fpu_inexact) == 0) (void)ext_add(ext_one, tiny);
     }
 };
 

@@ -38,6 +38,9 @@ std::uint16_t fpu_control();
 void fpu_clear_flags();
 // The exception flags set so far, bits 0-6 of the status word.
 std::uint16_t fpu_flags();
+// Raises precision as an inexact operation on ordinary operands does, and
+// nothing else: for work done in integers that the unit would have rounded.
+void fpu_raise_inexact();
 
 // Registers the handler for the whole process; every thread's reports go to
 // it.  false when the system refused it (the reports would then end the

@@ -25,6 +25,17 @@ std::uint16_t fpu_flags() {
     return static_cast<std::uint16_t>(status & fpu_flag_bits);
 }
 
+// log2(e) x log2(10), both loaded as constants, is inexact and far from
+// every range end; the registers alone take part.
+void fpu_raise_inexact() {
+    __asm__ volatile(
+        "fldl2e\n\t"
+        "fldl2t\n\t"
+        "fmulp %%st, %%st(1)\n\t"
+        "fstp %%st(0)\n\t"
+        "fwait" ::: "st", "st(1)", "memory");
+}
+
 bool fpu_is_software() { return false; }
 
 }  // namespace gpsum
