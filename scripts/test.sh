@@ -51,6 +51,8 @@ wineserver -w || true
 if ! wine cmd /c exit >>"$top/build/wineboot.log" 2>&1; then
     cat "$top/build/wineboot.log"
 fi
+# The tests then start their own server, not one that is shutting down.
+wineserver -w || true
 configure_and_test windows
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite, and
 # the fuzz targets for a bounded time each.
