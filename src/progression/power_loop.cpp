@@ -17,8 +17,8 @@
 // its first point and around its estimated end, and jumped over in one
 // move.  Runs are looked for only where they are long enough to pay; the
 // other steps are taken one by one, in integers while that is exact (see
-// integer_step and fast_step).  Segment crossings and every step that could
-// overflow are taken literally, the latter on the unit.
+// integer_step and fast_step_on).  Segment crossings and every step that
+// could overflow are taken literally, the latter on the unit.
 #include "progression/power_loop.h"
 
 #include <cassert>
@@ -82,22 +82,31 @@ std::uint64_t round_shift_right(std::uint64_t v, int shift) {
     return kept + (up ? 1 : 0);
 }
 
+// m = N u, N the whole number of ulps u of m's segment (the significand
+// with its leading bit, or the denormal's bits).
+std::uint64_t ulps_of(std::uint32_t m) {
+    return (m >> 23) != 0 ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
+}
+
+// n sq for n below 2^24, exactly: high 2^32 + low, high below 2^56, low
+// below 2^32, in 64-bit arithmetic alone.
+struct split_product {
+    std::uint64_t high;
+    std::uint32_t low;
+};
+
+split_product product_of(std::uint64_t n, std::uint64_t sq) {
+    std::uint64_t lo = n * (sq & 0xFFFFFFFFu);
+    return {n * (sq >> 32) + (lo >> 32), static_cast<std::uint32_t>(lo)};
+}
+
 // false when the step must be taken on the unit.
 bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
     if (!q.usable || m == 0) return false;
     std::uint32_t field = m >> 23;
-    std::uint64_t sm = m & single_fraction_mask;
-    int em;
-    if (field == 0) {
-        em = -149;
-    } else {
-        sm |= std::uint64_t{1} << 23;
-        em = static_cast<int>(field) - 127 - 23;
-    }
-    // sm sq = high 2^32 + low, high below 2^57, low below 2^32.
-    std::uint64_t lo = sm * (q.sig & 0xFFFFFFFFu);
-    std::uint64_t high = sm * (q.sig >> 32) + (lo >> 32);
-    auto low = static_cast<std::uint32_t>(lo);
+    std::uint64_t sm = ulps_of(m);
+    int em = field == 0 ? -149 : static_cast<int>(field) - 127 - 23;
+    auto [high, low] = product_of(sm, q.sig);
     int bits = 64 - __builtin_clzll(high) + 32;  // high is not 0: sm and sq are not
     std::uint64_t p64;
     int e64 = em + q.exp;  // value = sm sq 2^e64
@@ -166,10 +175,9 @@ bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t&
     auto top = static_cast<std::uint64_t>(p >> s);
     auto rest = static_cast<std::uint64_t>(p) & (half | (half - 1));
 #else
-    std::uint64_t lo = n * (sq & 0xFFFFFFFFu);
-    std::uint64_t high = n * (sq >> 32) + (lo >> 32);
+    auto [high, low] = product_of(n, sq);
     std::uint64_t top = high >> (s - 32);
-    std::uint64_t rest = ((high & ((std::uint64_t{1} << (s - 32)) - 1)) << 32) | (lo & 0xFFFFFFFFu);
+    std::uint64_t rest = ((high & ((std::uint64_t{1} << (s - 32)) - 1)) << 32) | low;
 #endif
     if (rest - (half - window) <= 2 * window) return false;
     // Below the binade the ulp halves, so that it is the exact product, not
@@ -179,21 +187,21 @@ bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t&
     return rounded < binade_end;
 }
 
-// The fast step on the bits of a positive single below the top binade.
-template <int s>
-bool fast_step(std::uint32_t m, std::uint64_t sq, std::uint32_t& next) {
-    bool normal = (m >> 23) != 0;
-    std::uint64_t n = normal ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
-    std::uint64_t rounded;
-    if (!fast_step_on<s>(n, normal, sq, rounded)) return false;
-    next = static_cast<std::uint32_t>(m + (rounded - n));
-    return true;
-}
 
 // Which of the steps above a loop can take for |q|.
 struct step_plan {
     q_parts integer;
-    int fast_shift = 0;  // 63 or 64 when fast_step applies, else 0
+    int fast_shift = 0;  // 63 or 64 when fast_step_on applies, else 0
+
+    // Runs of equal steps need |q| strictly between 1/2 and 2 and not 1:
+    // the fast step's range less its two powers of 2.
+    bool runs_possible() const { return fast_shift != 0 && integer.sig != ext_integer_bit; }
+
+    // fast_step_on with the shift of this |q|, which has one.
+    bool fast_step(std::uint64_t n, bool normal, std::uint64_t& rounded) const {
+        return fast_shift == 63 ? fast_step_on<63>(n, normal, integer.sig, rounded)
+                                : fast_step_on<64>(n, normal, integer.sig, rounded);
+    }
 };
 
 step_plan plan_for(extended q_magnitude) {
@@ -206,13 +214,16 @@ step_plan plan_for(extended q_magnitude) {
 // the unit may take it.  m = 0 and the top binade (where a store could be
 // near overflow) never take the fast path.
 bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& next) {
-    bool fast_domain = m != 0 && (m >> 23) <= 253;
-    if (fast_domain && plan.fast_shift == 63 && fast_step<63>(m, plan.integer.sig, next)) return true;
-    if (fast_domain && plan.fast_shift == 64 && fast_step<64>(m, plan.integer.sig, next)) return true;
+    std::uint64_t n = ulps_of(m);
+    std::uint64_t rounded;
+    if (plan.fast_shift != 0 && m != 0 && (m >> 23) <= 253 && plan.fast_step(n, (m >> 23) != 0, rounded)) {
+        next = static_cast<std::uint32_t>(m + (rounded - n));
+        return true;
+    }
     return integer_step(m, plan.integer, next);
 }
 
-// Fast steps taken one after another from m, while fast_step applies and
+// Fast steps taken one after another from m, while fast_step_on applies and
 // each step is longer than longest_searched ulps (where runs are too short
 // to look for), at most limit of them; returns how many.  Every step taken
 // here is the one the loop would take, and none can fault.
@@ -221,7 +232,7 @@ std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit
     if (m == 0 || (m >> 23) > 253) return 0;
     // The steps move N within m's segment, so m follows N.
     bool normal = (m >> 23) != 0;
-    const std::uint64_t first = normal ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
+    const std::uint64_t first = ulps_of(m);
     std::uint64_t n = first;
     std::uint64_t taken = 0;
     while (taken < limit) {
@@ -236,29 +247,11 @@ std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit
     return taken;
 }
 
-// The magnitude step as a run's search tests it: never on the unit.  The
-// loop takes every step of the top binade there, but one that fast_step
-// keeps in that binade has a finite result, so the search may test it.
-bool step_for_search(std::uint32_t m, const step_plan& plan, std::uint32_t& next) {
-    if ((m >> 23) != 254) return integer_step_taken(m, plan, next);
-    if (plan.fast_shift == 63) return fast_step<63>(m, plan.integer.sig, next);
-    if (plan.fast_shift == 64) return fast_step<64>(m, plan.integer.sig, next);
-    return false;
-}
-
 // The magnitude step as the loop takes it.
 std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
     std::uint32_t next;
     if (integer_step_taken(m, plan, next)) return next;
     return magnitude_step(m, q_magnitude).bits;
-}
-
-bool between_half_and_two(extended q_magnitude) {
-    int field = ext_biased_exponent(q_magnitude);
-    std::uint64_t mantissa = ext_mantissa(q_magnitude);
-    if (field == ext_bias) return mantissa != ext_integer_bit;    // (1, 2)
-    if (field == ext_bias - 1) return mantissa != ext_integer_bit;  // (1/2, 1)
-    return false;
 }
 
 // |q - 1| = dq 2^-k, for |q| strictly between 1/2 and 2, with 1 / |q - 1|
@@ -387,19 +380,19 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
     // in |d|.  Only the search's cost depends on the guess.
     std::uint64_t estimate = hint != 0 ? hint : estimated_run(distance, segment, j0, d);
     if (estimate < shortest_run) return 0;
-    // Runs are possible only for the |q| that fast_step serves.
-    assert(plan.fast_shift == 63 || plan.fast_shift == 64);
+    assert(plan.runs_possible());
     bool normal = segment != 0;
     std::int64_t n0 = j0 + (normal ? static_cast<std::int64_t>(segment_size) : 0);
+    // The fast step, in any binade the result stays in (the top one too:
+    // such a result is finite); near a tie, the integer step, which
+    // declines where the unit alone may go.
     auto holds = [&](std::uint64_t t) {
         std::int64_t n = n0 + static_cast<std::int64_t>(t) * d;
         std::uint64_t rounded;
-        bool fast = plan.fast_shift == 63 ? fast_step_on<63>(static_cast<std::uint64_t>(n), normal, plan.integer.sig, rounded)
-                                          : fast_step_on<64>(static_cast<std::uint64_t>(n), normal, plan.integer.sig, rounded);
-        if (fast) return static_cast<std::int64_t>(rounded) - n == d;
+        if (plan.fast_step(static_cast<std::uint64_t>(n), normal, rounded)) return static_cast<std::int64_t>(rounded) - n == d;
         auto at = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(t) * d);
         std::uint32_t next;
-        return step_for_search(at, plan, next) && static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
+        return integer_step(at, plan.integer, next) && static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
     };
     if (!holds(0)) return 0;
     return run_length(holds, cap, estimate);
@@ -429,11 +422,11 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     power_stats& counted = stats != nullptr ? *stats : unused;
     bool flips = ext_sign(q) && n.odd();
     extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
-    bool runs_possible = between_half_and_two(q_magnitude);
-    distance_from_one distance = runs_possible ? distance_of(q_magnitude) : distance_from_one{1, 1};
-    std::uint64_t longest_searched = runs_possible ? largest_step_with_long_runs(distance) : 0;
     std::uint32_t m = power.bits & ~single_sign_bit;
     step_plan plan = plan_for(q_magnitude);
+    bool runs_possible = plan.runs_possible();
+    distance_from_one distance = runs_possible ? distance_of(q_magnitude) : distance_from_one{};
+    std::uint64_t longest_searched = runs_possible ? largest_step_with_long_runs(distance) : 0;
     // Any count from 2^63 on reaches the fixed point long before its end,
     // and is even like every count of 2^64 or more.
     std::uint64_t remaining = n.at_least_2_64 ? std::uint64_t{1} << 63 : n.count;
