@@ -10,18 +10,26 @@ bool is_output(const char* name) { return same_ignoring_ascii_case(name, output_
 
 }  // namespace
 
+// The stand-in is an ordinary file that is already there, so the run opens
+// it under its exact name and never lists the folder to look for another
+// case of it; whatever the folder holds under that name stays out of sight.
 dos::result capture_files::get_attributes(const char* name) {
-    if (is_output(name)) return dos::failure(dos::error_file_not_found);
+    if (is_output(name)) return dos::success(0);
     return folder_.get_attributes(name);
 }
 
 dos::result capture_files::open(const char* name, dos::access mode) {
-    if (is_output(name)) return dos::failure(dos::error_file_not_found);
-    return folder_.open(name, mode);
+    if (!is_output(name)) return folder_.open(name, mode);
+    if (mode != dos::access::write_only) return dos::failure(dos::error_access_denied);
+    return start_stand_in();
 }
 
 dos::result capture_files::create(const char* name) {
     if (!is_output(name)) return dos::failure(dos::error_access_denied);
+    return start_stand_in();
+}
+
+dos::result capture_files::start_stand_in() {
     captured_.clear();
     position_ = 0;
     return dos::success(stand_in);

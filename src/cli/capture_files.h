@@ -30,6 +30,8 @@ public:
     bool list(dos::entry_visitor visit, void* context) override;
 
 private:
+    dos::result start_stand_in();
+
     // Above every handle the folder's services give out.
     static constexpr std::int16_t stand_in = dos::handle_limit;
 
