@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::vector<std::string> words = {"gpsum"};
-    for (std::string& w : gpsum::cli::split_list(bytes, true)) words.push_back(w);
+    for (gpsum::cli::list_entry& e : gpsum::cli::split_list(bytes, true))
+        if (e.problem.empty()) words.push_back(std::move(e.folder));
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
     gpsum::cli::parsed p = gpsum::cli::parse_options(static_cast<int>(argv.size()), argv.data());
@@ -41,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     gpsum::cli::folder_list list({}, list_name, null_separated);
     if (!list.open()) gpsum_fuzz::violated("the list did not open");
-    std::vector<std::string> read;
-    std::string folder;
-    while (list.next(folder)) read.push_back(folder);
+    std::vector<gpsum::cli::list_entry> read;
+    gpsum::cli::list_entry entry;
+    while (list.next(entry)) read.push_back(entry);
     if (read != gpsum::cli::split_list(bytes, null_separated)) gpsum_fuzz::violated("the list reads differently");
     return 0;
 }

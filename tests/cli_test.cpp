@@ -216,13 +216,14 @@ TEST(command_line, json_lines) {
     run_result r = a.gpsum({"check", "--json", "sum again", "stop", "fraction"});
     EXPECT_EQ(r.out,
               "{\"folder\":\"sum again\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
-              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\"}\n"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
+              "\"found_size\":2}\n"
               "{\"folder\":\"stop\",\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
               "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-              "\"ok\":true,\"expected\":null,\"found\":\"older\"}\n"
+              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5}\n"
               "{\"folder\":\"fraction\",\"status\":0,\"result\":\"16.875\",\"fault\":null,\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-              "\"found\":\"16.9\"}\n");
+              "\"found\":\"16.9\",\"found_size\":4}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
               "{\"folder\":\"no input\",\"status\":1,\"result\":\"0\",\"fault\":null,"
@@ -394,10 +395,14 @@ TEST(command_line, dos_names_symlinks_and_reports) {
     write_file(a.capture.file("elsewhere"), "3 5 2 4 8");
     fs::create_symlink(a.capture.file("elsewhere"), dir / "IEVADS.TXT");
     write_file((dir / "IZVADS.TXT").string(), "48");
-    run_result c = a.gpsum({"check", "--json", "f"});
+    // A link is a reason, not an input, unless links are to be followed.
+    run_result refused = a.gpsum({"check", "f"});
+    EXPECT_EQ(refused.out, "f: FAILED (IEVADS.TXT is a symbolic link)\n");
+    EXPECT_EQ(refused.status, 1);
+    run_result c = a.gpsum({"check", "--json", "--follow-symlinks", "f"});
     EXPECT_NE(c.out.find("\"input\":\"IEVADS.TXT\",\"output\":\"IZVADS.TXT\",\"ok\":true"), std::string::npos)
         << c.out;
-    run_result r = a.gpsum({"run", "f"});
+    run_result r = a.gpsum({"run", "--follow-symlinks", "f"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file((dir / "IZVADS.TXT").string()), "48");
     fs::path both = a.add("both", std::nullopt);

@@ -1,7 +1,10 @@
 #include "cli/batch.h"
 
+#include "cli/text_forms.h"
 #include "platform/interrupts.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -14,39 +17,71 @@ namespace gpsum::cli {
 
 namespace {
 
-void emit(const folder_report& r, batch_totals& totals) {
-    if (!r.out.empty()) std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-    if (!r.err.empty()) {
-        // Kept in step with the standard output when both are one terminal.
-        std::fflush(stdout);
-        std::fwrite(r.err.data(), 1, r.err.size(), stderr);
-    }
+// Writes a report; false when a stream did not take it (closed, full, a
+// pipe with no reader), and the host's error then goes into the totals.
+bool emit(const folder_report& r, batch_totals& totals) {
     ++totals.folders;
     if (r.status != 0) ++totals.failed;
     if (r.status > totals.highest_status) totals.highest_status = r.status;
+    bool written = true;
+    if (!r.out.empty()) written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
+    if (written && !r.err.empty()) {
+        // Kept in step with the standard output when both are one terminal.
+        written = std::fflush(stdout) == 0 &&
+                  std::fwrite(r.err.data(), 1, r.err.size(), stderr) == r.err.size();
+    }
+    written = written && !std::ferror(stdout) && !std::ferror(stderr);
+    if (!written && totals.report_error == 0) totals.report_error = errno != 0 ? errno : EIO;
+    return written;
 }
 
-unsigned default_jobs() {
-    unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
+// The report of a list entry that names no folder.
+folder_report entry_report(const folder_list& list, const list_entry& e) {
+    folder_report r;
+    bool escaped = false;
+    r.err = "gpsum: " + line_name(list.list_name(), escaped) + ": " + e.problem + "\n";
+    r.status = 1;
+    return r;
 }
+
+// A run has the folder and one file open at a time; one more is kept for
+// the folder listing that looks for a name in another case.
+constexpr unsigned long files_per_run = 3;
+// The standard streams, the list, and room for the C library.
+constexpr unsigned long files_reserved = 16;
 
 }  // namespace
 
-batch_totals run_batch(folder_list& list, const options& opts, folder_work work) {
-    batch_totals totals;
-    unsigned jobs = opts.jobs != 0 ? opts.jobs : default_jobs();
-    std::string folder;
-    if (jobs == 1) {
-        while (list.next(folder)) emit(work(folder, opts), totals);
-        return totals;
+unsigned pool_size(unsigned jobs, unsigned long open_file_limit) {
+    if (jobs == 0) {
+        jobs = std::thread::hardware_concurrency();
+        if (jobs == 0) jobs = 1;
     }
+    if (open_file_limit == 0) return jobs;
+    unsigned long room = open_file_limit > files_reserved ? (open_file_limit - files_reserved) / files_per_run : 0;
+    return static_cast<unsigned>(std::clamp<unsigned long>(room, 1, jobs));
+}
 
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work) {
+    batch_totals totals;
     // Every thread holds the interrupting signals, which the watch takes: on
-    // one, no worker takes another folder, the runs under way end, and the
-    // signal then takes effect, so that none leaves an emptied izvads.txt.
+    // one, no worker takes another folder and the runs under way end.
     std::atomic<int> busy{0};
     interrupt_watch interrupts(busy);
+    const dos::folder_rules rules = batch_rules(opts, &interrupts);
+    auto perform = [&](const list_entry& e) {
+        return e.problem.empty() ? work(e.folder, opts, rules) : entry_report(list, e);
+    };
+    list_entry entry;
+    if (jobs <= 1) {
+        while (!interrupts.requested() && list.next(entry)) {
+            busy.fetch_add(1);
+            folder_report r = perform(entry);
+            busy.fetch_sub(1);
+            if (!emit(r, totals)) break;
+        }
+        return totals;
+    }
 
     // Folders numbered in list order; slot i % window holds report i until
     // it is printed.  A folder is handed out only while its slot is free.
@@ -55,7 +90,7 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
     auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
         return slots[static_cast<std::size_t>(index % window)];
     };
-    std::deque<std::pair<std::uint64_t, std::string>> queue;
+    std::deque<std::pair<std::uint64_t, list_entry>> queue;
     std::mutex lock;
     std::condition_variable work_ready;
     std::condition_variable report_ready;
@@ -73,10 +108,10 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
                     busy.fetch_sub(1);
                     return;
                 }
-                auto [index, name] = std::move(queue.front());
+                auto [index, e] = std::move(queue.front());
                 queue.pop_front();
                 held.unlock();
-                folder_report r = work(name, opts);
+                folder_report r = perform(e);
                 held.lock();
                 slot(index) = std::move(r);
                 busy.fetch_sub(1);
@@ -88,23 +123,32 @@ batch_totals run_batch(folder_list& list, const options& opts, folder_work work)
     std::uint64_t handed = 0;
     std::uint64_t printed = 0;
     bool list_done = false;
+    bool reporting = true;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        // Print what is ready, in order.
+        // Print what is ready, in order; once a report could not be
+        // written, the rest are only waited for.
         while (printed < handed && slot(printed).has_value()) {
             folder_report r = std::move(*slot(printed));
             slot(printed).reset();
             ++printed;
             held.unlock();
-            emit(r, totals);
+            if (reporting) reporting = emit(r, totals);
             held.lock();
+        }
+        if (!reporting) {
+            // The runs under way end; nothing more is handed out.
+            no_more = true;
+            queue.clear();
+            work_ready.notify_all();
+            break;
         }
         if (!list_done && handed - printed < window) {
             held.unlock();
-            bool got = list.next(folder);
+            bool got = !interrupts.requested() && list.next(entry);
             held.lock();
             if (got) {
-                queue.emplace_back(handed++, std::move(folder));
+                queue.emplace_back(handed++, std::move(entry));
                 work_ready.notify_one();
             } else {
                 list_done = true;

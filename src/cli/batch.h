@@ -13,17 +13,25 @@
 
 namespace gpsum::cli {
 
-using folder_work = folder_report (*)(const std::string& folder, const options& opts);
+using folder_work = folder_report (*)(const std::string& folder, const options& opts,
+                                      const dos::folder_rules& rules);
 
 struct batch_totals {
     std::uint64_t folders = 0;
     std::uint64_t failed = 0;  // reports with a status other than 0
     int highest_status = 0;
+    // The host's error number of the first report that could not be
+    // written; the batch stops there.  0 when all went out.
+    int report_error = 0;
 };
 
-// Runs work on every folder of the list with opts.jobs workers (0: one per
-// processor), writing each report to the standard output and error in list
-// order.
-batch_totals run_batch(folder_list& list, const options& opts, folder_work work);
+// The workers to start: jobs (0: one per processor), fewer when the open
+// file limit could not give each its files.
+unsigned pool_size(unsigned jobs, unsigned long open_file_limit);
+
+// Runs work on every folder of the list with jobs workers, writing each
+// report to the standard output and error in list order.  A signal stops
+// the batch as the interrupt watch says.
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work);
 
 }  // namespace gpsum::cli

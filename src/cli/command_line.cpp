@@ -4,9 +4,11 @@
 #include "cli/explain.h"
 #include "cli/folder_list.h"
 #include "cli/options.h"
+#include "cli/text_forms.h"
 #include "platform/process.h"
 #include "progression/fp_environment.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -68,25 +70,38 @@ int usage_error(const std::string& message) {
     return usage_status;
 }
 
+std::string shown_name(const std::string& name) {
+    bool escaped = false;
+    return line_name(name, escaped);
+}
+
 int batch(const options& opts) {
     std::vector<std::string> named = opts.folders;
     if (named.empty() && opts.files_from.empty()) named.push_back(".");
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
     if (!list.open()) {
-        std::fprintf(stderr, "gpsum: %s: %s\n", opts.files_from.c_str(), std::strerror(list.error()));
+        std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         return usage_status;
     }
-    batch_totals totals = run_batch(list, opts, opts.what == mode::check ? check_folder : run_folder);
+    unsigned long limit = open_file_limit();
+    unsigned jobs = pool_size(opts.jobs, limit);
+    if (opts.jobs != 0 && jobs < opts.jobs)
+        std::fprintf(stderr, "gpsum: %u jobs lowered to %u: at most %lu open files\n", opts.jobs, jobs, limit);
+    batch_totals totals = run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder);
     int status = opts.what == mode::check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
     if (list.error() != 0) {
-        std::fprintf(stderr, "gpsum: %s: %s\n", opts.files_from.c_str(), std::strerror(list.error()));
+        std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         if (status == 0) status = 1;
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
+    if (totals.report_error != 0) {
+        std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(totals.report_error));
+        return status == 0 ? 1 : status;
+    }
     if (opts.what == mode::check && totals.failed != 0 && !opts.status_only)
         std::fprintf(stderr, "gpsum: WARNING: %llu of %llu results did NOT match\n",
                      static_cast<unsigned long long>(totals.failed), static_cast<unsigned long long>(totals.folders));
-    return status;
+    return std::fflush(stderr) == 0 || status != 0 ? status : 1;
 }
 
 }  // namespace
@@ -108,6 +123,7 @@ int command_line(int argc, char** argv) {
         break;
     }
     ignore_write_signals();
+    guard_standard_streams();
     if (!fp_install()) {
         std::fprintf(stderr, "gpsum: cannot install the floating-point fault handler\n");
         return 1;

@@ -2,11 +2,13 @@
 
 #include "cli/capture_files.h"
 #include "cli/exact_decimal.h"
+#include "cli/folder_job.h"
 #include "cli/text_forms.h"
 #include "numfiles/filestream.h"
 #include "platform/process.h"
 #include "progression/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -123,19 +125,22 @@ struct explanation {
 }  // namespace
 
 int explain_folder(const std::string& folder, const options& opts) {
-    folder_files ff(folder.c_str());
+    folder_files ff(folder.c_str(), batch_rules(opts, nullptr));
+    bool escaped = false;
     if (!ff.ok()) {
-        std::fprintf(stderr, "gpsum: %s: %s\n", folder.c_str(), std::strerror(ff.error()));
+        std::fprintf(stderr, "gpsum: %s: %s\n", line_name(folder, escaped).c_str(), std::strerror(ff.error()));
         return 1;
     }
     capture_files capture(ff.files());
     run_trace t;
     outcome o = run(capture, &t);
+    std::string refusal;
+    apply_refusal(o, refusal, ff.files());
     bool stopped = o.stop.fault_index != 0;
     auto reached = [&](step s) { return static_cast<int>(t.at) > static_cast<int>(s); };
 
     explanation e;
-    e.add("folder", folder);
+    e.add("folder", opts.json ? folder : line_name(folder, escaped));
     if (!o.input_opened) {
         std::string why = !o.input_candidates.empty() ? "ambiguous: " + o.input_candidates
                                                       : std::string(dos_error_text(o.input_error));
@@ -222,7 +227,10 @@ int explain_folder(const std::string& folder, const options& opts) {
         for (const auto& line : e.lines) width = std::max(width, line.first.size());
         for (const auto& [label, text] : e.lines) out += label + ":" + std::string(width + 2 - label.size(), ' ') + text + "\n";
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(errno));
+        return o.status == 0 ? 1 : o.status;
+    }
     return o.status;
 }
 

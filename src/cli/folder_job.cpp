@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "progression/run.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gpsum::cli {
@@ -61,10 +62,14 @@ outcome folder_missing(int error) {
 // What the folder's izvads.txt (in whatever case) holds, if it has one.
 struct found_output {
     bool present = false;
-    bool directory = false;
+    std::string problem;  // why its bytes are not known, when present
     std::string name = output_name;
-    std::string bytes;
+    std::string bytes;    // the first bytes, enough to tell any result apart
+    std::int64_t size = 0;
 };
+
+// A result has fewer than 32 characters; what is shown of a file is cut there.
+constexpr std::size_t shown_bytes = 32;
 
 found_output read_output(dos::file_services& files) {
     found_output f;
@@ -72,35 +77,88 @@ found_output read_output(dos::file_services& files) {
     if (!attributes.ok() && attributes.error == dos::error_file_not_found) {
         folder_names names(files);
         const folder_names::found& other = names.other_case(output_name);
+        if (other.kind == folder_names::match::several) {
+            f.present = true;
+            f.problem = std::string(output_name) + " is ambiguous: " + other.candidates;
+            return f;
+        }
         if (other.kind != folder_names::match::one) return f;
         f.name = other.name;
         attributes = files.get_attributes(f.name.c_str());
     }
-    if (!attributes.ok()) return f;
+    if (!attributes.ok()) {
+        if (attributes.error != dos::error_file_not_found) {
+            f.present = true;
+            f.problem = file_error(f.name, attributes.error);
+        }
+        return f;
+    }
     f.present = true;
     if ((attributes.value & dos::attribute_directory) != 0) {
-        f.directory = true;
+        f.problem = f.name + " is a directory";
         return f;
     }
     dos::result opened = files.open(f.name.c_str(), dos::access::read_only);
-    if (!opened.ok()) return f;
+    if (!opened.ok()) {
+        f.problem = file_error(f.name, opened.error);
+        return f;
+    }
     auto handle = static_cast<std::int16_t>(opened.value);
-    // Enough to tell any result from what is there, and to show it.
-    char block[512];
-    while (f.bytes.size() < 4096) {
-        dos::result got = files.read(handle, block, sizeof block);
-        if (!got.ok() || got.value <= 0) break;
+    // A run writing the file holds it alone until its close.
+    files.lock_for_reading(handle);
+    char block[2 * shown_bytes];
+    while (f.bytes.size() < sizeof block) {
+        dos::result got = files.read(handle, block, static_cast<std::uint16_t>(sizeof block - f.bytes.size()));
+        if (!got.ok()) {
+            f.problem = file_error(f.name, got.error);
+            break;
+        }
+        if (got.value <= 0) break;
         f.bytes.append(block, static_cast<std::size_t>(got.value));
+    }
+    f.size = static_cast<std::int64_t>(f.bytes.size());
+    if (f.bytes.size() > shown_bytes) {
+        dos::result end = files.seek(handle, 0, dos::origin::end);
+        if (end.ok()) f.size = end.value;
     }
     files.close(handle);
     return f;
 }
 
+// The found bytes as a report shows them: the first 32, then "..." and the size.
+std::string shown(const found_output& f) {
+    if (f.bytes.size() <= shown_bytes) return quoted_bytes(f.bytes);
+    return quoted_bytes(std::string_view(f.bytes).substr(0, shown_bytes)) + "... (" + std::to_string(f.size) +
+           " bytes)";
+}
+
 }  // namespace
 
-folder_report run_folder(const std::string& folder, const options& opts) {
+// A run whose input could not be opened or read for want of resources, or
+// (confined) was no regular file, has no result: its services refused to
+// write one.  Its outcome says so, whatever the run made of the rest.
+void apply_refusal(outcome& o, std::string& reason, dos::file_services& files) {
+    int refused = files.folder_refusal();
+    if (refused == dos::error_none) return;
+    o.status = 1;
+    o.stop = stop_report{};
+    o.text[0] = '\0';
+    o.text_length = 0;
+    reason = o.input_opened ? file_error(o.input_name, refused) : failure_reason(o);
+}
+
+dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
+    dos::folder_rules rules;
+    rules.confined = true;
+    rules.follow_symlinks = opts.follow_symlinks;
+    rules.replace = opts.replace;
+    rules.watch = watch;
+    return rules;
+}
+
+folder_report run_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules) {
     folder_report r;
-    folder_files ff(folder.c_str());
+    folder_files ff(folder.c_str(), rules);
     outcome o;
     std::string reason;
     if (!ff.ok()) {
@@ -109,6 +167,7 @@ folder_report run_folder(const std::string& folder, const options& opts) {
     } else {
         o = run(ff.files());
         if (o.status != 0) reason = reason_of(o, ff.files());
+        apply_refusal(o, reason, ff.files());
     }
     r.status = o.status;
     if (opts.json) {
@@ -120,9 +179,9 @@ folder_report run_folder(const std::string& folder, const options& opts) {
     return r;
 }
 
-folder_report check_folder(const std::string& folder, const options& opts) {
+folder_report check_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules) {
     folder_report r;
-    folder_files ff(folder.c_str());
+    folder_files ff(folder.c_str(), rules);
     outcome o;
     std::string reason;
     std::string verdict;
@@ -137,35 +196,43 @@ folder_report check_folder(const std::string& folder, const options& opts) {
         capture_files capture(ff.files());
         o = run(capture);
         if (o.status != 0) reason = reason_of(o, ff.files());
-        expected = capture.captured();
+        apply_refusal(o, reason, ff.files());
+        // Taken before izvads.txt is read: that read is no input.
+        bool refused = ff.files().folder_refusal() != dos::error_none;
+        if (!refused) expected = capture.captured();
         found = read_output(ff.files());
         o.output_name = found.name;
-        if (o.stop.fault_index != 0) {
+        if (reason.empty()) reason = found.problem;
+        std::string gives = ", gives " + quoted_bytes(expected) + ")";
+        if (refused) {
+            verdict = "FAILED (" + reason + ")";
+        } else if (o.stop.fault_index != 0) {
             ok = true;
             verdict = std::string("OK (stops: ") + o.stop.message() + ")";
         } else if (!o.input_opened || o.input_read_error || o.setup_failed) {
             verdict = "FAILED (" + reason + ")";
         } else if (!found.present) {
-            verdict = "FAILED (no " + found.name + ", gives " + quoted_bytes(expected) + ")";
-        } else if (found.directory) {
-            verdict = "FAILED (" + found.name + " is a directory, gives " + quoted_bytes(expected) + ")";
+            verdict = "FAILED (no " + found.name + gives;
+        } else if (!found.problem.empty()) {
+            verdict = "FAILED (" + found.problem + gives;
         } else if (found.bytes == expected) {
             ok = true;
             verdict = "OK";
         } else {
-            std::string shown = found.bytes.size() > 64 ? found.bytes.substr(0, 64) : found.bytes;
-            verdict = "FAILED (has " + quoted_bytes(shown) + (found.bytes.size() > 64 ? "..." : "") + ", gives " +
-                      quoted_bytes(expected) + ")";
+            verdict = "FAILED (has " + shown(found) + gives;
         }
     }
     r.status = ok ? 0 : 1;
     if (opts.status_only) return r;
     if (opts.json && (!ok || !opts.quiet)) {
         bool stopped = o.stop.fault_index != 0;
+        bool known = found.present && found.problem.empty();
         std::string line = json_common(folder, o, reason);
         line += std::string(",\"ok\":") + (ok ? "true" : "false");
         line += ",\"expected\":" + json_or_null(!stopped && o.input_opened && !expected.empty(), expected);
-        line += ",\"found\":" + json_or_null(found.present && !found.directory, found.bytes);
+        line += ",\"found\":" +
+                json_or_null(known, std::string_view(found.bytes).substr(0, std::min(found.bytes.size(), shown_bytes)));
+        line += ",\"found_size\":" + (known ? std::to_string(found.size) : std::string("null"));
         r.out = line + "}\n";
     } else if (!opts.json && (!ok || !opts.quiet)) {
         add_text_line(r.out, folder, ": " + verdict);

@@ -2,11 +2,20 @@
 // a list read as it goes, so that a list of any length takes flat memory.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace gpsum::cli {
+
+// One entry: a folder, or, when problem is set, an entry that names none
+// ("entry 17 is longer than 4096 bytes"), for a report of its own.
+struct list_entry {
+    std::string folder;
+    std::string problem;
+    bool operator==(const list_entry&) const = default;
+};
 
 class folder_list {
 public:
@@ -17,15 +26,25 @@ public:
     folder_list(const folder_list&) = delete;
     folder_list& operator=(const folder_list&) = delete;
 
+    // No entry names a path longer than this: a longer one is a problem,
+    // skipped to its end in constant memory.
+    static constexpr std::size_t longest_entry =
+#if defined(_WIN32)
+        32 * 1024;
+#else
+        4096;
+#endif
+
     // false when the list cannot be opened; error() says why.
     bool open();
-    // The next folder; false at the end of the list (or a read error).
-    bool next(std::string& folder);
+    // The next entry; false at the end of the list (or a read error).
+    bool next(list_entry& entry);
     int error() const { return error_; }
     const std::string& list_name() const { return list_name_; }
 
 private:
     bool fill();
+    bool take(const char* bytes, std::size_t size, list_entry& entry);
 
     std::vector<std::string> named_;
     std::size_t named_next_ = 0;
@@ -34,13 +53,19 @@ private:
     int fd_ = -1;
     bool owned_ = false;
     bool at_end_ = false;
+    bool skipping_ = false;  // within an entry too long to keep
+    std::uint64_t entries_ = 0;
     int error_ = 0;
     std::vector<char> block_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 };
 
+// The problem of one entry of a list, or empty when it names a folder; the
+// one rule for folder_list and split_list.
+std::string entry_problem(const char* bytes, std::size_t size, bool null_separated, std::uint64_t number);
+
 // Splits bytes into entries as folder_list does; for the fuzz target.
-std::vector<std::string> split_list(const std::string& bytes, bool null_separated);
+std::vector<list_entry> split_list(const std::string& bytes, bool null_separated);
 
 }  // namespace gpsum::cli

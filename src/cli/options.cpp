@@ -91,6 +91,11 @@ parsed parse_options(int argc, const char* const* argv) {
         } else if (a == "--quiet" || a == "-q") {
             if (o.what != mode::check) return fail("option '" + a + "' is only for check");
             o.quiet = true;
+        } else if (a == "--follow-symlinks") {
+            o.follow_symlinks = true;
+        } else if (a == "--replace") {
+            if (o.what != mode::run) return fail("option '--replace' is only for run");
+            o.replace = true;
         } else if (a == "--status") {
             if (o.what != mode::check) return fail("option '--status' is only for check");
             o.status_only = true;

@@ -16,6 +16,8 @@ struct options {
     bool json = false;
     bool quiet = false;           // check: only the failures
     bool status_only = false;     // check: nothing printed
+    bool follow_symlinks = false; // a link to a regular file counts as that file
+    bool replace = false;         // run: izvads.txt replaced through a renamed temporary
     std::vector<std::string> folders;
 };
 

@@ -7,13 +7,29 @@
 namespace gpsum::cli {
 
 std::string line_name(std::string_view name, bool& escaped) {
-    escaped = name.find_first_of("\\\n") != std::string_view::npos;
+    // Control characters never reach a terminal as they are: a name could
+    // move the cursor or rewrite the line.
+    auto plain = [](unsigned char c) { return c != '\\' && c >= 0x20 && c != 0x7F; };
+    escaped = false;
+    for (char c : name) escaped = escaped || !plain(static_cast<unsigned char>(c));
     if (!escaped) return std::string(name);
     std::string out;
-    for (char c : name) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (plain(c)) {
+                out += ch;
+            } else {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            }
+        }
     }
     return out;
 }
@@ -117,20 +133,30 @@ const char* dos_error_text(int error) {
     case dos::error_access_denied: return "Permission denied";
     case dos::error_invalid_handle: return "Bad file descriptor";
     case dos::error_file_exists: return "File exists";
+    case dos::error_not_enough_memory: return "Cannot allocate memory";
+    case dos::error_symbolic_link: return "a symbolic link";
+    case dos::error_fifo: return "a FIFO";
+    case dos::error_socket: return "a socket";
+    case dos::error_device: return "a device";
     default: return "Input/output error";
     }
+}
+
+std::string file_error(const std::string& name, int error) {
+    if (dos::not_regular(error)) return name + " is " + dos_error_text(error);
+    return name + ": " + dos_error_text(error);
 }
 
 std::string failure_reason(const outcome& o) {
     if (o.setup_failed) return "cannot install the floating-point fault handler";
     if (o.stop.fault_index != 0) return std::string("Floating point error: ") + o.stop.message() + ".";
     if (!o.input_candidates.empty()) return "ievads.txt is ambiguous: " + o.input_candidates;
-    if (!o.input_opened) return o.input_name + ": " + dos_error_text(o.input_error);
+    if (!o.input_opened) return file_error(o.input_name, o.input_error);
     if (o.input_read_error) return o.input_name + ": read error; the input ended there";
     switch (o.output) {
     case output_fate::read_only: return o.output_name + " is read-only";
     case output_fate::directory: return o.output_name + " is a directory";
-    case output_fate::not_openable: return o.output_name + ": " + dos_error_text(o.output_error);
+    case output_fate::not_openable: return file_error(o.output_name, o.output_error);
     case output_fate::write_failed: return o.output_name + ": the result was not written in full";
     case output_fate::close_failed: return o.output_name + ": the close failed";
     case output_fate::ambiguous: return "izvads.txt is ambiguous: " + o.output_candidates;

@@ -9,9 +9,10 @@
 
 namespace gpsum::cli {
 
-// A folder name for a text line.  A name holding a backslash or a line feed
-// is escaped (\\ and \n) and the caller marks its line with a leading
-// backslash, as sha256sum does; other bytes go out as they are.
+// A folder name for a text line.  A name holding a backslash or a control
+// character is escaped (\\, \n, \r, \t, \xHH) and the caller marks its
+// line with a leading backslash, as sha256sum does; other bytes go out as
+// they are.
 std::string line_name(std::string_view name, bool& escaped);
 
 // File bytes quoted for a report: printable ASCII as it is, \" \\ \r \n
@@ -23,8 +24,12 @@ std::string quoted_bytes(std::string_view bytes);
 // Python's surrogateescape reads back to the same bytes).
 std::string json_string(std::string_view bytes);
 
-// The message of a DOS error code, in the words of the host's tools.
+// The message of a DOS error code, in the words of the host's tools; for a
+// file that is not regular, what it is ("a FIFO").
 const char* dos_error_text(int error);
+
+// "NAME: message", or "NAME is a FIFO".
+std::string file_error(const std::string& name, int error);
 
 // Why a run did not end with status 0, for "gpsum: FOLDER: <reason>".
 std::string failure_reason(const outcome& o);

@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gpsum {
+class interrupt_watch;
+}
+
 namespace gpsum::dos {
 
 inline constexpr int error_none = 0;
@@ -19,8 +23,22 @@ inline constexpr int error_path_not_found = 3;
 inline constexpr int error_too_many_open_files = 4;
 inline constexpr int error_access_denied = 5;
 inline constexpr int error_invalid_handle = 6;
+inline constexpr int error_not_enough_memory = 8;
 inline constexpr int error_general_failure = 31;
 inline constexpr int error_file_exists = 80;
+
+// Beyond DOS: a batch refuses what is not a regular file, and says what it
+// is.  DOS never returns codes this high.
+inline constexpr int error_symbolic_link = 0x100;
+inline constexpr int error_fifo = 0x101;
+inline constexpr int error_socket = 0x102;
+inline constexpr int error_device = 0x103;
+
+// The machine ran short (descriptors, memory): nothing about the folder.
+inline bool lacks_resources(int error) {
+    return error == error_too_many_open_files || error == error_not_enough_memory;
+}
+inline bool not_regular(int error) { return error >= error_symbolic_link && error <= error_device; }
 
 inline constexpr std::uint16_t attribute_read_only = 0x01;
 inline constexpr std::uint16_t attribute_directory = 0x10;
@@ -33,6 +51,26 @@ inline constexpr int handle_limit = 256;
 inline constexpr std::int16_t standard_error = 2;
 
 enum class access { read_only = 0, write_only = 1 };
+
+// How a folder's services treat what they find.  The bare run takes the
+// defaults: the folder is the user's own, used as DOS uses it.  A batch
+// meets folders nobody here controls.
+struct folder_rules {
+    // Only regular files are opened (a directory is refused as ever); a
+    // symbolic link, FIFO, socket or device is refused with its own code,
+    // never followed, read, written or waited on.  The handle table is the
+    // run's own, not bounded by the process's descriptor numbers.
+    bool confined = false;
+    // With confined: a symbolic link to a regular file is followed.
+    bool follow_symlinks = false;
+    // A file opened for writing gets its bytes through a temporary file in
+    // the same folder that is renamed over it at the close: a kill leaves
+    // the old bytes or the new.
+    bool replace = false;
+    // Where the runs of a watched batch count themselves in from the
+    // truncation to the close; null: the thread's own signal mask.
+    interrupt_watch* watch = nullptr;
+};
 enum class origin { start = 0, current = 1, end = 2 };
 
 struct result {
@@ -78,6 +116,17 @@ public:
     // The folder's entries, in no particular order (4Eh/4Fh).  false when
     // the folder cannot be read.
     virtual bool list(entry_visitor visit, void* context) = 0;
+
+    // Waits for a shared hold on an open file against the exclusive one
+    // that a writer takes from the truncation to the close, so that a
+    // reader sees the file whole.
+    virtual result lock_for_reading(std::int16_t) { return success(0); }
+
+    // The first failure that ends the folder: the input could not be opened
+    // or read for lack of resources, or (confined) was no regular file.
+    // From then on nothing is created or opened for writing: a folder that
+    // could not be read is never given a result.  error_none while none.
+    virtual int folder_refusal() const { return error_none; }
 
     // Between these two, the process's interrupting signals wait: a file
     // truncated for its result is not left empty by a kill.

@@ -1,11 +1,12 @@
 // Interrupting signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) for a process that
-// runs folders on several threads.  A run holds them on its own thread from
-// the truncation of izvads.txt to its close, but the process would still
-// die of one delivered to another thread.  So while a watch is on, every
-// thread holds them and one watcher thread takes them: once a signal has
-// come and no run is under way any more, the signal takes its usual effect
-// (for these, the end of the process).  The workers take no new folder once
-// one has come.
+// runs many folders.  While a watch is on, every thread holds them and one
+// watcher thread takes them; signals that the caller had set to be ignored
+// stay ignored.  A first signal stops new folders: once the runs under way
+// have ended, or after a second, whichever is first, it takes its usual
+// effect (for these, the end of the process).  A second signal ends the
+// process at once.  Either way no run is cut between the truncation of its
+// izvads.txt and the close: the end waits for those, and a run that comes
+// to a truncation after that point waits there for the end.
 #pragma once
 
 #include <atomic>
@@ -18,13 +19,18 @@ public:
     // starts afterwards) and starts the watcher.  busy counts the runs under
     // way; a worker counts itself in before it looks at requested().
     explicit interrupt_watch(const std::atomic<int>& busy);
-    // Stops the watcher and unblocks the signals.
+    // Stops the watcher and unblocks the signals; a signal that came takes
+    // effect then.
     ~interrupt_watch();
     interrupt_watch(const interrupt_watch&) = delete;
     interrupt_watch& operator=(const interrupt_watch&) = delete;
 
     // True once a signal has come.
     bool requested() const;
+
+    // Around the part of a run from the truncation of a file to its close.
+    void enter_write();
+    void leave_write();
 
 private:
     struct state;

@@ -20,7 +20,7 @@ using host_files = dos::posix_files;
 // while the object lives; the path is looked up once, when it is made.
 class folder_files {
 public:
-    explicit folder_files(const char* path);
+    explicit folder_files(const char* path, dos::folder_rules rules = {});
     ~folder_files();
     folder_files(const folder_files&) = delete;
     folder_files& operator=(const folder_files&) = delete;
@@ -59,5 +59,15 @@ namespace gpsum {
 // Ignores the signals a failed write would raise (a pipe with no reader, a
 // file-size limit), so that such writes come back as errors.
 void ignore_write_signals();
+
+// Gives each of the standard streams (0, 1, 2) that is closed a stand-in
+// that fails as a closed stream does (the null device, opened for the other
+// direction), so that no file of a folder is opened under its number and
+// takes what is written to it.
+void guard_standard_streams();
+
+// The number of files the process may have open, after raising its own
+// limit to the most it is allowed; 0 for no limit.
+unsigned long open_file_limit();
 
 }  // namespace gpsum

@@ -21,32 +21,58 @@ void take_effect(int sig) {
     raise(sig);
 }
 
+// The interrupting signals that the process does not ignore: a caller
+// such as nohup has its reasons.
+sigset_t watched_signals() {
+    sigset_t set = posix::interrupting_signals();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction now;
+        if (sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN)
+            sigdelset(&set, sig);
+    }
+    return set;
+}
+
+constexpr long tick_ns = 20L * 1000 * 1000;
+constexpr int ticks_per_second = 50;
+
 }  // namespace
 
 struct interrupt_watch::state {
     sigset_t before;
     std::atomic<int> signal{0};
     std::atomic<bool> done{false};
+    // Set once the process is to end: no run starts a truncation after it.
+    std::atomic<bool> ending{false};
+    std::atomic<int> writing{0};
     std::thread watcher;
 };
 
 interrupt_watch::interrupt_watch(const std::atomic<int>& busy) : state_(new state) {
-    sigset_t set = posix::interrupting_signals();
+    sigset_t set = watched_signals();
     pthread_sigmask(SIG_BLOCK, &set, &state_->before);
     state* s = state_;
     const std::atomic<int>* runs = &busy;
     s->watcher = std::thread([s, set, runs] {
-        // Woken now and then to see whether the work is done, and, after a
-        // signal, whether the runs under way have ended.
-        const timespec tick{0, 20 * 1000 * 1000};
+        const timespec tick{0, tick_ns};
+        int waited = 0;
         while (!s->done.load()) {
-            if (s->signal.load() != 0) {
-                if (runs->load() == 0) take_effect(s->signal.load());
-                nanosleep(&tick, nullptr);
+            int got = sigtimedwait(&set, nullptr, &tick);
+            int first = s->signal.load();
+            if (got > 0 && first == 0) {
+                s->signal.store(got);
                 continue;
             }
-            int got = sigtimedwait(&set, nullptr, &tick);
-            if (got > 0) s->signal.store(got);
+            if (first == 0) continue;
+            // After a first signal: the runs under way may end for a second;
+            // a second signal, or a run still going after that, ends the
+            // process as soon as no run is between truncation and close.
+            bool at_once = got > 0 || ++waited >= ticks_per_second;
+            if (runs->load() == 0 || at_once) {
+                s->ending.store(true);
+                while (s->writing.load() != 0) nanosleep(&tick, nullptr);
+                take_effect(first);
+            }
         }
     });
 }
@@ -62,5 +88,18 @@ interrupt_watch::~interrupt_watch() {
 }
 
 bool interrupt_watch::requested() const { return state_->signal.load() != 0; }
+
+void interrupt_watch::enter_write() {
+    // Counted in before the look at ending, as the watcher sets ending
+    // before it looks at the count: one of the two sees the other.
+    state_->writing.fetch_add(1);
+    if (!state_->ending.load()) return;
+    state_->writing.fetch_sub(1);
+    // The process is ending: this run waits for it rather than empty a file.
+    const timespec tick{0, tick_ns};
+    for (;;) nanosleep(&tick, nullptr);
+}
+
+void interrupt_watch::leave_write() { state_->writing.fetch_sub(1); }
 
 }  // namespace gpsum

@@ -5,13 +5,16 @@
 // write bit is clear", and the services refuse it themselves.
 #include "platform/posix/posix_files.h"
 
+#include "platform/interrupts.h"
 #include "platform/posix/interrupting_signals.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +37,9 @@ int error_from_errno(int e) {
     case ELOOP: return error_path_not_found;
     case EMFILE:
     case ENFILE: return error_too_many_open_files;
+    case ENOMEM:
+    case EAGAIN:
+    case ENOBUFS: return error_not_enough_memory;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -55,13 +61,54 @@ std::uint16_t attributes_of(const struct stat& st) {
     return attributes;
 }
 
+// What a file that is neither regular nor a directory is.
+int kind_error(mode_t mode) {
+    if (S_ISLNK(mode)) return error_symbolic_link;
+    if (S_ISFIFO(mode)) return error_fifo;
+    if (S_ISSOCK(mode)) return error_socket;
+    return error_device;
+}
+
+// Why a confined open failed where the name is no regular file: O_NOFOLLOW
+// refuses a link with ELOOP, a FIFO with no reader and a socket give ENXIO
+// to an open for writing.  The name is looked at again to say which.
+int confined_open_error(int directory, const char* name, int e) {
+    if (e != ELOOP && e != ENXIO && e != EOPNOTSUPP) return error_from_errno(e);
+    struct stat st;
+    if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return error_from_errno(e);
+    return kind_error(st.st_mode);
+}
+
+int open_at(int directory, const char* name, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::openat(directory, name, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void lock_file(int fd, int how) {
+    // Where the file system has no locks the file is used as it is.
+    while (::flock(fd, how) != 0 && errno == EINTR) {
+    }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 }  // namespace
 
-posix_files::posix_files(int directory_fd) : directory_(directory_fd) {}
+posix_files::posix_files(int directory_fd, folder_rules rules) : directory_(directory_fd), rules_(rules) {}
 
 posix_files::~posix_files() {
-    for (handle_record& r : records_)
-        if (r.fd >= 0) ::close(r.fd);
+    for (handle_record& r : records_) {
+        if (r.fd < 0) continue;
+        // A temporary that never reached its close is not left behind.
+        if (r.replacing) {
+            std::string temporary = "." + r.replaces + ".gpsum-tmp";
+            ::unlinkat(directory_, temporary.c_str(), 0);
+        }
+        ::close(r.fd);
+    }
     if (holding_) release_interrupts();
     std::free(ahead_.data);
 }
@@ -73,7 +120,9 @@ posix_files::handle_record* posix_files::record_of(std::int16_t handle) {
 }
 
 // A descriptor beyond the 16-bit handle table is given back: DOS would have
-// had no free handle.  So is one beyond this object's table.
+// had no free handle.  So is one beyond this object's table.  Confined, the
+// table is the run's alone: its descriptors' numbers are the process's
+// business, bounded only by the 16-bit handle.
 result posix_files::adopt(int fd, bool reads_ahead) {
     handle_record* free_record = nullptr;
     for (handle_record& r : records_) {
@@ -82,11 +131,13 @@ result posix_files::adopt(int fd, bool reads_ahead) {
             break;
         }
     }
-    if (fd >= handle_limit || free_record == nullptr) {
+    int bound = rules_.confined ? INT16_MAX : handle_limit;
+    if (fd >= bound || free_record == nullptr) {
         ::close(fd);
         return failure(error_too_many_open_files);
     }
-    *free_record = handle_record{fd, false, false};
+    *free_record = handle_record{};
+    free_record->fd = fd;
     // One handle at a time reads ahead; the others read as asked.
     bool ahead_taken = false;
     for (const handle_record& r : records_) ahead_taken = ahead_taken || r.reads_ahead;
@@ -102,23 +153,39 @@ unsigned posix_files::held(const handle_record* r) const {
     return r != nullptr && r->reads_ahead ? ahead_.end - ahead_.start : 0;
 }
 
+// An input refused for a reason that is not the folder's own, or (confined)
+// because it is no regular file, ends the folder: see folder_refusal.
+result posix_files::refuse_input(int error) {
+    if (refusal_ == error_none && (lacks_resources(error) || not_regular(error))) refusal_ = error;
+    return failure(error);
+}
+
 result posix_files::get_attributes(const char* name) {
     struct stat st;
-    if (::fstatat(directory_, name, &st, 0) != 0) return errno_failure();
+    // Confined, a link is looked at itself: what it names may be outside.
+    int flags = rules_.confined && !rules_.follow_symlinks ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(directory_, name, &st, flags) != 0) return errno_failure();
     return success(attributes_of(st));
 }
 
 result posix_files::open(const char* name, access mode) {
-    int flags = (mode == access::read_only ? O_RDONLY : O_WRONLY) | O_NOCTTY | O_CLOEXEC;
-    int fd;
-    do fd = ::openat(directory_, name, flags);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno_failure();
+    bool reading = mode == access::read_only;
+    if (!reading && refusal_ != error_none) return failure(refusal_);
+    int flags = (reading ? O_RDONLY : O_WRONLY) | O_NOCTTY | O_CLOEXEC;
+    // Confined, nothing waits: a FIFO opens at once (or not at all), and is
+    // then refused for what it is.
+    if (rules_.confined) flags |= O_NONBLOCK | (rules_.follow_symlinks ? 0 : O_NOFOLLOW);
+    int fd = open_at(directory_, name, flags);
+    if (fd < 0) {
+        int e = errno;
+        int error = rules_.confined ? confined_open_error(directory_, name, e) : error_from_errno(e);
+        return reading ? refuse_input(error) : failure(error);
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
-        return failure(error_from_errno(e));
+        return reading ? refuse_input(error_from_errno(e)) : failure(error_from_errno(e));
     }
     // Checked on the open descriptor, so that the name cannot change between
     // the check and the use.
@@ -129,18 +196,86 @@ result posix_files::open(const char* name, access mode) {
         ::close(fd);
         return failure(error_access_denied);
     }
-    return adopt(fd, mode == access::read_only);
+    if (rules_.confined && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        int error = kind_error(st.st_mode);
+        return reading ? refuse_input(error) : failure(error);
+    }
+    if (!reading && rules_.replace) {
+        ::close(fd);
+        return open_temporary(name, &st);
+    }
+    // A writer holds the file alone from before its truncation to its
+    // close, so that no other run or check sees it half made.
+    if (!reading) lock_file(fd, LOCK_EX);
+    result handle = adopt(fd, reading);
+    if (reading && !handle.ok()) return refuse_input(handle.error);
+    return handle;
 }
 
 result posix_files::create(const char* name) {
-    int fd;
-    do fd = ::openat(directory_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    if (refusal_ != error_none) return failure(refusal_);
+    if (rules_.replace) return open_temporary(name, nullptr);
+    int fd = open_at(directory_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno_failure();
+    lock_file(fd, LOCK_EX);
     result handle = adopt(fd, false);
     // A file made only to be refused a handle is not left behind.
     if (!handle.ok()) ::unlinkat(directory_, name, 0);
     return handle;
+}
+
+// The file that takes name's new bytes, ".NAME.gpsum-tmp" beside it, made
+// anew and held alone (a second run on the folder waits for it); one that
+// an earlier run left, or that is no regular file, is removed first.  It
+// gets the mode and, for root, the owner of the file it replaces.
+result posix_files::open_temporary(const char* name, const struct stat* replaced) {
+    std::string temporary = std::string(".") + name + ".gpsum-tmp";
+    const char* t = temporary.c_str();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int fd = open_at(directory_, t, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return errno_failure();
+        bool ours = fd >= 0;
+        if (!ours) {
+            // Left by a run that is gone, or held by one under way: wait for
+            // its hold, then remove it if it is still there.
+            fd = open_at(directory_, t, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno == ENOENT) continue;
+                if (errno == EISDIR || ::unlinkat(directory_, t, 0) != 0) return errno_failure();
+                continue;
+            }
+        }
+        lock_file(fd, LOCK_EX);
+        struct stat held_st, named_st;
+        bool still_named = ::fstat(fd, &held_st) == 0 && ::fstatat(directory_, t, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           same_file(held_st, named_st);
+        if (!ours || !still_named) {
+            if (still_named) ::unlinkat(directory_, t, 0);
+            ::close(fd);
+            continue;
+        }
+        if (replaced != nullptr) {
+            bool kept = ::fchmod(fd, replaced->st_mode & 07777) == 0;
+            if (kept && ::geteuid() == 0) kept = ::fchown(fd, replaced->st_uid, replaced->st_gid) == 0;
+            if (!kept) {
+                int e = errno;
+                ::unlinkat(directory_, t, 0);
+                ::close(fd);
+                return failure(error_from_errno(e));
+            }
+        }
+        result handle = adopt(fd, false);
+        if (!handle.ok()) {
+            ::unlinkat(directory_, t, 0);
+            return handle;
+        }
+        handle_record* r = record_of(static_cast<std::int16_t>(fd));
+        r->replacing = true;
+        r->replaces = name;
+        return handle;
+    }
+    return failure(error_access_denied);
 }
 
 result posix_files::remove(const char* name) {
@@ -171,7 +306,7 @@ result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count)
                 // the caller's position (nothing is held); later requests go
                 // to the system as asked.
                 ahead_.direct = true;
-                return errno_failure();
+                return refuse_input(error_from_errno(errno));
             }
             ahead_.start = 0;
             ahead_.end = static_cast<unsigned>(n);
@@ -182,19 +317,24 @@ result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count)
         return success(static_cast<std::int32_t>(part));
     }
     ssize_t n = system_read(handle, buffer, count);
-    if (n < 0) return errno_failure();
+    if (n < 0) return refuse_input(error_from_errno(errno));
     return success(static_cast<std::int32_t>(n));
 }
 
 result posix_files::write(std::int16_t handle, const void* buffer, std::uint16_t count) {
+    handle_record* r = record_of(handle);
     if (count == 0) {
         off_t here = ::lseek(handle, 0, SEEK_CUR);
-        if (here < 0 || ::ftruncate(handle, here) != 0) return errno_failure();
+        if (here < 0 || ::ftruncate(handle, here) != 0) {
+            if (r != nullptr) r->write_failed = true;
+            return errno_failure();
+        }
         return success(0);
     }
     ssize_t n;
     do n = ::write(handle, buffer, count);
     while (n < 0 && errno == EINTR);
+    if (r != nullptr && n != count) r->write_failed = true;
     if (n < 0) return errno_failure();
     return success(static_cast<std::int32_t>(n));
 }
@@ -212,10 +352,23 @@ result posix_files::seek(std::int16_t handle, std::int32_t offset, origin from) 
 
 result posix_files::close(std::int16_t handle) {
     handle_record* r = record_of(handle);
+    int error = error_none;
+    if (r != nullptr && r->replacing) {
+        // The new bytes reach the disk before the name does, so that a
+        // power cut leaves the old file or the new one.
+        std::string temporary = "." + r->replaces + ".gpsum-tmp";
+        bool whole = !r->write_failed && ::fsync(handle) == 0 &&
+                     ::renameat(directory_, temporary.c_str(), directory_, r->replaces.c_str()) == 0;
+        if (!whole) {
+            error = r->write_failed ? error_general_failure : error_from_errno(errno);
+            ::unlinkat(directory_, temporary.c_str(), 0);
+        }
+    }
     if (r != nullptr) *r = handle_record{};
     // Linux releases the descriptor even when close reports an error, so it
     // is never retried.
     if (::close(handle) != 0) return errno_failure();
+    if (error != error_none) return failure(error);
     return success(0);
 }
 
@@ -228,6 +381,10 @@ void posix_files::mark_end_of_data(std::int16_t handle) {
     if (handle_record* r = record_of(handle)) r->end_mark = true;
 }
 
+result posix_files::lock_for_reading(std::int16_t handle) {
+    lock_file(handle, LOCK_SH);
+    return success(0);
+}
 bool posix_files::list(entry_visitor visit, void* context) {
     int fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -261,6 +418,13 @@ bool posix_files::list(entry_visitor visit, void* context) {
 
 void posix_files::hold_interrupts() {
     if (holding_) return;
+    // In a watched batch every thread holds the signals already: the watch
+    // only needs to know that this run is between truncation and close.
+    if (rules_.watch != nullptr) {
+        rules_.watch->enter_write();
+        holding_ = true;
+        return;
+    }
     sigset_t set = posix::interrupting_signals();
     holding_ = ::pthread_sigmask(SIG_BLOCK, &set, &before_hold_) == 0;
 }
@@ -268,6 +432,10 @@ void posix_files::hold_interrupts() {
 void posix_files::release_interrupts() {
     if (!holding_) return;
     holding_ = false;
+    if (rules_.watch != nullptr) {
+        rules_.watch->leave_write();
+        return;
+    }
     // What arrived meanwhile is delivered now.
     ::pthread_sigmask(SIG_SETMASK, &before_hold_, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 
 #include <csignal>
+#include <string>
 #include <fcntl.h>
 
 namespace gpsum::dos {
@@ -12,7 +13,7 @@ class posix_files final : public file_services {
 public:
     // Names are looked up in the directory open as directory_fd (not owned);
     // AT_FDCWD, the default, is the current directory.
-    explicit posix_files(int directory_fd = AT_FDCWD);
+    explicit posix_files(int directory_fd = AT_FDCWD, folder_rules rules = {});
     ~posix_files();
     posix_files(const posix_files&) = delete;
     posix_files& operator=(const posix_files&) = delete;
@@ -29,6 +30,8 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
+    result lock_for_reading(std::int16_t handle) override;
+    int folder_refusal() const override { return refusal_; }
     void hold_interrupts() override;
     void release_interrupts() override;
 
@@ -52,14 +55,23 @@ private:
         int fd = -1;
         bool end_mark = false;
         bool reads_ahead = false;
+        // Writing through a temporary file (rules.replace): renamed over
+        // this name at the close, unless a write failed.
+        bool replacing = false;
+        bool write_failed = false;
+        std::string replaces;
     };
     static constexpr int record_count = 8;
 
     handle_record* record_of(std::int16_t handle);
     result adopt(int fd, bool reads_ahead);
     unsigned held(const handle_record* r) const;
+    result refuse_input(int error);
+    result open_temporary(const char* name, const struct stat* replaced);
 
     int directory_;
+    folder_rules rules_;
+    int refusal_ = error_none;
     handle_record records_[record_count];
     read_ahead ahead_;
     bool holding_ = false;

@@ -36,8 +36,33 @@ void ignore_write_signals() {
 }  // namespace gpsum
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
 namespace gpsum {
+
+void guard_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number, which is this one: the lower are open.
+        int opened = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+unsigned long open_file_limit() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<unsigned long>(limit.rlim_cur);
+}
 
 namespace {
 
@@ -57,7 +82,8 @@ int open_folder(const char* path, int& error) {
 
 }  // namespace
 
-folder_files::folder_files(const char* path) : fd_(open_folder(path, error_)), files_(fd_) {}
+folder_files::folder_files(const char* path, dos::folder_rules rules)
+    : fd_(open_folder(path, error_)), files_(fd_, rules) {}
 
 folder_files::~folder_files() {
     if (fd_ >= 0) ::close(fd_);

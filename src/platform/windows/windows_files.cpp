@@ -219,11 +219,16 @@ namespace gpsum {
 // Windows raises no signal for a failed write.
 void ignore_write_signals() {}
 
+// Files are opened as handles, never under the numbers of the C library's
+// streams, and handles have no limit of their own.
+void guard_standard_streams() {}
+unsigned long open_file_limit() { return 0; }
+
 }  // namespace gpsum
 
 namespace gpsum {
 
-folder_files::folder_files(const char* path) : files_(path) {
+folder_files::folder_files(const char* path, dos::folder_rules) : files_(path) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) error_ = ENOENT;
     else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) error_ = ENOTDIR;
@@ -243,5 +248,7 @@ struct interrupt_watch::state {};
 interrupt_watch::interrupt_watch(const std::atomic<int>&) : state_(nullptr) {}
 interrupt_watch::~interrupt_watch() = default;
 bool interrupt_watch::requested() const { return false; }
+void interrupt_watch::enter_write() {}
+void interrupt_watch::leave_write() {}
 
 }  // namespace gpsum
