@@ -1,0 +1,191 @@
+// gpsum explain read whole, line by line, for inputs that stop or take the
+// power loops' shortcuts; and folder names in the JSON reports, kept as
+// UTF-8 where they are UTF-8 and escaped byte by byte where they are not.
+#include "gpsum_process.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace gpsum_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The modes write text: on Windows its line ends are CR LF, which the
+// comparisons here leave out.
+run_result run_text(const temp_dir& root, const temp_dir& capture, const std::vector<std::string>& words) {
+    run_result r = run_gpsum(root.path().string(), capture, words);
+#ifdef _WIN32
+    for (std::string* text : {&r.out, &r.err}) std::erase(*text, '\r');
+#endif
+    return r;
+}
+
+// A folder under root by the bytes of its name, made through the same
+// narrow calls that gpsum makes to find it.
+void make_folder(const temp_dir& root, const std::string& name, const std::string& input) {
+    std::string path = root.path().string() + "/" + name;
+#ifdef _WIN32
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << name;
+#else
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << name;
+#endif
+    write_file(path + "/ievads.txt", input);
+}
+
+struct explain_row {
+    const char* input;
+    int status;
+    const char* out;  // the whole standard output of gpsum explain f
+};
+
+TEST(explain_whole, every_line_of_the_explanation) {
+    const explain_row rows[] = {
+        // q = 2: jauda = 2^l, and the store of 2^128 overflows at the
+        // 128th step; nothing after the loop is reached, no rez line.
+        {"3 128 1 2 4", 3,
+         "folder:                  f\n"
+         "ievads.txt:              read as ievads.txt\n"
+         "N (ir):                  3  [0x4000 0xC000000000000000]\n"
+         "M (max):                 128  [0x4006 0x8000000000000000]\n"
+         "members read:            3\n"
+         "reading stopped:         at byte offset 11, the end of the data, after the N members\n"
+         "smallest (maz):          1  [0x3FFF 0x8000000000000000]\n"
+         "second smallest (maz2):  2  [0x4000 0x8000000000000000]\n"
+         "ratio (q = maz2 / maz):  2  [0x4000 0x8000000000000000]\n"
+         "stopped:                 in the first power loop (jauda = single(jauda * q)): Overflow\n"
+         "standard error:          \"Floating point error: Overflow.\\r\\nAbnormal program termination\\r\\n\"\n"
+         "izvads.txt:              left as it is; status 3\n"},
+        // N is 1.18973149535723176853e4932, above 2^16384 and so beyond
+        // every extended real: the stop comes before N has a value.
+        {"11897314953572317685328772155310080000e4895 3 1", 3,
+         "folder:          f\n"
+         "ievads.txt:      read as ievads.txt\n"
+         "stopped:         in reading N: Overflow\n"
+         "standard error:  \"Floating point error: Overflow.\\r\\nAbnormal program termination\\r\\n\"\n"
+         "izvads.txt:      left as it is; status 3\n"},
+        // M = 0xEB1A1870F79F1506 * 2^69 exactly: 21 significant digits in
+        // 41, shown in full with a power of ten and no "...".  No member:
+        // maz keeps its bound, q = 0 / 999999 = 0, a fixed point at once.
+        {"0 10000130382585502105600000000000000000000", 0,
+         "folder:                  f\n"
+         "ievads.txt:              read as ievads.txt\n"
+         "N (ir):                  0  [0x0000 0x0000000000000000]\n"
+         "M (max):                 1.00001303825855021056e+40  [0x4083 0xEB1A1870F79F1506]\n"
+         "members read:            0\n"
+         "reading stopped:         at byte offset 43, the end of the data, after the N members\n"
+         "smallest (maz):          999999  [0x4012 0xF423F00000000000]\n"
+         "second smallest (maz2):  0  [0x0000 0x0000000000000000]\n"
+         "note:                    the starting bound 999999 was never displaced: no member below it took its "
+         "place\n"
+         "ratio (q = maz2 / maz):  0  [0x0000 0x0000000000000000]\n"
+         "first power loop:        2^64 or more (an even number) iterations: 2 taken one by one, then a fixed "
+         "point: the rest only decides the sign\n"
+         "jauda:                   0  [0x0000 0x0000000000000000]  [single 0x00000000]\n"
+         "rez:                     999999  [0x4012 0xF423F00000000000]\n"
+         "second power loop:       0 iterations: 0 taken one by one\n"
+         "kvadr:                   1  [0x3FFF 0x8000000000000000]  [single 0x3F800000]\n"
+         "rez2:                    -0  [0x8000 0x0000000000000000]\n"
+         "rez3 = rez - rez2:       999999  [0x4012 0xF423F00000000000]\n"
+         "form:                    fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
+         "text:                    \"999999\"\n"
+         "status:                  0\n"},
+        // q = 0.99989 (rounded to 64 bits): the literal loop reaches its
+        // fixed point, 4545 ulps of the denormal range (4545 * 0.00011 is
+        // below half an ulp), at its 861238th step; of those, 583297 are
+        // taken one by one and 277941 jumped in 27887 runs.
+        {"2 100000000 -1 -0.99989", 0,
+         "folder:                  f\n"
+         "ievads.txt:              read as ievads.txt\n"
+         "N (ir):                  2  [0x4000 0x8000000000000000]\n"
+         "M (max):                 100000000  [0x4019 0xBEBC200000000000]\n"
+         "members read:            2\n"
+         "reading stopped:         at byte offset 23, the end of the data, after the N members\n"
+         "smallest (maz):          -1  [0xBFFF 0x8000000000000000]\n"
+         "second smallest (maz2):  -9.99889999999999999982...e-1  [0xBFFE 0xFFF8CA8198F1D3ED]\n"
+         "ratio (q = maz2 / maz):  9.99889999999999999982...e-1  [0x3FFE 0xFFF8CA8198F1D3ED]\n"
+         "first power loop:        100000000 iterations: 583297 taken one by one, 277941 in 27887 runs of equal "
+         "steps jumped, then a fixed point: the rest only decides the sign\n"
+         "jauda:                   6.36890152035629358734...e-42  [0x3F76 0x8E08000000000000]  [single "
+         "0x000011C1]\n"
+         "rez:                     -9.09090909090908946499...e+3  [0xC00C 0x8E0BA2E8BA2E8549]\n"
+         "second power loop:       2 iterations: 2 taken one by one\n"
+         "kvadr:                   9.99780058860778808593...e-1  [0x3FFE 0xFFF1960000000000]  [single "
+         "0x3F7FF196]\n"
+         "rez2:                    -1.99946490201083064842...e+0  [0xBFFF 0xFFEE7745D17451A7]\n"
+         "rez3 = rez - rez2:       -9.08890962600707863394...e+3  [0xC00C 0x8E03A374FFFFF9A6]\n"
+         "form:                    fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
+         "text:                    \"-9088.909626\"\n"
+         "status:                  0\n"},
+    };
+    for (const explain_row& row : rows) {
+        SCOPED_TRACE(row.input);
+        temp_dir root;
+        temp_dir capture;
+        make_folder(root, "f", row.input);
+        run_result r = run_text(root, capture, {"explain", "f"});
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists(root.path() / "f" / "izvads.txt"));
+    }
+}
+
+struct name_row {
+    const char* name;    // the folder's name, as bytes
+    const char* folder;  // the JSON string for it, quotes left out
+    bool posix_only;     // bytes that are no UTF-8 name a folder on POSIX systems only
+};
+
+TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
+    const name_row rows[] = {
+        {"caf\xC3\xA9", "caf\xC3\xA9", false},
+        {"\xE2\x82\xAC", "\xE2\x82\xAC", false},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", false},
+        // No lead byte above F4, and no lead byte for an overlong form.
+        {"\xF8\x88\x80\x80", "\\udcf8\\udc88\\udc80\\udc80", true},
+        {"\xC0\x80", "\\udcc0\\udc80", true},
+        // An encoded surrogate is no UTF-8 either.
+        {"\xED\xA0\x80", "\\udced\\udca0\\udc80", true},
+    };
+    temp_dir root;
+    temp_dir capture;
+    std::string list;
+    std::vector<std::string> expected;
+    for (const name_row& row : rows) {
+#ifdef _WIN32
+        if (row.posix_only) continue;
+#endif
+        make_folder(root, row.name, "3 5 2 4 8");
+        write_file(root.path().string() + "/" + row.name + "/izvads.txt", "48");
+        list += std::string(row.name) + '\0';
+        expected.push_back(std::string("{\"folder\":\"") + row.folder + "\",\"status\":0,\"result\":\"48\",");
+    }
+    // Through a list, so that the names reach gpsum as the bytes they are.
+    write_file(capture.file("list"), list);
+    run_result r = run_text(root, capture, {"check", "--json", "-0", "--files-from", capture.file("list")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // One line for each folder, in the list's order; the keys after the
+    // result are json_lines' concern.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, stop; (stop = r.out.find('\n', start)) != std::string::npos; start = stop + 1)
+        lines.push_back(r.out.substr(start, stop - start));
+    ASSERT_EQ(lines.size(), expected.size()) << r.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]);
+        EXPECT_TRUE(!lines[i].empty() && lines[i].back() == '}') << lines[i];
+    }
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+}  // namespace
+}  // namespace gpsum_test

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# gpsum as a Linux process: standard input closed, a folder list that is a
+# directory, no SIGFPE handler to be had, SIGFPE from outside, and the
+# number of threads a batch starts.  No run may take more than a minute.
+#   process_rows.sh path-to-gpsum SOFTFLOAT
+# SOFTFLOAT is 1 when gpsum computes with its own software arithmetic, which
+# installs no SIGFPE handler.
+set -uo pipefail
+gpsum=$(realpath "$1")
+softfloat=${2:-0}
+base=$(mktemp -d)
+chmod 755 "$base"
+trap 'rm -rf "$base"' EXIT
+failures=0
+# Runs killed by SIGFPE here leave no core file behind.
+ulimit -c 0
+
+ok() { echo "ok   $1"; }
+fail() {
+    echo "FAIL $1"
+    failures=$((failures + 1))
+}
+
+# fresh NAME INPUT: a new directory holding the file NAME with INPUT.
+fresh() {
+    dir=$(mktemp -d -p "$base")
+    chmod 755 "$dir"
+    printf '%s' "$2" >"$dir/$1"
+}
+
+# run COMMAND...: the command (gpsum, alone or under a tracer) in $dir;
+# its status, standard output and standard error into status, out and err.
+run() {
+    status=0
+    (cd "$dir" && exec timeout 60 "$@" >"$base/out" 2>"$base/err") || status=$?
+    out=$(cat "$base/out"; printf x) && out=${out%x}
+    err=$(cat "$base/err"; printf x) && err=${err%x}
+}
+
+# Standard input closed: the first file gpsum opens gets descriptor 0, which
+# is a file like any other.  Only IEVADS.TXT is there, so the result goes
+# to a new izvads.txt in lower case.
+for mode in "" run; do
+    name="stdin closed, IEVADS.TXT only${mode:+, gpsum $mode}"
+    fresh IEVADS.TXT "3 5 2 4 8"
+    status=0
+    (cd "$dir" && exec timeout 60 "$gpsum" $mode <&- >"$base/out" 2>"$base/err") || status=$?
+    files=$(LC_ALL=C ls "$dir" | tr '\n' ' ')
+    got=$(cat "$dir/izvads.txt" 2>/dev/null)
+    if [ "$status" = 0 ] && [ "$files" = "IEVADS.TXT izvads.txt " ] && [ "$got" = 48 ] &&
+        [ ! -s "$base/out" ] && [ ! -s "$base/err" ]; then
+        ok "$name"
+    else
+        fail "$name: status $status, files '$files', izvads.txt '$got'"
+    fi
+done
+
+# A folder list that is a directory: it opens, and its first read fails.
+# No folder is run, not even the current one, though both hold an input.
+fresh ievads.txt "3 5 2 4 8"
+mkdir "$dir/list"
+printf '3 5 2 4 8' >"$dir/list/ievads.txt"
+run "$gpsum" run --files-from list
+made=$(find "$dir" -name izvads.txt | wc -l)
+if [ "$status" = 1 ] && [ "$out" = "" ] && [ "$err" = $'gpsum: list: Is a directory\n' ] && [ "$made" = 0 ]; then
+    ok "--files-from a directory"
+else
+    fail "--files-from a directory: status $status, stderr '$err', $made izvads.txt made"
+fi
+
+# No SIGFPE handler: the rt_sigaction that installs it fails.  Its place
+# among the process's rt_sigaction calls is found in a trace first, so that
+# a call added before it moves no row here.  The trace is of a run in a
+# folder of its own.
+handler_call() {
+    fresh ievads.txt "3 5 2 4 8"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 strace -o "$base/trace" -e trace=rt_sigaction \
+        "$gpsum" "$@" >/dev/null 2>&1)
+    # The sanitizer's own handler is on the alternate stack; gpsum's is not.
+    grep '^rt_sigaction(' "$base/trace" | grep -n '' | grep -v 'SA_ONSTACK' |
+        grep -m 1 -E '^[0-9]+:rt_sigaction\(SIGFPE, \{sa_handler=0x' | cut -d: -f1
+}
+for mode in "" run check explain; do
+    name="SIGFPE handler not installed${mode:+, gpsum $mode}"
+    handler_call $mode >"$base/when"
+    when=$(cat "$base/when")
+    fresh ievads.txt "3 5 2 4 8"
+    printf 'older' >"$dir/izvads.txt"
+    if [ "$softfloat" = 1 ]; then
+        # The software arithmetic reports its faults itself: no handler.
+        if [ -z "$when" ]; then ok "$name: none installed (software arithmetic)"; else fail "$name: a handler"; fi
+        continue
+    fi
+    if [ -z "$when" ]; then
+        fail "$name: no SIGFPE handler installed"
+        continue
+    fi
+    run env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e inject=rt_sigaction:error=EINVAL:when="$when" \
+        "$gpsum" $mode
+    kept=$(cat "$dir/izvads.txt")
+    if [ "$status" = 1 ] && [ "$out" = "" ] && [ "$kept" = older ] &&
+        [ "$err" = $'gpsum: cannot install the floating-point fault handler\n' ]; then
+        ok "$name"
+    else
+        fail "$name: status $status, stdout '$out', stderr '$err', izvads.txt '$kept'"
+    fi
+done
+
+# bounded_wait PID: waits at most a minute for the background job PID, then
+# kills it; its status into $status.
+bounded_wait() {
+    local tries=0
+    while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 600 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    kill -KILL "$1" 2>/dev/null
+    status=0
+    wait "$1" || status=$?
+}
+
+# slow_batch ARGS...: gpsum check ARGS over a list that a FIFO feeds: one
+# folder, and then nothing until the writer is told to stop, so that the
+# batch is surely still running.  Sets runner and writer.
+slow_batch() {
+    fresh ievads.txt "3 5 2 4 8"
+    printf '48' >"$dir/izvads.txt"
+    mkfifo "$base/fifo"
+    (
+        printf '%s\n' "$dir"
+        # Held open until killed: the list does not end.
+        exec sleep 300
+    ) >"$base/fifo" &
+    writer=$!
+    (cd "$dir" && exec "$gpsum" check "$@" --files-from "$base/fifo" >"$base/out" 2>"$base/err") &
+    runner=$!
+}
+
+# wait_for_threads N: until the runner has N threads, for a minute at most.
+wait_for_threads() {
+    local tries=0
+    threads=0
+    while [ "$tries" -lt 600 ]; do
+        threads=$(ls "/proc/$runner/task" 2>/dev/null | wc -l)
+        [ "$threads" -ge "$1" ] && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+end_writer() {
+    kill "$writer" 2>/dev/null
+    wait "$writer" 2>/dev/null
+    rm -f "$base/fifo"
+}
+
+# catches_fpe: whether the runner has a handler for SIGFPE (bit 8 of the
+# mask SigCgt).
+catches_fpe() {
+    local mask
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$runner/status" 2>/dev/null)
+    [ -n "$mask" ] && [ $((0x$mask & 0x80)) -ne 0 ]
+}
+
+# Two SIGFPE from outside a running batch: with the x87 unit, the handler
+# finds no fault of the unit behind the first and gives the signal back its
+# default action, which the second takes; the software arithmetic has no
+# handler and the first takes it.  Either way the process dies of SIGFPE.
+# The second is sent only once the first has been taken (the handler gone,
+# or the process), lest the two merge into one pending signal.
+# Four workers, the watcher and the main thread: all started.
+# The shell's own note of the signal stays out of the test's output.
+exec 3>&2 2>/dev/null
+slow_batch -j 4
+wait_for_threads 6 || echo "note: $threads threads only" >&3
+kill -FPE "$runner"
+for tries in $(seq 600); do
+    catches_fpe || break
+    sleep 0.1
+done
+sleep 0.2
+kill -FPE "$runner"
+bounded_wait "$runner"
+end_writer
+exec 2>&3 3>&-
+if [ "$status" = 136 ] && [ ! -s "$base/err" ]; then
+    ok "two SIGFPE from outside end a batch"
+else
+    fail "two SIGFPE from outside end a batch: status $status, stderr '$(cat "$base/err")'"
+fi
+
+# The default number of jobs: gpsum check over a list of one folder starts
+# one thread for each worker (none for a single job, which the main thread
+# takes) and one for the watcher of the interrupting signals.  The workers
+# are std::thread's hardware_concurrency, which with glibc is the number of
+# processors online (getconf _NPROCESSORS_ONLN), whatever the CPU affinity;
+# a C library that counts the processors the affinity allows (nproc) would
+# give that number instead.  Either is one per processor, as long as one
+# rule holds for a run pinned to two processors and for one that is not.
+# A low limit on open files (gpsum raises its own to the hard one) allows
+# fewer: three for each run beyond sixteen.
+clones() {
+    fresh ievads.txt "3 5 2 4 8"
+    printf '48' >"$dir/izvads.txt"
+    printf '%s\n' "$dir" >"$base/list"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 "$@" strace -f -c -o "$base/summary" \
+        -e trace=clone,clone3 "$gpsum" check --files-from "$base/list" >/dev/null 2>&1)
+    # Calls less errors: a clone3 the kernel refuses is made again as clone.
+    awk '$NF == "clone" || $NF == "clone3" { n += $4 - (NF == 6 ? $5 : 0) } END { print n + 0 }' "$base/summary"
+}
+hard=$(ulimit -Hn)
+threads_for() {
+    local jobs=$1
+    if [ "$hard" != unlimited ]; then
+        local room=$(((hard > 16 ? hard - 16 : 0) / 3))
+        [ "$room" -lt 1 ] && room=1
+        [ "$room" -lt "$jobs" ] && jobs=$room
+    fi
+    if [ "$jobs" -le 1 ]; then echo 1; else echo $((jobs + 1)); fi
+}
+online=$(getconf _NPROCESSORS_ONLN)
+allowed=$(nproc)
+free=$(clones)
+if [ "$allowed" -ge 3 ]; then
+    # The first two processors this script may run on.
+    two=$(taskset -c -p $$ | sed 's/.*: //' | tr ',' '\n' | while IFS=- read -r lo hi; do seq "$lo" "${hi:-$lo}"; done |
+        head -n 2 | paste -sd,)
+    pinned=$(clones taskset -c "$two")
+    pinned_allowed=2
+else
+    pinned=$free
+    pinned_allowed=$allowed
+fi
+if { [ "$free" = "$(threads_for "$online")" ] && [ "$pinned" = "$(threads_for "$online")" ]; } ||
+    { [ "$free" = "$(threads_for "$allowed")" ] && [ "$pinned" = "$(threads_for "$pinned_allowed")" ]; }; then
+    ok "default jobs: one worker per processor ($free threads started, $pinned on two processors)"
+else
+    fail "default jobs: $free threads started, $pinned on two processors ($online online, $allowed allowed)"
+fi
+
+[ "$failures" -eq 0 ]
