@@ -264,4 +264,220 @@ for k in "${!pids[@]}"; do
 done
 if [ "$bad" -eq 0 ]; then echo "ok   200 concurrent runs"; else echo "FAIL 200 concurrent runs: $bad wrong"; failures=$((failures + 1)); fi
 
+# ---- Batch modes against folders nobody here controls, on a loaded machine.
+
+# expect NAME CONDITION...: one row, passed when the command succeeds.
+expect() {
+    local name=$1
+    shift
+    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+# archive N INPUT OUTPUT: $arc holds folders 1..N, each with both files.
+archive() {
+    arc=$(mktemp -d -p "$base")
+    for i in $(seq "$1"); do
+        mkdir "$arc/$i"
+        printf '%s' "$2" >"$arc/$i/ievads.txt"
+        printf '%s' "$3" >"$arc/$i/izvads.txt"
+    done
+    seq "$1" >"$arc/list"
+}
+# unchanged WANT: every izvads.txt of $arc still holds exactly WANT.
+unchanged() { [ -z "$(cd "$arc" && find . -mindepth 2 -name izvads.txt -print0 | xargs -0 grep -L -x -- "$1")" ]; }
+quiet_strace() { ASAN_OPTIONS=detect_leaks=0 strace -qqq -f -o /dev/null "$@"; }
+
+# Lack of descriptors is no missing input: nothing is written over a result.
+archive 3000 "3 5 2 4 8" 48
+(cd "$arc" && ulimit -n 10 && "$gpsum" run -j16 --files-from list >/dev/null 2>"$base/err")
+expect "run -j16 under ulimit -n 10 keeps every result" unchanged 48
+expect "the lowered -j is said" grep -qx 'gpsum: 16 jobs lowered to 1: at most 10 open files' "$base/err"
+# One input's open refused with EMFILE, ENFILE or ENOMEM: status 1, the
+# reason, and izvads.txt as it was, in the batch and in the bare run.
+for e in EMFILE ENFILE ENOMEM; do
+    archive 1 "3 5 2 4 8" older
+    status=0
+    # strace -P matches the name as given, so each run is in the folder.
+    (cd "$arc/1" && quiet_strace -P ievads.txt -e inject=openat:error=$e "$gpsum" run -j2 . >/dev/null 2>"$base/err") || status=$?
+    expect "run: the input's open fails with $e" [ "$status" = 1 ]
+    expect "run: $e leaves izvads.txt as it was" unchanged older
+    expect "run: $e is the reason" grep -q '^gpsum: \.: ievads.txt: ' "$base/err"
+    status=0
+    (cd "$arc/1" && quiet_strace -P ievads.txt -e inject=openat:error=$e "$gpsum" >/dev/null 2>&1) || status=$?
+    expect "bare run: $e leaves izvads.txt as it was" [ "$status" = 1 ] && expect "bare run: $e untouched" unchanged older
+done
+archive 1 "3 5 2 4 8" older
+status=0
+(cd "$arc" && quiet_strace -P "$arc/1/ievads.txt" -e inject=read:error=ENOMEM "$gpsum" check --json 1 >"$base/out" 2>/dev/null) || status=$?
+expect "check: a read failing with ENOMEM fails the folder" [ "$status" = 1 ]
+expect "check: a read failing with ENOMEM is the reason" grep -q '"reason":"ievads.txt: Cannot allocate memory".*"expected":null' "$base/out"
+
+# Closed standard streams never become an izvads.txt; a report that cannot
+# be written is an error.
+archive 2000 "3 5 2 4 8" 48
+printf '3 5 0 1 2' >"$arc/480/ievads.txt"
+status=0
+(cd "$arc" && "$gpsum" run -j16 --json --files-from list >&-) 2>/dev/null || status=$?
+expect "run --json with standard output closed: status 1" [ "$status" = 1 ]
+expect "run --json >&-: no report in any izvads.txt" unchanged 48
+status=0
+(cd "$arc" && exec "$gpsum" run -j16 --files-from list 2>&-) || status=$?
+expect "run with standard error closed: the stop's status" [ "$status" = 3 ]
+expect "run 2>&-: no report in any izvads.txt" unchanged 48
+for mode in check "check --json" "run --json"; do
+    status=0
+    (cd "$arc" && exec "$gpsum" $mode 1 2 >/dev/full 2>"$base/err") || status=$?
+    expect "$mode >/dev/full: status 1 and a message" \
+        [ "$status" = 1 -a "$(cat "$base/err")" = "gpsum: write error: No space left on device" ]
+done
+status=0
+(cd "$arc" && "$gpsum" check -j4 --files-from list | head -n 2 >/dev/null) 2>"$base/err" || status=$?
+expect "check | head -2 stops at the broken pipe" grep -qx 'gpsum: write error: Broken pipe' "$base/err"
+
+# Links, FIFOs, sockets and devices in a folder are reasons: never followed,
+# read, written or waited on.
+victim="$base/victim"
+hostile() {
+    arc=$(mktemp -d -p "$base")
+    mkdir "$arc/f"
+    printf '3 5 2 4 8' >"$arc/f/ievads.txt"
+    printf 'keep me' >"$victim"
+}
+hostile; ln -s "$victim" "$arc/f/izvads.txt"
+status=0; (cd "$arc" && timeout 10 "$gpsum" run f >/dev/null 2>"$base/err") || status=$?
+expect "run: izvads.txt -> a file outside: untouched" [ "$status" = 1 -a "$(cat "$victim")" = "keep me" ]
+expect "run: the link is the reason" grep -qx 'gpsum: f: izvads.txt is a symbolic link' "$base/err"
+hostile; printf 'SECRET%.0s' $(seq 100) >"$victim"; ln -s "$victim" "$arc/f/izvads.txt"
+(cd "$arc" && timeout 10 "$gpsum" check f >"$base/out" 2>/dev/null; timeout 10 "$gpsum" check --json f >>"$base/out" 2>/dev/null)
+expect "check shows nothing of a file a link names" [ "$(grep -c SECRET "$base/out")" = 0 ]
+hostile; ln -s /proc/self/fd/1 "$arc/f/izvads.txt"
+(cd "$arc" && timeout 10 "$gpsum" run --json f >"$base/out" 2>/dev/null)
+expect "run --json: izvads.txt -> /proc/self/fd/1 writes nothing into the report" [ "$(head -c 1 "$base/out")" = "{" ]
+# An input linked to the standard input would swallow a list read from it.
+archive 3000 "3 5 2 4 8" 48
+rm "$arc/7/ievads.txt" && ln -s /proc/self/fd/0 "$arc/7/ievads.txt"
+(cd "$arc" && timeout 20 "$gpsum" check -j8 --files-from - <list >"$base/out" 2>/dev/null)
+expect "ievads.txt -> /proc/self/fd/0 drops no folder of the list" [ "$(grep -c ': OK$' "$base/out")" = 2999 ]
+expect "ievads.txt -> /proc/self/fd/0 is a reason" grep -qx '7: FAILED (ievads.txt is a symbolic link)' "$base/out"
+# --follow-symlinks follows a link to a regular file only.
+hostile; printf '48' >"$victim"; mv "$arc/f/ievads.txt" "$base/input"; ln -s "$base/input" "$arc/f/ievads.txt"
+ln -s "$victim" "$arc/f/izvads.txt"
+expect "check --follow-symlinks: a link to a regular file counts" \
+    [ "$(cd "$arc" && timeout 10 "$gpsum" check --follow-symlinks f 2>/dev/null)" = "f: OK" ]
+hostile; ln -s /dev/null "$arc/f/izvads.txt"
+expect "check --follow-symlinks: a link to a device is a reason" \
+    [ "$(cd "$arc" && timeout 10 "$gpsum" check --follow-symlinks f 2>/dev/null)" = 'f: FAILED (izvads.txt is a device, gives "48")' ]
+
+# A FIFO in either place never blocks, in any mode, and none is opened
+# for writing or read from; a socket is named for what it is.
+hostile; rm "$arc/f/ievads.txt"; mkfifo "$arc/f/ievads.txt"
+expect "run: FIFO input without a writer" [ "$(cd "$arc" && timeout 10 "$gpsum" run f 2>&1)" = "gpsum: f: ievads.txt is a FIFO" ]
+expect "run: a FIFO input gives no izvads.txt" [ ! -e "$arc/f/izvads.txt" ]
+expect "explain: FIFO input" bash -c "cd '$arc' && timeout 10 '$gpsum' explain f | grep -q 'not opened (a FIFO)'"
+hostile; mkfifo "$arc/f/izvads.txt"
+expect "run: FIFO output without a reader" [ "$(cd "$arc" && timeout 10 "$gpsum" run -j2 f 2>&1)" = "gpsum: f: izvads.txt is a FIFO" ]
+(exec 3<>"$arc/f/izvads.txt"; printf 'theirs' >&3; cd "$arc" && timeout 10 "$gpsum" check f >"$base/out" 2>/dev/null; timeout 2 head -c 6 <&3 >"$base/left")
+expect "check: a FIFO izvads.txt is a reason, its writer's data left" \
+    [ "$(cat "$base/out")" = 'f: FAILED (izvads.txt is a FIFO, gives "48")' -a "$(cat "$base/left")" = theirs ]
+hostile
+python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$arc/f/izvads.txt"
+expect "run: a socket izvads.txt" [ "$(cd "$arc" && timeout 10 "$gpsum" run f 2>&1)" = "gpsum: f: izvads.txt is a socket" ]
+# One FIFO at the head of a long list holds up nothing.
+archive 2000 "3 5 2 4 8" 48
+rm "$arc/1/ievads.txt" && mkfifo "$arc/1/ievads.txt"
+(cd "$arc" && timeout 20 "$gpsum" check -j8 --files-from list >"$base/out" 2>/dev/null)
+expect "a FIFO first in a 2000-folder list" [ "$(grep -c ': OK$' "$base/out")" = 1999 ]
+
+# Signals: an ignored one stays ignored; a run blocked past a second does
+# not hold the batch after a SIGTERM.
+archive 2000 "3 5 2 4 8" 48
+slow_list() { cat "$arc/list"; sleep 3; cat "$arc/list"; }
+slow_list | (cd "$arc" && exec nohup "$gpsum" check -j8 --files-from - >/dev/null 2>&1) &
+sleep 0.5
+pid=$(pgrep -n -f "gpsum check -j8 --files-from -")
+kill -HUP "$pid" 2>/dev/null
+sleep 0.3
+expect "nohup: a SIGHUP does not end a batch on 8 threads" kill -0 "$pid"
+wait
+# The run waits for another holder of izvads.txt (as flock(1) holds it).
+archive 1 "3 5 2 4 8" older
+flock "$arc/1/izvads.txt" sleep 30 &
+holder=$!
+sleep 0.2
+(cd "$arc" && exec "$gpsum" run -j2 1 >/dev/null 2>&1) &
+runner=$!
+sleep 0.5
+start=$(date +%s)
+kill -TERM "$runner"
+status=0
+wait "$runner" || status=$?
+expect "SIGTERM with a run blocked: the batch ends within seconds ($status)" [ "$status" = 143 -a $(( $(date +%s) - start )) -lt 10 ]
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+expect "the blocked run left izvads.txt as it was" unchanged older
+
+# List entries: bounded, and a NUL in a line is reported whole.
+status=0
+head -c 50000000 /dev/zero | /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" check --files-from - >/dev/null 2>"$base/err" || status=$?
+expect "a 50 MB list entry: one reason, status 1" \
+    [ "$status" = 1 -a "$(head -n 1 "$base/err")" = "gpsum: -: entry 1 is longer than 4096 bytes" ]
+expect "a 50 MB list entry in flat memory" [ "$(tail -n 1 "$base/rss")" -lt 20000 ]
+archive 2 "3 5 2 4 8" 48
+status=0
+(cd "$arc" && printf '1\n2\0x\n2\n' | "$gpsum" check --files-from - >"$base/out" 2>"$base/err") || status=$?
+expect "a NUL in a line: the entry, whole, as an error" \
+    [ "$status" = 1 -a "$(head -n 1 "$base/err")" = 'gpsum: -: entry 2 holds a NUL byte: "2\x00x"' -a "$(cat "$base/out")" = $'1: OK\n2: OK' ]
+
+# Names with control characters are escaped in text reports.
+arc=$(mktemp -d -p "$base")
+esc=$'a\033[2Jb\rc'
+mkdir "$arc/$esc"
+printf '3 5 2 4 8' >"$arc/$esc/ievads.txt"
+expect "check escapes ESC and CR in a name" [ "$(cd "$arc" && "$gpsum" check "$esc" 2>/dev/null)" = '\a\x1B[2Jb\rc: FAILED (no izvads.txt, gives "48")' ]
+# An ambiguous output is named so.
+printf 48 >"$arc/$esc/IZVADS.TXT"; printf 48 >"$arc/$esc/Izvads.txt"
+expect "check: an ambiguous izvads.txt" bash -c "cd '$arc' && '$gpsum' check \"\$1\" 2>/dev/null | grep -q 'FAILED (izvads.txt is ambiguous: '" _ "$esc"
+
+# Concurrent runs and checks on one folder each see a whole izvads.txt.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/f"
+torn=0
+for round in $(seq 100); do
+    printf '3 5 2 4 8' >"$arc/f/ievads.txt"
+    ("$gpsum" run "$arc/f" >/dev/null 2>&1) &
+    a=$!
+    printf '2 3 1.1 1.2100000001' >"$arc/f/ievads.tmp" && mv "$arc/f/ievads.tmp" "$arc/f/ievads.txt"
+    ("$gpsum" run "$arc/f" >/dev/null 2>&1) &
+    b=$!
+    wait "$a" "$b"
+    case "$(cat "$arc/f/izvads.txt")" in 48 | 1.331001) ;; *) torn=$((torn + 1)) ;; esac
+done
+expect "two runs on one folder, 100 rounds: no torn izvads.txt ($torn)" [ "$torn" = 0 ]
+printf '3 5 2 4 8' >"$arc/f/ievads.txt"
+falsely=0
+for round in $(seq 50); do
+    ("$gpsum" run "$arc/f" >/dev/null 2>&1) &
+    "$gpsum" check "$arc/f" 2>/dev/null | grep -q 'has ""' && falsely=$((falsely + 1))
+    wait
+done
+expect "a check during a run never finds an empty file ($falsely)" [ "$falsely" = 0 ]
+
+# run --replace: the old bytes or the new, with the old file's mode.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/f" "$arc/r" "$arc/t"
+for d in f r t; do printf '3 5 2 4 8' >"$arc/$d/ievads.txt"; done
+printf old >"$arc/f/izvads.txt"; chmod 640 "$arc/f/izvads.txt"; ln "$arc/f/izvads.txt" "$arc/hard"
+printf old >"$arc/r/izvads.txt"; chmod 444 "$arc/r/izvads.txt"
+ln -s "$arc/none" "$arc/t/.izvads.txt.gpsum-tmp"
+status=0
+(cd "$arc" && "$gpsum" run --replace f r t >/dev/null 2>"$base/err") || status=$?
+expect "run --replace: the new bytes, the mode kept, the hard link split" \
+    [ "$(cat "$arc/f/izvads.txt")" = 48 -a "$(stat -c %a "$arc/f/izvads.txt")" = 640 -a "$(cat "$arc/hard")" = old ]
+expect "run --replace: a read-only izvads.txt is not written" [ "$status" = 1 -a "$(cat "$arc/r/izvads.txt")" = old ]
+expect "run --replace: a stray temporary is removed, the result made" \
+    [ "$(cat "$arc/t/izvads.txt")" = 48 -a ! -e "$arc/t/.izvads.txt.gpsum-tmp" -a ! -L "$arc/t/.izvads.txt.gpsum-tmp" -a ! -e "$arc/none" ]
+printf old >"$arc/f/izvads.txt"
+(cd "$arc" && quiet_strace -P "$arc/f/.izvads.txt.gpsum-tmp" -e inject=write:error=ENOSPC "$gpsum" run --replace f >/dev/null 2>&1)
+expect "run --replace on a full disk: the old bytes stay, no temporary" \
+    [ "$(cat "$arc/f/izvads.txt")" = old -a ! -e "$arc/f/.izvads.txt.gpsum-tmp" ]
+
 [ "$failures" -eq 0 ]
