@@ -14,9 +14,9 @@ _gpsum() {
     esac
     if [[ $cur == -* ]]; then
         case $mode in
-            run) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null --json --help' -- "$cur")) ;;
-            check) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null --json -q --quiet --status --help' -- "$cur")) ;;
-            explain) COMPREPLY=($(compgen -W '--json --help' -- "$cur")) ;;
+            run) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null --json --follow-symlinks --replace --help' -- "$cur")) ;;
+            check) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null --json -q --quiet --status --follow-symlinks --help' -- "$cur")) ;;
+            explain) COMPREPLY=($(compgen -W '--json --follow-symlinks --help' -- "$cur")) ;;
         esac
         return
     fi
