@@ -193,12 +193,8 @@ fi
 # The default number of jobs: gpsum check over a list of one folder starts
 # one thread for each worker (none for a single job, which the main thread
 # takes) and one for the watcher of the interrupting signals.  The workers
-# are std::thread's hardware_concurrency, which with glibc is the number of
-# processors online (getconf _NPROCESSORS_ONLN), whatever the CPU affinity;
-# a C library that counts the processors the affinity allows (nproc) would
-# give that number instead.  Either is one per processor, as long as one
-# rule holds for a run pinned to two processors and for one that is not.
-# A low limit on open files (gpsum raises its own to the hard one) allows
+# are the processors the affinity allows, as nproc counts them: a run
+# pinned to two processors starts two.  A low limit on open files (gpsum raises its own to the hard one) allows
 # fewer: three for each run beyond sixteen.
 clones() {
     fresh ievads.txt "3 5 2 4 8"
@@ -232,8 +228,7 @@ else
     pinned=$free
     pinned_allowed=$allowed
 fi
-if { [ "$free" = "$(threads_for "$online")" ] && [ "$pinned" = "$(threads_for "$online")" ]; } ||
-    { [ "$free" = "$(threads_for "$allowed")" ] && [ "$pinned" = "$(threads_for "$pinned_allowed")" ]; }; then
+if [ "$free" = "$(threads_for "$allowed")" ] && [ "$pinned" = "$(threads_for "$pinned_allowed")" ]; then
     ok "default jobs: one worker per processor ($free threads started, $pinned on two processors)"
 else
     fail "default jobs: $free threads started, $pinned on two processors ($online online, $allowed allowed)"

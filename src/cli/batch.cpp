@@ -2,6 +2,7 @@
 
 #include "cli/text_forms.h"
 #include "platform/interrupts.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,10 +54,7 @@ constexpr unsigned long files_reserved = 16;
 }  // namespace
 
 unsigned pool_size(unsigned jobs, unsigned long open_file_limit) {
-    if (jobs == 0) {
-        jobs = std::thread::hardware_concurrency();
-        if (jobs == 0) jobs = 1;
-    }
+    if (jobs == 0) jobs = processor_count();
     if (open_file_limit == 0) return jobs;
     unsigned long room = open_file_limit > files_reserved ? (open_file_limit - files_reserved) / files_per_run : 0;
     return static_cast<unsigned>(std::clamp<unsigned long>(room, 1, jobs));

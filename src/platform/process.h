@@ -66,6 +66,9 @@ void ignore_write_signals();
 // takes what is written to it.
 void guard_standard_streams();
 
+// The processors this process may run on (as nproc counts them), at least 1.
+unsigned processor_count();
+
 // The number of files the process may have open, after raising its own
 // limit to the most it is allowed; 0 for no limit.
 unsigned long open_file_limit();

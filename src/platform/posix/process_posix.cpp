@@ -36,7 +36,9 @@ void ignore_write_signals() {
 }  // namespace gpsum
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 
 namespace gpsum {
 
@@ -50,6 +52,18 @@ void guard_standard_streams() {
             ::close(opened);
         }
     }
+}
+
+unsigned processor_count() {
+#if defined(__linux__)
+    // The processors of the affinity mask, not all those online: a batch
+    // pinned to two of them gets two workers.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n;
 }
 
 unsigned long open_file_limit() {
