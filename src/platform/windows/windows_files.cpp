@@ -6,6 +6,7 @@
 
 #include "platform/process.h"
 
+#include <bit>
 #include <cerrno>
 #include <windows.h>
 
@@ -223,6 +224,17 @@ void ignore_write_signals() {}
 // streams, and handles have no limit of their own.
 void guard_standard_streams() {}
 unsigned long open_file_limit() { return 0; }
+
+unsigned processor_count() {
+    // The processors of the affinity mask, as on POSIX, when it leaves any
+    // out; a mask covers one processor group, the count all of them.
+    DWORD_PTR process_mask = 0, system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask != 0 &&
+        process_mask != system_mask)
+        return static_cast<unsigned>(std::popcount(process_mask));
+    DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return n == 0 ? 1 : static_cast<unsigned>(n);
+}
 
 }  // namespace gpsum
 
