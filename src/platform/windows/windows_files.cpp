@@ -2,15 +2,40 @@
 // numbers; Windows handles are not, so a table maps one to the other, with
 // 0 to 2 the standard handles.  Files are opened in binary mode underneath
 // and without sharing restrictions: the streams do their own text mode.
+// Names are UTF-8 here and UTF-16 to the system, through the wide API.
 #include "platform/windows/windows_files.h"
 
 #include "platform/process.h"
 
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <windows.h>
 
 namespace gpsum::dos {
+
+bool wide_from_utf8(std::string_view utf8, std::wstring& wide) {
+    wide.clear();
+    if (utf8.empty()) return true;
+    if (utf8.size() > INT_MAX) return false;
+    int size = static_cast<int>(utf8.size());
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (n <= 0) return false;
+    wide.resize(static_cast<std::size_t>(n));
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), n) == n;
+}
+
+bool utf8_from_wide(std::wstring_view wide, std::string& utf8, bool replace) {
+    utf8.clear();
+    if (wide.empty()) return true;
+    if (wide.size() > INT_MAX / 3) return false;
+    DWORD flags = replace ? 0 : WC_ERR_INVALID_CHARS;
+    int size = static_cast<int>(wide.size());
+    int n = WideCharToMultiByte(CP_UTF8, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
+    utf8.resize(static_cast<std::size_t>(n));
+    return WideCharToMultiByte(CP_UTF8, flags, wide.data(), size, utf8.data(), n, nullptr, nullptr) == n;
+}
 
 namespace {
 
@@ -19,8 +44,19 @@ int error_from(DWORD e) {
     case ERROR_FILE_NOT_FOUND: return error_file_not_found;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return error_path_not_found;
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_CANT_RESOLVE_FILENAME: return error_path_not_found;
     case ERROR_TOO_MANY_OPEN_FILES: return error_too_many_open_files;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_WORKING_SET_QUOTA:
+    case ERROR_PAGEFILE_QUOTA:
+    case ERROR_COMMITMENT_LIMIT: return error_not_enough_memory;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_WRITE_PROTECT: return error_access_denied;
@@ -37,18 +73,22 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
-windows_files::windows_files(std::string folder) : folder_(std::move(folder)) {}
+windows_files::windows_files(std::string folder) : folder_named_(wide_from_utf8(folder, folder_)) {}
 
 windows_files::~windows_files() {
     for (handle_record& r : records_)
         if (r.handle != nullptr) CloseHandle(r.handle);
 }
 
-std::string windows_files::path_of(const char* name) const {
-    if (folder_.empty()) return name;
-    std::string path = folder_;
-    if (path.back() != '\\' && path.back() != '/') path += '\\';
-    return path + name;
+bool windows_files::path_of(const char* name, std::wstring& path) const {
+    if (!folder_named_ || !wide_from_utf8(name, path)) return false;
+    if (folder_.empty()) return true;
+    std::wstring in_folder = folder_;
+    // "C:" is the drive's current folder, not its root.
+    wchar_t last = in_folder.back();
+    if (last != L'\\' && last != L'/' && last != L':') in_folder += L'\\';
+    path = in_folder + path;
+    return true;
 }
 
 void* windows_files::lookup(std::int16_t handle) const {
@@ -75,18 +115,21 @@ result windows_files::adopt(void* h) {
 }
 
 result windows_files::get_attributes(const char* name) {
-    DWORD attributes = GetFileAttributesA(path_of(name).c_str());
+    std::wstring path;
+    if (!path_of(name, path)) return failure(error_path_not_found);
+    DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
     return success(static_cast<std::int32_t>(attributes & 0x3F));
 }
 
 result windows_files::open(const char* name, access mode) {
-    std::string path = path_of(name);
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring path;
+    if (!path_of(name, path)) return failure(error_path_not_found);
+    DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return failure(error_access_denied);
     DWORD wanted = mode == access::read_only ? GENERIC_READ : GENERIC_WRITE;
-    HANDLE h = CreateFileA(path.c_str(), wanted, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), wanted, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     // Windows refuses to write a read-only file, but an emulation of it may
     // run as a user whom the host lets write anything: the attribute is
@@ -101,18 +144,21 @@ result windows_files::open(const char* name, access mode) {
 }
 
 result windows_files::create(const char* name) {
-    std::string path = path_of(name);
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    std::wstring path;
+    if (!path_of(name, path)) return failure(error_path_not_found);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     result handle = adopt(h);
     // A file made only to be refused a handle is not left behind.
-    if (!handle.ok()) DeleteFileA(path.c_str());
+    if (!handle.ok()) DeleteFileW(path.c_str());
     return handle;
 }
 
 result windows_files::remove(const char* name) {
-    if (!DeleteFileA(path_of(name).c_str())) return last_error();
+    std::wstring path;
+    if (!path_of(name, path)) return failure(error_path_not_found);
+    if (!DeleteFileW(path.c_str())) return last_error();
     return success(0);
 }
 
@@ -177,12 +223,19 @@ void windows_files::mark_end_of_data(std::int16_t handle) {
 }
 
 bool windows_files::list(entry_visitor visit, void* context) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path_of("*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    std::wstring pattern;
+    if (!path_of("*", pattern)) return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    std::string name;
     do {
-        if (!visit(context, found.cFileName)) break;
-    } while (FindNextFileA(search, &found));
+        // A name with a lone surrogate has no UTF-8 and is passed over: it
+        // could be no name the run looks for.
+        if (!utf8_from_wide(found.cFileName, name)) continue;
+        if (!visit(context, name.c_str())) break;
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;
 }
@@ -241,9 +294,23 @@ unsigned processor_count() {
 namespace gpsum {
 
 folder_files::folder_files(const char* path, dos::folder_rules) : files_(path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) error_ = ENOENT;
-    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) error_ = ENOTDIR;
+    std::wstring wide;
+    if (!dos::wide_from_utf8(path, wide)) {
+        error_ = EILSEQ;
+        return;
+    }
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED: error_ = EACCES; break;
+        case ERROR_DIRECTORY: error_ = ENOTDIR; break;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: error_ = ENOMEM; break;
+        default: error_ = ENOENT;
+        }
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error_ = ENOTDIR;
+    }
 }
 
 folder_files::~folder_files() = default;

@@ -4,12 +4,20 @@
 #include "platform/dos_files.h"
 
 #include <string>
+#include <string_view>
 
 namespace gpsum::dos {
 
+// The project's names are UTF-8; the wide API takes UTF-16.  false for
+// bytes that are not UTF-8, and for UTF-16 that no UTF-8 can hold (a lone
+// surrogate) unless replace is set, which puts U+FFFD in its place.
+bool wide_from_utf8(std::string_view utf8, std::wstring& wide);
+bool utf8_from_wide(std::wstring_view wide, std::string& utf8, bool replace = false);
+
 class windows_files final : public file_services {
 public:
-    // Names are looked up in folder; an empty folder is the current one.
+    // Names are looked up in folder, UTF-8; an empty folder is the current
+    // one.
     explicit windows_files(std::string folder = {});
     ~windows_files();
     windows_files(const windows_files&) = delete;
@@ -36,11 +44,12 @@ private:
     // DOS keeps handles 0 to 4 for its standard devices; files get the rest.
     static constexpr int first_file_handle = 5;
 
-    std::string path_of(const char* name) const;
+    bool path_of(const char* name, std::wstring& path) const;
     void* lookup(std::int16_t handle) const;
     result adopt(void* h);
 
-    std::string folder_;
+    std::wstring folder_;
+    bool folder_named_;  // false when the folder's name is not UTF-8
     handle_record records_[handle_limit];
 };
 
