@@ -18,7 +18,7 @@ class windows_files final : public file_services {
 public:
     // Names are looked up in folder, UTF-8; an empty folder is the current
     // one.
-    explicit windows_files(std::string folder = {});
+    explicit windows_files(std::string folder = {}, folder_rules rules = {});
     ~windows_files();
     windows_files(const windows_files&) = delete;
     windows_files& operator=(const windows_files&) = delete;
@@ -35,22 +35,45 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
+    result lock_for_reading(std::int16_t handle) override;
+    int folder_refusal() const override { return refusal_; }
 
 private:
     struct handle_record {
         void* handle = nullptr;  // a Windows HANDLE; null while free
         bool end_mark = false;
+        bool locked = false;
+        bool write_failed = false;
+        // Writing through a temporary (rules.replace): its slot in
+        // replacements_, or -1.
+        signed char replacing = -1;
+    };
+    // A temporary file and the name it is renamed to at the close.
+    struct replacement {
+        bool used = false;
+        std::wstring temporary;
+        std::wstring target;
     };
     // DOS keeps handles 0 to 4 for its standard devices; files get the rest.
     static constexpr int first_file_handle = 5;
+    // A run writes one file at a time.
+    static constexpr int replacement_count = 4;
 
     bool path_of(const char* name, std::wstring& path) const;
+    handle_record* record_of(std::int16_t handle);
     void* lookup(std::int16_t handle) const;
     result adopt(void* h);
+    result refuse_input(int error);
+    result open_confined(const std::wstring& path, access mode, unsigned long& attributes, void*& h);
+    result open_temporary(const char* name, const std::wstring& target, unsigned long attributes);
+    bool release(handle_record& r);
 
     std::wstring folder_;
     bool folder_named_;  // false when the folder's name is not UTF-8
+    folder_rules rules_;
+    int refusal_ = error_none;
     handle_record records_[handle_limit];
+    replacement replacements_[replacement_count];
 };
 
 }  // namespace gpsum::dos
