@@ -7,11 +7,28 @@
 #include <fcntl.h>
 
 #if defined(_WIN32)
+#include "platform/windows/windows_files.h"
+
 #include <io.h>
 #define gpsum_read ::_read
 #define gpsum_close ::_close
-#define gpsum_open ::_open
+#define gpsum_open open_list
 constexpr int list_open_flags = _O_RDONLY | _O_BINARY;
+
+namespace {
+
+// The list's name is UTF-8, as every name here; the C library's narrow
+// open would take it in the ANSI code page.
+int open_list(const char* name, int flags) {
+    std::wstring wide;
+    if (!gpsum::dos::wide_from_utf8(name, wide)) {
+        errno = EILSEQ;
+        return -1;
+    }
+    return ::_wopen(wide.c_str(), flags);
+}
+
+}  // namespace
 #else
 #include <unistd.h>
 #define gpsum_read ::read
