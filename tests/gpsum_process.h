@@ -45,6 +45,84 @@ inline std::vector<std::string> gpsum_command() {
     return command;
 }
 
+#ifdef _WIN32
+// The tests' words are UTF-8; the paths of the test's own files are in the
+// ANSI code page, as std::filesystem gives them.
+inline std::wstring widened(const std::string& bytes, UINT code_page = CP_UTF8) {
+    int size = static_cast<int>(bytes.size());
+    int n = size == 0 ? 0 : MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    if (n > 0) MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), n);
+    return wide;
+}
+
+// One word of a command line, quoted so that CommandLineToArgvW and the C
+// library give it back as it is: backslashes are doubled before a quote.
+inline void append_word(std::wstring& line, const std::wstring& word) {
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L"\" ";
+}
+
+// A gpsum started and not yet waited for, so that a test can act while it
+// runs.
+struct windows_child {
+    PROCESS_INFORMATION process{};
+    bool started = false;
+};
+
+// The command's last arg_count words are arguments, UTF-8; those before
+// them, the program, come from the environment in the ANSI code page.
+inline windows_child start_windows_child(const std::vector<std::string>& command, std::size_t arg_count,
+                                         const std::string& work_dir, const std::string& out_name,
+                                         const std::string& err_name, const std::string& input_file) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(err_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE in = CreateFileA(input_file.empty() ? "NUL" : input_file.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    std::wstring line;
+    for (std::size_t i = 0; i < command.size(); ++i)
+        append_word(line, widened(command[i], i + arg_count < command.size() ? CP_ACP : CP_UTF8));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    windows_child child;
+    std::wstring directory = widened(work_dir, CP_ACP);
+    child.started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
+                                   &startup, &child.process) != 0;
+    CloseHandle(out);
+    CloseHandle(err);
+    CloseHandle(in);
+    return child;
+}
+
+// The exit status, or -1 when it did not start.
+inline int wait_windows_child(windows_child& child) {
+    if (!child.started) return -1;
+    WaitForSingleObject(child.process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.process.hProcess, &code);
+    CloseHandle(child.process.hProcess);
+    CloseHandle(child.process.hThread);
+    child.started = false;
+    return static_cast<int>(code);
+}
+#endif
+
 // Runs gpsum with work_dir as its current directory and the arguments
 // given; its output streams go to files in capture_dir, outside the
 // directory it works in, and its standard input comes from input_file (the
@@ -57,31 +135,8 @@ inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture
     command.insert(command.end(), args.begin(), args.end());
     run_result result;
 #ifdef _WIN32
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(err_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE in = CreateFileA(input_file.empty() ? "NUL" : input_file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    std::string line;
-    for (const auto& word : command) line += "\"" + word + "\" ";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, work_dir.c_str(), &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        result.status = static_cast<int>(code);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    CloseHandle(in);
+    windows_child child = start_windows_child(command, args.size(), work_dir, out_name, err_name, input_file);
+    result.status = wait_windows_child(child);
 #else
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(word.data());
