@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# gpsum.exe under wine meets what only the host can make: a FIFO, and a
+# link to a device, as ievads.txt or izvads.txt.  A batch refuses each for
+# what it is, as on POSIX; neither is waited on, read or written, and a
+# folder whose input was refused gets no izvads.txt.
+#   wine_special_files.sh path-to-gpsum.exe [wine]
+set -uo pipefail
+exe=$(realpath "$1")
+wine=${2:-wine}
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+failures=0
+
+# row NAME SETUP WORDS OUT ERR STATUS AFTER: SETUP runs in a fresh folder f,
+# then gpsum.exe WORDS in its parent; OUT and ERR are the exact streams
+# without CRs, AFTER what f holds then (ls -F).
+row() {
+    local name=$1 setup=$2 words=$3 want_out=$4 want_err=$5 want_status=$6 want_after=$7
+    local top
+    top=$(mktemp -d -p "$base")
+    mkdir "$top/f"
+    (cd "$top/f" && eval "$setup")
+    local status=0
+    # shellcheck disable=SC2086
+    (cd "$top" && timeout 60 "$wine" "$exe" $words >"$top/out" 2>"$top/err") || status=$?
+    local out err after
+    out=$(tr -d '\r' <"$top/out")
+    err=$(tr -d '\r' <"$top/err")
+    after=$(cd "$top/f" && ls -AF | tr '\n' ' ')
+    local problem=""
+    [ "$status" = "$want_status" ] || problem+=" status $status (want $want_status);"
+    [ "$out" = "$want_out" ] || problem+=" stdout '$out';"
+    [ "$err" = "$want_err" ] || problem+=" stderr '$err';"
+    [ "$after" = "$want_after" ] || problem+=" f holds '$after' (want '$want_after');"
+    if [ -n "$problem" ]; then
+        echo "FAIL $name:$problem"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+input="printf '3 5 2 4 8' >ievads.txt"
+warning="gpsum: WARNING: 1 of 1 results did NOT match"
+
+row "a FIFO for input, checked" "mkfifo ievads.txt; printf 48 >izvads.txt" "check f" \
+    "f: FAILED (ievads.txt is a FIFO)" "$warning" 1 "ievads.txt| izvads.txt "
+row "a FIFO for input, run: no result is made" "mkfifo ievads.txt" "run f" \
+    "" "gpsum: f: ievads.txt is a FIFO" 1 "ievads.txt| "
+row "a device for input, run: the old result stays" "ln -s /dev/zero ievads.txt; printf older >izvads.txt" \
+    "run --json f" \
+    '{"folder":"f","status":1,"result":null,"fault":null,"reason":"ievads.txt is a device","input":"ievads.txt","output":"izvads.txt"}' \
+    "" 1 "ievads.txt@ izvads.txt "
+row "a FIFO for output, run" "$input; mkfifo izvads.txt" "run f" \
+    "" "gpsum: f: izvads.txt is a FIFO" 1 "ievads.txt izvads.txt| "
+row "a FIFO for output, checked" "$input; mkfifo izvads.txt" "check f" \
+    'f: FAILED (izvads.txt is a FIFO, gives "48")' "$warning" 1 "ievads.txt izvads.txt| "
+row "a device for output, checked" "$input; ln -s /dev/zero izvads.txt" "check f" \
+    'f: FAILED (izvads.txt is a device, gives "48")' "$warning" 1 "ievads.txt izvads.txt@ "
+row "a device for output, run --replace: no temporary is left" "$input; ln -s /dev/null izvads.txt" \
+    "run --replace f" "" "gpsum: f: izvads.txt is a device" 1 "ievads.txt izvads.txt@ "
+row "a FIFO in upper case for output, run" "$input; mkfifo IZVADS.TXT" "run f" \
+    "" "gpsum: f: izvads.txt is a FIFO" 1 "IZVADS.TXT| ievads.txt "
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
