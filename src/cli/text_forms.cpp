@@ -6,6 +6,26 @@
 
 namespace gpsum::cli {
 
+namespace {
+
+// A byte as the C escape the reports use: \\ \" \n \r \t, or \xHH.
+void append_escape(std::string& out, unsigned char c) {
+    switch (c) {
+    case '\\': out += "\\\\"; break;
+    case '"': out += "\\\""; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    }
+    }
+}
+
+}  // namespace
+
 std::string line_name(std::string_view name, bool& escaped) {
     // Control characters never reach a terminal as they are: a name could
     // move the cursor or rewrite the line.
@@ -16,20 +36,8 @@ std::string line_name(std::string_view name, bool& escaped) {
     std::string out;
     for (char ch : name) {
         auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (plain(c)) {
-                out += ch;
-            } else {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                out += hex;
-            }
-        }
+        if (plain(c)) out += ch;
+        else append_escape(out, c);
     }
     return out;
 }
@@ -38,21 +46,8 @@ std::string quoted_bytes(std::string_view bytes) {
     std::string out = "\"";
     for (char ch : bytes) {
         auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c >= 0x20 && c < 0x7F) {
-                out += static_cast<char>(c);
-            } else {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                out += hex;
-            }
-        }
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') out += ch;
+        else append_escape(out, c);
     }
     return out + "\"";
 }
