@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,24 @@ run_result run_text(const temp_dir& root, const temp_dir& capture, const std::ve
     return r;
 }
 
-// A folder under root by the bytes of its name, made through the same
-// narrow calls that gpsum makes to find it.
-void make_folder(const temp_dir& root, const std::string& name, const std::string& input) {
-    std::string path = root.path().string() + "/" + name;
+// A file in a folder under root that is named by the bytes of its name.
+// Windows takes those bytes as UTF-8, as gpsum does, through the wide calls.
+void put_in_folder(const temp_dir& root, const std::string& name, const char* file, const std::string& bytes) {
 #ifdef _WIN32
-    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << name;
+    std::ofstream(root.path() / fs::path(std::u8string(name.begin(), name.end())) / file, std::ios::binary) << bytes;
 #else
-    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << name;
+    write_file(root.path().string() + "/" + name + "/" + file, bytes);
 #endif
-    write_file(path + "/ievads.txt", input);
+}
+
+// A folder under root by the bytes of its name, made as gpsum finds it.
+void make_folder(const temp_dir& root, const std::string& name, const std::string& input) {
+#ifdef _WIN32
+    ASSERT_TRUE(fs::create_directory(root.path() / fs::path(std::u8string(name.begin(), name.end())))) << name;
+#else
+    ASSERT_EQ(::mkdir((root.path().string() + "/" + name).c_str(), 0755), 0) << name;
+#endif
+    put_in_folder(root, name, "ievads.txt", input);
 }
 
 struct explain_row {
@@ -165,7 +174,7 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
         if (row.posix_only) continue;
 #endif
         make_folder(root, row.name, "3 5 2 4 8");
-        write_file(root.path().string() + "/" + row.name + "/izvads.txt", "48");
+        put_in_folder(root, row.name, "izvads.txt", "48");
         list += std::string(row.name) + '\0';
         expected.push_back(std::string("{\"folder\":\"") + row.folder + "\",\"status\":0,\"result\":\"48\",");
     }
