@@ -228,7 +228,7 @@ result posix_files::create(const char* name) {
 // The file that takes name's new bytes, ".NAME.gpsum-tmp" beside it, made
 // anew and held alone (a second run on the folder waits for it); one that
 // an earlier run left, or that is no regular file, is removed first.  It
-// gets the mode and, for root, the owner of the file it replaces.
+// gets the mode and, for root, the owner of the old file.
 result posix_files::open_temporary(const char* name, const struct stat* replaced) {
     std::string temporary = std::string(".") + name + ".gpsum-tmp";
     const char* t = temporary.c_str();

@@ -382,7 +382,7 @@ result windows_files::create(const char* name) {
 }
 
 // The file that takes name's new bytes, ".NAME.gpsum-tmp" beside it, made
-// anew with the attributes of the file it replaces and held alone (a
+// anew with the attributes of the old file and held alone (a
 // second run on the folder waits for it); one that an earlier run left, or
 // that is no regular file, is removed first.
 result windows_files::open_temporary(const char* name, const std::wstring& target, unsigned long attributes) {

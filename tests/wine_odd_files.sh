@@ -3,7 +3,7 @@
 # link to a device, as ievads.txt or izvads.txt.  A batch refuses each for
 # what it is, as on POSIX; neither is waited on, read or written, and a
 # folder whose input was refused gets no izvads.txt.
-#   wine_special_files.sh path-to-gpsum.exe [wine]
+#   wine_odd_files.sh path-to-gpsum.exe [wine]
 set -uo pipefail
 exe=$(realpath "$1")
 wine=${2:-wine}
