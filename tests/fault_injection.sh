@@ -311,6 +311,20 @@ status=0
 expect "check: a read failing with ENOMEM fails the folder" [ "$status" = 1 ]
 expect "check: a read failing with ENOMEM is the reason" grep -q '"reason":"ievads.txt: Cannot allocate memory".*"expected":null' "$base/out"
 
+# A folder that cannot be listed for lack of descriptors cannot say whether
+# an IEVADS.TXT stands in for ievads.txt: no result, in the batch and bare.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/d"
+printf '3 5 2 4 8' >"$arc/d/IEVADS.TXT"
+printf 48 >"$arc/d/izvads.txt"
+status=0
+(cd "$arc/d" && quiet_strace -P . -e inject=openat:error=EMFILE:when=3 "$gpsum" run -j2 . >/dev/null 2>"$base/err") || status=$?
+expect "run: the listing for IEVADS.TXT fails with EMFILE" \
+    [ "$status" = 1 -a "$(cat "$arc/d/izvads.txt")" = 48 -a "$(grep '^gpsum' "$base/err")" = "gpsum: .: ievads.txt: Too many open files" ]
+status=0
+(cd "$arc/d" && quiet_strace -e inject=getdents64:error=ENOMEM "$gpsum" >/dev/null 2>&1) || status=$?
+expect "bare run: the listing for IEVADS.TXT fails with ENOMEM" [ "$status" = 1 -a "$(cat "$arc/d/izvads.txt")" = 48 ]
+
 # Closed standard streams never become an izvads.txt; a report that cannot
 # be written is an error.
 archive 2000 "3 5 2 4 8" 48
@@ -387,6 +401,20 @@ rm "$arc/1/ievads.txt" && mkfifo "$arc/1/ievads.txt"
 (cd "$arc" && timeout 20 "$gpsum" check -j8 --files-from list >"$base/out" 2>/dev/null)
 expect "a FIFO first in a 2000-folder list" [ "$(grep -c ': OK$' "$base/out")" = 1999 ]
 
+# With --follow-symlinks a link still cannot reach gpsum's own files: here
+# descriptor 3 is the list being read.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/a" "$arc/b"
+printf '3 5 2 4 8' >"$arc/a/ievads.txt"
+printf '3 5 2 4 8' >"$arc/b/ievads.txt"
+ln -s /proc/self/fd/3 "$arc/a/izvads.txt"
+{ echo a; yes b | head -n 3000; } >"$arc/list"
+cp "$arc/list" "$base/list-before"
+status=0
+(cd "$arc" && timeout 20 "$gpsum" run --follow-symlinks -j1 --json --files-from list >"$base/out" 2>/dev/null) || status=$?
+expect "run --follow-symlinks: a link to the list being read is refused, the list read whole" \
+    [ "$status" = 1 -a "$(wc -l <"$base/out")" = 3001 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
+
 # Signals: an ignored one stays ignored; a run blocked past a second does
 # not hold the batch after a SIGTERM.
 archive 2000 "3 5 2 4 8" 48
@@ -414,6 +442,57 @@ expect "SIGTERM with a run blocked: the batch ends within seconds ($status)" [ "
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 expect "the blocked run left izvads.txt as it was" unchanged older
+
+# After a first SIGTERM every folder run has its report, whole.
+archive 8000 "3 5 2 4 8" older
+for jobs in 1 4; do
+    (cd "$arc" && exec "$gpsum" run -j "$jobs" --json --files-from list >"$base/out" 2>/dev/null) &
+    runner=$!
+    sleep 0.15
+    kill -TERM "$runner"
+    status=0
+    wait "$runner" || status=$?
+    written=$(cd "$arc" && find . -mindepth 2 -name izvads.txt -print0 | xargs -0 grep -l -x 48 | wc -l)
+    expect "SIGTERM at -j$jobs: one whole report for each of the $written folders run" \
+        [ "$status" = 143 -a "$(grep -c '^{.*}$' "$base/out")" = "$written" -a "$(wc -l <"$base/out")" = "$written" ]
+    for f in "$arc"/*/izvads.txt; do printf older >"$f"; done
+done
+# A --replace run waiting for another's temporary still ends on a signal.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/d"
+printf '3 5 2 4 8' >"$arc/d/ievads.txt"
+: >"$arc/d/.izvads.txt.gpsum-tmp"
+flock "$arc/d/.izvads.txt.gpsum-tmp" sleep 30 &
+holder=$!
+sleep 0.2
+(cd "$arc" && exec "$gpsum" run --replace -j1 d >/dev/null 2>&1) &
+runner=$!
+sleep 0.5
+kill -TERM "$runner"
+status=0
+wait "$runner" || status=$?
+expect "run --replace waiting for a temporary's hold ends on SIGTERM ($status)" [ "$status" = 143 -a ! -e "$arc/d/izvads.txt" ]
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+# Two --replace batches on one folder: each run waits its turn; none fails.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/d"
+printf '3 5 2 4 8' >"$arc/d/ievads.txt"
+yes d | head -n 2000 >"$arc/list"
+(cd "$arc" && "$gpsum" run --replace -j1 --files-from list 2>"$base/err-a") &
+(cd "$arc" && "$gpsum" run --replace -j8 --files-from list 2>"$base/err-b")
+wait
+expect "two --replace batches on one folder: no run failed" [ ! -s "$base/err-a" -a ! -s "$base/err-b" -a "$(cat "$arc/d/izvads.txt")" = 48 ]
+# A FIFO input's writer is not let go by a check that refuses it.
+hostile; rm "$arc/f/ievads.txt"; mkfifo "$arc/f/ievads.txt"
+(printf '3 5 2 4 8' >"$arc/f/ievads.txt") &
+writer=$!
+(cd "$arc" && timeout 10 "$gpsum" check f >/dev/null 2>&1)
+sleep 0.2
+expect "check leaves a FIFO's writer waiting" kill -0 "$writer"
+kill "$writer" 2>/dev/null
+exec 3<"$arc/f/ievads.txt"; exec 3<&-
+wait "$writer" 2>/dev/null
 
 # List entries: bounded, and a NUL in a line is reported whole.
 status=0

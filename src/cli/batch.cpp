@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -60,29 +62,13 @@ unsigned pool_size(unsigned jobs, unsigned long open_file_limit) {
     return static_cast<unsigned>(std::clamp<unsigned long>(room, 1, jobs));
 }
 
-batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work) {
-    batch_totals totals;
-    // Every thread holds the interrupting signals, which the watch takes: on
-    // one, no worker takes another folder and the runs under way end.
-    std::atomic<int> busy{0};
-    interrupt_watch interrupts(busy);
-    const dos::folder_rules rules = batch_rules(opts, &interrupts);
-    auto perform = [&](const list_entry& e) {
-        return e.problem.empty() ? work(e.folder, opts, rules) : entry_report(list, e);
-    };
-    list_entry entry;
-    if (jobs <= 1) {
-        while (!interrupts.requested() && list.next(entry)) {
-            busy.fetch_add(1);
-            folder_report r = perform(entry);
-            busy.fetch_sub(1);
-            if (!emit(r, totals)) break;
-        }
-        return totals;
-    }
+namespace {
 
-    // Folders numbered in list order; slot i % window holds report i until
-    // it is printed.  A folder is handed out only while its slot is free.
+// Many workers: folders numbered in list order; slot i % window holds
+// report i until it is printed.  A folder is handed out only while its
+// slot is free.
+void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts,
+              const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals) {
     const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
     std::vector<std::optional<folder_report>> slots(window);
     auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
@@ -100,19 +86,13 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
                 work_ready.wait(held, [&] { return !queue.empty() || no_more; });
-                // Counted in before the look at the watch: it waits for us.
-                busy.fetch_add(1);
-                if (queue.empty() || interrupts.requested()) {
-                    busy.fetch_sub(1);
-                    return;
-                }
+                if (queue.empty() || interrupts.requested()) return;
                 auto [index, e] = std::move(queue.front());
                 queue.pop_front();
                 held.unlock();
                 folder_report r = perform(e);
                 held.lock();
                 slot(index) = std::move(r);
-                busy.fetch_sub(1);
                 report_ready.notify_one();
             }
         });
@@ -122,44 +102,75 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     std::uint64_t printed = 0;
     bool list_done = false;
     bool reporting = true;
+    list_entry entry;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        // Print what is ready, in order; once a report could not be
-        // written, the rest are only waited for.
-        while (printed < handed && slot(printed).has_value()) {
+        // Print what is ready, in order.
+        while (reporting && printed < handed && slot(printed).has_value()) {
             folder_report r = std::move(*slot(printed));
             slot(printed).reset();
             ++printed;
             held.unlock();
-            if (reporting) reporting = emit(r, totals);
+            reporting = emit(r, totals);
             held.lock();
         }
-        if (!reporting) {
-            // The runs under way end; nothing more is handed out.
-            no_more = true;
-            queue.clear();
-            work_ready.notify_all();
-            break;
-        }
+        // A report that could not be written, or a signal: nothing more is
+        // handed out.
+        if (!reporting || interrupts.requested()) break;
         if (!list_done && handed - printed < window) {
             held.unlock();
-            bool got = !interrupts.requested() && list.next(entry);
+            bool got = list.next(entry);
             held.lock();
             if (got) {
                 queue.emplace_back(handed++, std::move(entry));
                 work_ready.notify_one();
             } else {
                 list_done = true;
-                no_more = true;
-                work_ready.notify_all();
             }
             continue;
         }
         if (list_done && printed == handed) break;
-        report_ready.wait(held, [&] { return slot(printed).has_value(); });
+        // Woken now and then to look at the watch.
+        report_ready.wait_for(held, std::chrono::milliseconds(20), [&] { return slot(printed).has_value(); });
     }
+    no_more = true;
+    queue.clear();
+    work_ready.notify_all();
     held.unlock();
+    // The runs under way end; after a signal their reports still go out, in
+    // order, without the folders that were never started.
     for (std::thread& t : workers) t.join();
+    for (; reporting && printed < handed; ++printed)
+        if (slot(printed).has_value()) reporting = emit(*slot(printed), totals);
+}
+
+}  // namespace
+
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work) {
+    batch_totals totals;
+    // Every thread holds the interrupting signals, which the watch takes: on
+    // one, no folder is started, and the batch ends once the runs under way
+    // have and their reports are out.
+    interrupt_watch interrupts;
+    dos::folder_rules rules = batch_rules(opts, &interrupts);
+    dos::file_identity own[4];
+    int own_count = 0;
+    for (int fd : {0, 1, 2, list.descriptor()})
+        if (identify_descriptor(fd, own[own_count])) ++own_count;
+    rules.own_files = own;
+    rules.own_file_count = own_count;
+    std::function<folder_report(const list_entry&)> perform = [&](const list_entry& e) {
+        return e.problem.empty() ? work(e.folder, opts, rules) : entry_report(list, e);
+    };
+    if (jobs <= 1) {
+        list_entry entry;
+        while (!interrupts.requested() && list.next(entry))
+            if (!emit(perform(entry), totals)) break;
+    } else {
+        run_pool(list, jobs, interrupts, perform, totals);
+    }
+    // Out before a signal that came takes effect, as the watch ends.
+    if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
     return totals;
 }
 

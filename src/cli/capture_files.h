@@ -28,6 +28,8 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(dos::entry_visitor visit, void* context) override;
+    int folder_refusal() const override { return folder_.folder_refusal(); }
+    void refuse_folder(int error) override { folder_.refuse_folder(error); }
 
 private:
     dos::result start_stand_in();

@@ -144,7 +144,7 @@ void apply_refusal(outcome& o, std::string& reason, dos::file_services& files) {
     o.stop = stop_report{};
     o.text[0] = '\0';
     o.text_length = 0;
-    reason = o.input_opened ? file_error(o.input_name, refused) : failure_reason(o);
+    reason = file_error(o.input_name, refused);
 }
 
 dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {

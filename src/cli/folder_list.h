@@ -40,6 +40,8 @@ public:
     // The next entry; false at the end of the list (or a read error).
     bool next(list_entry& entry);
     int error() const { return error_; }
+    // The descriptor the list is read from, or -1.
+    int descriptor() const { return fd_; }
     const std::string& list_name() const { return list_name_; }
 
 private:

@@ -18,7 +18,12 @@ filestream::filestream(dos::file_services& services)
 filestream::~filestream() { release(*this); }
 
 void open_for_reading(filestream& stream, const char* name) {
-    if (stream.buffer == nullptr) return;
+    if (stream.buffer == nullptr) {
+        // An input never read for want of memory is no empty input.
+        stream.open_error = dos::error_not_enough_memory;
+        stream.files->refuse_folder(dos::error_not_enough_memory);
+        return;
+    }
     dos::result opened = stream.files->open(name, dos::access::read_only);
     if (!opened.ok()) {
         stream.open_error = opened.error;

@@ -52,6 +52,12 @@ inline constexpr std::int16_t standard_error = 2;
 
 enum class access { read_only = 0, write_only = 1 };
 
+// A file as the system knows it, whatever its names.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+};
+
 // How a folder's services treat what they find.  The bare run takes the
 // defaults: the folder is the user's own, used as DOS uses it.  A batch
 // meets folders nobody here controls.
@@ -70,6 +76,11 @@ struct folder_rules {
     // Where the runs of a watched batch count themselves in from the
     // truncation to the close; null: the thread's own signal mask.
     interrupt_watch* watch = nullptr;
+    // Files of the batch itself (its standard streams, its folder list): a
+    // folder's file that turns out to be one of them, through a link to
+    // /proc/self/fd say, is refused.
+    const file_identity* own_files = nullptr;
+    int own_file_count = 0;
 };
 enum class origin { start = 0, current = 1, end = 2 };
 
@@ -123,10 +134,14 @@ public:
     virtual result lock_for_reading(std::int16_t) { return success(0); }
 
     // The first failure that ends the folder: the input could not be opened
-    // or read for lack of resources, or (confined) was no regular file.
-    // From then on nothing is created or opened for writing: a folder that
-    // could not be read is never given a result.  error_none while none.
+    // or read (or the folder listed) for lack of resources, or (confined)
+    // was no regular file.  From then on nothing is created or opened for
+    // writing: a folder that could not be read is never given a result.
+    // error_none while none.
     virtual int folder_refusal() const { return error_none; }
+    // Ends the folder so for a failure of the caller's own: a stream that
+    // got no memory for its buffer.
+    virtual void refuse_folder(int) {}
 
     // Between these two, the process's interrupting signals wait: a file
     // truncated for its result is not left empty by a kill.

@@ -1,9 +1,10 @@
 // Interrupting signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) for a process that
 // runs many folders.  While a watch is on, every thread holds them and one
 // watcher thread takes them; signals that the caller had set to be ignored
-// stay ignored.  A first signal stops new folders: once the runs under way
-// have ended, or after a second, whichever is first, it takes its usual
-// effect (for these, the end of the process).  A second signal ends the
+// stay ignored.  A first signal stops new folders: the batch lets the runs
+// under way end, prints their reports and ends the watch, whereupon the
+// signal takes its usual effect (for these, the end of the process).  A
+// second signal, or a batch not ended a second after the first, ends the
 // process at once.  Either way no run is cut between the truncation of its
 // izvads.txt and the close: the end waits for those, and a run that comes
 // to a truncation after that point waits there for the end.
@@ -16,9 +17,8 @@ namespace gpsum {
 class interrupt_watch {
 public:
     // Blocks the signals in the calling thread (and so in every thread it
-    // starts afterwards) and starts the watcher.  busy counts the runs under
-    // way; a worker counts itself in before it looks at requested().
-    explicit interrupt_watch(const std::atomic<int>& busy);
+    // starts afterwards) and starts the watcher.
+    interrupt_watch();
     // Stops the watcher and unblocks the signals; a signal that came takes
     // effect then.
     ~interrupt_watch();

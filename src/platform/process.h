@@ -66,6 +66,10 @@ void ignore_write_signals();
 // takes what is written to it.
 void guard_standard_streams();
 
+// The file open as a C library descriptor (0, 1, 2, a list), as the
+// folders' services see files; false when it is none or cannot be told.
+bool identify_descriptor(int fd, dos::file_identity& id);
+
 // The processors this process may run on (as nproc counts them), at least 1.
 unsigned processor_count();
 

@@ -48,12 +48,11 @@ struct interrupt_watch::state {
     std::thread watcher;
 };
 
-interrupt_watch::interrupt_watch(const std::atomic<int>& busy) : state_(new state) {
+interrupt_watch::interrupt_watch() : state_(new state) {
     sigset_t set = watched_signals();
     pthread_sigmask(SIG_BLOCK, &set, &state_->before);
     state* s = state_;
-    const std::atomic<int>* runs = &busy;
-    s->watcher = std::thread([s, set, runs] {
+    s->watcher = std::thread([s, set] {
         const timespec tick{0, tick_ns};
         int waited = 0;
         while (!s->done.load()) {
@@ -64,11 +63,10 @@ interrupt_watch::interrupt_watch(const std::atomic<int>& busy) : state_(new stat
                 continue;
             }
             if (first == 0) continue;
-            // After a first signal: the runs under way may end for a second;
-            // a second signal, or a run still going after that, ends the
-            // process as soon as no run is between truncation and close.
-            bool at_once = got > 0 || ++waited >= ticks_per_second;
-            if (runs->load() == 0 || at_once) {
+            // After a first signal the batch has a second to end; a second
+            // signal, or a batch still going after that, ends the process as
+            // soon as no run is between truncation and close.
+            if (got > 0 || ++waited >= ticks_per_second) {
                 s->ending.store(true);
                 while (s->writing.load() != 0) nanosleep(&tick, nullptr);
                 take_effect(first);

@@ -160,6 +160,15 @@ result posix_files::refuse_input(int error) {
     return failure(error);
 }
 
+bool posix_files::own_file(const struct stat& st) const {
+    for (int i = 0; i < rules_.own_file_count; ++i) {
+        const file_identity& f = rules_.own_files[i];
+        if (f.device == static_cast<std::uint64_t>(st.st_dev) && f.index == static_cast<std::uint64_t>(st.st_ino))
+            return true;
+    }
+    return false;
+}
+
 result posix_files::get_attributes(const char* name) {
     struct stat st;
     // Confined, a link is looked at itself: what it names may be outside.
@@ -175,6 +184,16 @@ result posix_files::open(const char* name, access mode) {
     // Confined, nothing waits: a FIFO opens at once (or not at all), and is
     // then refused for what it is.
     if (rules_.confined) flags |= O_NONBLOCK | (rules_.follow_symlinks ? 0 : O_NOFOLLOW);
+    if (rules_.confined) {
+        // Looked at before the open as well: opening a device runs its
+        // driver, and opening a FIFO lets its writer go on.
+        struct stat named;
+        int look = rules_.follow_symlinks ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (::fstatat(directory_, name, &named, look) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+            int error = kind_error(named.st_mode);
+            return reading ? refuse_input(error) : failure(error);
+        }
+    }
     int fd = open_at(directory_, name, flags);
     if (fd < 0) {
         int e = errno;
@@ -200,6 +219,10 @@ result posix_files::open(const char* name, access mode) {
         ::close(fd);
         int error = kind_error(st.st_mode);
         return reading ? refuse_input(error) : failure(error);
+    }
+    if (own_file(st)) {
+        ::close(fd);
+        return reading ? refuse_input(error_symbolic_link) : failure(error_symbolic_link);
     }
     if (!reading && rules_.replace) {
         ::close(fd);
@@ -232,7 +255,8 @@ result posix_files::create(const char* name) {
 result posix_files::open_temporary(const char* name, const struct stat* replaced) {
     std::string temporary = std::string(".") + name + ".gpsum-tmp";
     const char* t = temporary.c_str();
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    // Each attempt lost is one that another run on the folder won.
+    for (int attempt = 0; attempt < 4096; ++attempt) {
         int fd = open_at(directory_, t, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return errno_failure();
         bool ours = fd >= 0;
@@ -357,11 +381,16 @@ result posix_files::close(std::int16_t handle) {
         // The new bytes reach the disk before the name does, so that a
         // power cut leaves the old file or the new one.
         std::string temporary = "." + r->replaces + ".gpsum-tmp";
-        bool whole = !r->write_failed && ::fsync(handle) == 0 &&
+        struct stat held_st, named_st;
+        // The name is still this file's: it was held since it was made.
+        bool ours = ::fstat(handle, &held_st) == 0 &&
+                    ::fstatat(directory_, temporary.c_str(), &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    same_file(held_st, named_st);
+        bool whole = !r->write_failed && ours && ::fsync(handle) == 0 &&
                      ::renameat(directory_, temporary.c_str(), directory_, r->replaces.c_str()) == 0;
         if (!whole) {
-            error = r->write_failed ? error_general_failure : error_from_errno(errno);
-            ::unlinkat(directory_, temporary.c_str(), 0);
+            error = r->write_failed || !ours ? error_general_failure : error_from_errno(errno);
+            if (ours) ::unlinkat(directory_, temporary.c_str(), 0);
         }
     }
     if (r != nullptr) *r = handle_record{};
@@ -385,9 +414,14 @@ result posix_files::lock_for_reading(std::int16_t handle) {
     lock_file(handle, LOCK_SH);
     return success(0);
 }
+// A folder that cannot be listed for lack of resources cannot say whether
+// a name is there in another case: that ends the folder too.
 bool posix_files::list(entry_visitor visit, void* context) {
     int fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        refuse_input(error_from_errno(errno));
+        return false;
+    }
 #if defined(__linux__)
     // The entries straight from the system: three calls for a small folder,
     // where the C library's directory stream would make seven.
@@ -395,7 +429,12 @@ bool posix_files::list(entry_visitor visit, void* context) {
     bool going = true;
     while (going) {
         ssize_t n = ::getdents64(fd, block, sizeof block);
-        if (n <= 0) break;
+        if (n < 0) {
+            refuse_input(error_from_errno(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
         for (ssize_t at = 0; at < n && going;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
             going = visit(context, entry->d_name);
@@ -406,18 +445,26 @@ bool posix_files::list(entry_visitor visit, void* context) {
 #else
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
+        refuse_input(error_from_errno(errno));
         ::close(fd);
         return false;
     }
-    while (const dirent* entry = ::readdir(dir))
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
         if (!visit(context, entry->d_name)) break;
+        errno = 0;
+    }
+    if (errno != 0) refuse_input(error_from_errno(errno));
     ::closedir(dir);
 #endif
     return true;
 }
 
 void posix_files::hold_interrupts() {
-    if (holding_) return;
+    // Through a temporary nothing is emptied: a kill at any point leaves the
+    // old file, and a run that waits for the temporary's hold must not keep
+    // the process from ending.
+    if (holding_ || rules_.replace) return;
     // In a watched batch every thread holds the signals already: the watch
     // only needs to know that this run is between truncation and close.
     if (rules_.watch != nullptr) {

@@ -32,6 +32,7 @@ public:
     bool list(entry_visitor visit, void* context) override;
     result lock_for_reading(std::int16_t handle) override;
     int folder_refusal() const override { return refusal_; }
+    void refuse_folder(int error) override { refuse_input(error); }
     void hold_interrupts() override;
     void release_interrupts() override;
 
@@ -67,6 +68,7 @@ private:
     result adopt(int fd, bool reads_ahead);
     unsigned held(const handle_record* r) const;
     result refuse_input(int error);
+    bool own_file(const struct stat& st) const;
     result open_temporary(const char* name, const struct stat* replaced);
 
     int directory_;

@@ -38,6 +38,7 @@ void ignore_write_signals() {
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace gpsum {
@@ -52,6 +53,14 @@ void guard_standard_streams() {
             ::close(opened);
         }
     }
+}
+
+bool identify_descriptor(int fd, dos::file_identity& id) {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.index = static_cast<std::uint64_t>(st.st_ino);
+    return true;
 }
 
 unsigned processor_count() {

@@ -583,6 +583,8 @@ void ignore_write_signals() {}
 // Files are opened as handles, never under the numbers of the C library's
 // streams, and handles have no limit of their own.
 void guard_standard_streams() {}
+// No link of a folder can name one of the process's descriptors here.
+bool identify_descriptor(int, dos::file_identity&) { return false; }
 unsigned long open_file_limit() { return 0; }
 
 unsigned processor_count() {
@@ -631,7 +633,7 @@ namespace gpsum {
 // The console's Ctrl-C ends the process through its own handler; nothing
 // is watched here.
 struct interrupt_watch::state {};
-interrupt_watch::interrupt_watch(const std::atomic<int>&) : state_(nullptr) {}
+interrupt_watch::interrupt_watch() : state_(nullptr) {}
 interrupt_watch::~interrupt_watch() = default;
 bool interrupt_watch::requested() const { return false; }
 void interrupt_watch::enter_write() {}
