@@ -535,15 +535,28 @@ bool windows_files::list(entry_visitor visit, void* context) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    // A folder that cannot be listed for lack of resources cannot say
+    // whether a name is there in another case: that ends the folder too.
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND) return true;
+        refuse_input(error_from(e));
+        return false;
+    }
     std::string name;
+    bool going = true;
     do {
         // A name with a lone surrogate has no UTF-8 and is passed over: it
         // could be no name the run looks for.
         if (!utf8_from_wide(found.cFileName, name)) continue;
-        if (!visit(context, name.c_str())) break;
-    } while (FindNextFileW(search, &found));
+        going = visit(context, name.c_str());
+    } while (going && FindNextFileW(search, &found));
+    DWORD e = going ? GetLastError() : ERROR_NO_MORE_FILES;
     FindClose(search);
+    if (e != ERROR_NO_MORE_FILES) {
+        refuse_input(error_from(e));
+        return false;
+    }
     return true;
 }
 

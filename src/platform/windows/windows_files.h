@@ -37,6 +37,7 @@ public:
     bool list(entry_visitor visit, void* context) override;
     result lock_for_reading(std::int16_t handle) override;
     int folder_refusal() const override { return refusal_; }
+    void refuse_folder(int error) override { refuse_input(error); }
 
 private:
     struct handle_record {
