@@ -107,7 +107,8 @@ int batch(const options& opts) {
     if (opts.what == mode::check && totals.failed != 0 && !opts.status_only)
         std::fprintf(stderr, "gpsum: WARNING: %llu of %llu results did NOT match\n",
                      static_cast<unsigned long long>(totals.failed), static_cast<unsigned long long>(totals.folders));
-    return std::fflush(stderr) == 0 || status != 0 ? status : 1;
+    // A summary that could not be written is a report lost too.
+    return std::ferror(stderr) && status == 0 ? 1 : status;
 }
 
 }  // namespace
