@@ -401,8 +401,9 @@ rm "$arc/1/ievads.txt" && mkfifo "$arc/1/ievads.txt"
 (cd "$arc" && timeout 20 "$gpsum" check -j8 --files-from list >"$base/out" 2>/dev/null)
 expect "a FIFO first in a 2000-folder list" [ "$(grep -c ': OK$' "$base/out")" = 1999 ]
 
-# With --follow-symlinks a link still cannot reach gpsum's own files: here
-# descriptor 3 is the list being read.
+# With --follow-symlinks a link still cannot reach gpsum's own open files
+# (/proc/self/fd/N, /dev/stdout): here descriptor 3 is the list being read,
+# and 7 a file the caller passed down.
 arc=$(mktemp -d -p "$base")
 mkdir "$arc/a" "$arc/b"
 printf '3 5 2 4 8' >"$arc/a/ievads.txt"
@@ -411,7 +412,13 @@ ln -s /proc/self/fd/3 "$arc/a/izvads.txt"
 { echo a; yes b | head -n 3000; } >"$arc/list"
 cp "$arc/list" "$base/list-before"
 status=0
-(cd "$arc" && timeout 20 "$gpsum" run --follow-symlinks -j1 --json --files-from list >"$base/out" 2>/dev/null) || status=$?
+# Descriptors a test runner passed down are closed, so that 3 is the list.
+(cd "$arc" && exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &&
+    timeout 20 "$gpsum" run --follow-symlinks -j1 --json --files-from list >"$base/out" 2>/dev/null) || status=$?
+printf 'keep me' >"$victim"
+mkdir "$arc/c" && printf '3 5 2 4 8' >"$arc/c/ievads.txt" && ln -s /proc/self/fd/7 "$arc/c/izvads.txt"
+(cd "$arc" && timeout 20 "$gpsum" run --follow-symlinks c 7>>"$victim" 2>/dev/null)
+expect "run --follow-symlinks: a link to a descriptor passed down is refused" [ "$(cat "$victim")" = "keep me" ]
 expect "run --follow-symlinks: a link to the list being read is refused, the list read whole" \
     [ "$status" = 1 -a "$(wc -l <"$base/out")" = 3001 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
 

@@ -15,8 +15,13 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/openat2.h>
+#endif
 
 namespace gpsum::dos {
 
@@ -85,6 +90,23 @@ int open_at(int directory, const char* name, int flags, mode_t mode = 0) {
     do fd = ::openat(directory, name, flags, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// Follows links, but no link of /proc (/proc/self/fd/3, /dev/stdout): those
+// name the process's own open files, whatever the folder.  Where the system
+// cannot say so, the own files the rules name are still refused after the
+// open.
+int open_following(int directory, const char* name, int flags) {
+#if defined(__linux__) && defined(SYS_openat2)
+    struct open_how how = {};
+    how.flags = static_cast<__u64>(static_cast<unsigned>(flags));
+    how.resolve = RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do fd = ::syscall(SYS_openat2, directory, name, &how, sizeof how);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+#endif
+    return open_at(directory, name, flags);
 }
 
 void lock_file(int fd, int how) {
@@ -194,7 +216,8 @@ result posix_files::open(const char* name, access mode) {
             return reading ? refuse_input(error) : failure(error);
         }
     }
-    int fd = open_at(directory_, name, flags);
+    int fd = rules_.confined && rules_.follow_symlinks ? open_following(directory_, name, flags)
+                                                       : open_at(directory_, name, flags);
     if (fd < 0) {
         int e = errno;
         int error = rules_.confined ? confined_open_error(directory_, name, e) : error_from_errno(e);
