@@ -501,6 +501,36 @@ kill "$writer" 2>/dev/null
 exec 3<"$arc/f/ievads.txt"; exec 3<&-
 wait "$writer" 2>/dev/null
 
+# A signal while the list keeps the batch waiting: the reports of the
+# folders run are out, whole, and no folder is started after it; so too
+# when gpsum is the first process of its PID namespace, which its own
+# signals do not end.
+arc=$(mktemp -d -p "$base")
+mkdir "$arc/d1" "$arc/d2"
+printf '3 5 2 4 8' >"$arc/d1/ievads.txt"
+printf '3 5 2 4 8' >"$arc/d2/ievads.txt"
+mkfifo "$arc/list"
+namespaces=""
+unshare --pid --fork true 2>/dev/null && namespaces="unshare --pid --fork"
+for runner in "-j1" "-j4" ${namespaces:+"-j4 $namespaces"}; do
+    jobs=${runner%% *}
+    prefix=${runner#"$jobs"}
+    rm -f "$arc"/d?/izvads.txt
+    (cd "$arc" && exec timeout 20 $prefix "$gpsum" run --json "$jobs" --files-from list >"$base/out" 2>/dev/null) &
+    waiter=$!
+    exec 7>"$arc/list"
+    echo d1 >&7
+    sleep 0.7
+    kill -TERM "$(pgrep -n -f "gpsum run --json $jobs --files-from list")" 2>/dev/null
+    sleep 1.5
+    (trap '' PIPE; echo d2 >&7) 2>/dev/null
+    exec 7>&-
+    status=0
+    wait "$waiter" || status=$?
+    expect "SIGTERM while the list waits ($runner): d1 reported, d2 never started ($status)" \
+        [ "$status" = 143 -a "$(grep -c '"folder":"d1"' "$base/out")" = 1 -a "$(wc -l <"$base/out")" = 1 -a ! -e "$arc/d2/izvads.txt" ]
+done
+
 # List entries: bounded, and a NUL in a line is reported whole.
 status=0
 head -c 50000000 /dev/zero | /usr/bin/time -f '%M' -o "$base/rss" "$gpsum" check --files-from - >/dev/null 2>"$base/err" || status=$?
@@ -561,6 +591,19 @@ expect "run --replace: the new bytes, the mode kept, the hard link split" \
 expect "run --replace: a read-only izvads.txt is not written" [ "$status" = 1 -a "$(cat "$arc/r/izvads.txt")" = old ]
 expect "run --replace: a stray temporary is removed, the result made" \
     [ "$(cat "$arc/t/izvads.txt")" = 48 -a ! -e "$arc/t/.izvads.txt.gpsum-tmp" -a ! -L "$arc/t/.izvads.txt.gpsum-tmp" -a ! -e "$arc/none" ]
+if [ "$(id -u)" = 0 ]; then
+    # As root the owner is kept, and after it the set-ID bits; a stray
+    # device where the temporary goes is removed, never opened.
+    printf old >"$arc/f/izvads.txt"
+    chown 65534:65534 "$arc/f/izvads.txt"
+    chmod 6755 "$arc/f/izvads.txt"
+    mknod "$arc/f/.izvads.txt.gpsum-tmp" c 1 3
+    (cd "$arc" && ASAN_OPTIONS=detect_leaks=0 strace -qqq -f -o "$base/trace" -e trace=openat "$gpsum" run --replace f >/dev/null 2>&1)
+    expect "run --replace as root: owner and set-ID bits kept" \
+        [ "$(stat -c '%u:%g %a' "$arc/f/izvads.txt")" = "65534:65534 6755" -a "$(cat "$arc/f/izvads.txt")" = 48 ]
+    expect "run --replace: a device at the temporary's name is not opened" \
+        [ "$(grep -c 'gpsum-tmp", O_WRONLY|O_NOCTTY|O_NONBLOCK' "$base/trace")" = 0 ]
+fi
 printf old >"$arc/f/izvads.txt"
 (cd "$arc" && quiet_strace -P "$arc/f/.izvads.txt.gpsum-tmp" -e inject=write:error=ENOSPC "$gpsum" run --replace f >/dev/null 2>&1)
 expect "run --replace on a full disk: the old bytes stay, no temporary" \

@@ -102,10 +102,8 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::uint64_t printed = 0;
     bool list_done = false;
     bool reporting = true;
-    list_entry entry;
-    std::unique_lock<std::mutex> held(lock);
-    for (;;) {
-        // Print what is ready, in order.
+    // Prints what is ready, in order; called with the lock held.
+    auto print_ready = [&](std::unique_lock<std::mutex>& held) {
         while (reporting && printed < handed && slot(printed).has_value()) {
             folder_report r = std::move(*slot(printed));
             slot(printed).reset();
@@ -114,6 +112,20 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             reporting = emit(r, totals);
             held.lock();
         }
+    };
+    // While the list keeps us waiting, the reports go on and a signal is seen.
+    std::function<bool()> waiting = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        print_ready(held);
+        held.unlock();
+        std::fflush(stdout);
+        return reporting && !interrupts.requested();
+    };
+    list.while_waiting([](void* c) { return (*static_cast<std::function<bool()>*>(c))(); }, &waiting);
+    list_entry entry;
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        print_ready(held);
         // A report that could not be written, or a signal: nothing more is
         // handed out.
         if (!reporting || interrupts.requested()) break;
@@ -140,6 +152,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     // The runs under way end; after a signal their reports still go out, in
     // order, without the folders that were never started.
     for (std::thread& t : workers) t.join();
+    list.while_waiting(nullptr, nullptr);
     for (; reporting && printed < handed; ++printed)
         if (slot(printed).has_value()) reporting = emit(*slot(printed), totals);
 }
@@ -163,9 +176,18 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         return e.problem.empty() ? work(e.folder, opts, rules) : entry_report(list, e);
     };
     if (jobs <= 1) {
+        // While the list keeps us waiting, what was printed goes out and a
+        // signal is seen.
+        list.while_waiting(
+            [](void* watch) {
+                std::fflush(stdout);
+                return !static_cast<const interrupt_watch*>(watch)->requested();
+            },
+            &interrupts);
         list_entry entry;
-        while (!interrupts.requested() && list.next(entry))
+        while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
             if (!emit(perform(entry), totals)) break;
+        list.while_waiting(nullptr, nullptr);
     } else {
         run_pool(list, jobs, interrupts, perform, totals);
     }

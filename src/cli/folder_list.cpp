@@ -30,6 +30,7 @@ int open_list(const char* name, int flags) {
 
 }  // namespace
 #else
+#include <poll.h>
 #include <unistd.h>
 #define gpsum_read ::read
 #define gpsum_close ::close
@@ -75,6 +76,17 @@ bool folder_list::fill() {
         end_ -= start_;
         start_ = 0;
     }
+#if !defined(_WIN32)
+    while (hook_ != nullptr) {
+        pollfd ready{fd_, POLLIN, 0};
+        int got = ::poll(&ready, 1, 20);
+        if (got > 0 || (got < 0 && errno != EINTR)) break;
+        if (got == 0 && !hook_(hook_context_)) {
+            at_end_ = true;
+            return false;
+        }
+    }
+#endif
     for (;;) {
         auto n = gpsum_read(fd_, block_.data() + end_, static_cast<unsigned>(block_.size() - end_));
         if (n < 0 && errno == EINTR) continue;

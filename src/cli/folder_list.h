@@ -40,6 +40,14 @@ public:
     // The next entry; false at the end of the list (or a read error).
     bool next(list_entry& entry);
     int error() const { return error_; }
+    // While the list keeps the batch waiting for its next bytes (a pipe, a
+    // terminal), hook is called every 20 ms; when it returns false the list
+    // ends there.  Without one a read waits as long as it takes.
+    using wait_hook = bool (*)(void* context);
+    void while_waiting(wait_hook hook, void* context) {
+        hook_ = hook;
+        hook_context_ = context;
+    }
     // The descriptor the list is read from, or -1.
     int descriptor() const { return fd_; }
     const std::string& list_name() const { return list_name_; }
@@ -56,6 +64,8 @@ private:
     bool owned_ = false;
     bool at_end_ = false;
     bool skipping_ = false;  // within an entry too long to keep
+    wait_hook hook_ = nullptr;
+    void* hook_context_ = nullptr;
     std::uint64_t entries_ = 0;
     int error_ = 0;
     std::vector<char> block_;

@@ -133,6 +133,7 @@ const char* dos_error_text(int error) {
     case dos::error_fifo: return "a FIFO";
     case dos::error_socket: return "a socket";
     case dos::error_device: return "a device";
+    case dos::error_own_file: return "one of gpsum's own open files";
     default: return "Input/output error";
     }
 }

@@ -33,12 +33,15 @@ inline constexpr int error_symbolic_link = 0x100;
 inline constexpr int error_fifo = 0x101;
 inline constexpr int error_socket = 0x102;
 inline constexpr int error_device = 0x103;
+// One of the batch's own open files (its report, its list), by any name.
+inline constexpr int error_own_file = 0x104;
 
 // The machine ran short (descriptors, memory): nothing about the folder.
 inline bool lacks_resources(int error) {
     return error == error_too_many_open_files || error == error_not_enough_memory;
 }
-inline bool not_regular(int error) { return error >= error_symbolic_link && error <= error_device; }
+// A file a batch does not use, for what it is.
+inline bool not_regular(int error) { return error >= error_symbolic_link && error <= error_own_file; }
 
 inline constexpr std::uint16_t attribute_read_only = 0x01;
 inline constexpr std::uint16_t attribute_directory = 0x10;

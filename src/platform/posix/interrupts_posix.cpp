@@ -6,12 +6,15 @@
 #include <ctime>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace gpsum {
 
 namespace {
 
-// The signal's own effect, from this thread: its default action.
+// The signal's own effect, from this thread: its default action.  A
+// process that outlives it (the first of a PID namespace ignores its own
+// signals) ends as a shell reports a death by it.
 void take_effect(int sig) {
     std::signal(sig, SIG_DFL);
     sigset_t one;
@@ -19,6 +22,7 @@ void take_effect(int sig) {
     sigaddset(&one, sig);
     pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     raise(sig);
+    _exit(128 + sig);
 }
 
 // The interrupting signals that the process does not ignore: a caller

@@ -245,7 +245,7 @@ result posix_files::open(const char* name, access mode) {
     }
     if (own_file(st)) {
         ::close(fd);
-        return reading ? refuse_input(error_symbolic_link) : failure(error_symbolic_link);
+        return reading ? refuse_input(error_own_file) : failure(error_own_file);
     }
     if (!reading && rules_.replace) {
         ::close(fd);
@@ -285,7 +285,14 @@ result posix_files::open_temporary(const char* name, const struct stat* replaced
         bool ours = fd >= 0;
         if (!ours) {
             // Left by a run that is gone, or held by one under way: wait for
-            // its hold, then remove it if it is still there.
+            // its hold, then remove it if it is still there.  One that is no
+            // regular file is removed unopened.
+            struct stat left;
+            if (::fstatat(directory_, t, &left, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(left.st_mode) &&
+                !S_ISDIR(left.st_mode)) {
+                if (::unlinkat(directory_, t, 0) != 0) return errno_failure();
+                continue;
+            }
             fd = open_at(directory_, t, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) {
                 if (errno == ENOENT) continue;
@@ -303,8 +310,9 @@ result posix_files::open_temporary(const char* name, const struct stat* replaced
             continue;
         }
         if (replaced != nullptr) {
-            bool kept = ::fchmod(fd, replaced->st_mode & 07777) == 0;
-            if (kept && ::geteuid() == 0) kept = ::fchown(fd, replaced->st_uid, replaced->st_gid) == 0;
+            // The owner first: a change of owner clears the set-ID bits.
+            bool kept = ::geteuid() != 0 || ::fchown(fd, replaced->st_uid, replaced->st_gid) == 0;
+            kept = kept && ::fchmod(fd, replaced->st_mode & 07777) == 0;
             if (!kept) {
                 int e = errno;
                 ::unlinkat(directory_, t, 0);
