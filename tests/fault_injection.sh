@@ -343,6 +343,13 @@ for mode in check "check --json" "run --json"; do
     expect "$mode >/dev/full: status 1 and a message" \
         [ "$status" = 1 -a "$(cat "$base/err")" = "gpsum: write error: No space left on device" ]
 done
+# A report flushed while a slow list keeps the batch waiting fails there.
+for jobs in 1 4; do
+    status=0
+    (cd "$arc" && { echo 1; sleep 0.3; echo 2; } | "$gpsum" check -j "$jobs" --files-from - >/dev/full 2>"$base/err") || status=$?
+    expect "check -j$jobs from a slow list into /dev/full: status 1 and the error" \
+        [ "$status" = 1 -a "$(cat "$base/err")" = "gpsum: write error: No space left on device" ]
+done
 status=0
 (cd "$arc" && "$gpsum" check -j4 --files-from list | head -n 2 >/dev/null) 2>"$base/err" || status=$?
 expect "check | head -2 stops at the broken pipe" grep -qx 'gpsum: write error: Broken pipe' "$base/err"

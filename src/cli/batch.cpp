@@ -38,6 +38,15 @@ bool emit(const folder_report& r, batch_totals& totals) {
     return written;
 }
 
+// Sends what was printed on its way; false, with the error kept, when the
+// stream did not take it (now or at an earlier flush).
+bool flush_reports(batch_totals& totals) {
+    bool failed = std::fflush(stdout) != 0;
+    if (failed && totals.report_error == 0) totals.report_error = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && totals.report_error == 0) totals.report_error = EIO;
+    return !failed && !std::ferror(stdout);
+}
+
 // The report of a list entry that names no folder.
 folder_report entry_report(const folder_list& list, const list_entry& e) {
     folder_report r;
@@ -118,7 +127,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         std::unique_lock<std::mutex> held(lock);
         print_ready(held);
         held.unlock();
-        std::fflush(stdout);
+        reporting = flush_reports(totals) && reporting;
         return reporting && !interrupts.requested();
     };
     list.while_waiting([](void* c) { return (*static_cast<std::function<bool()>*>(c))(); }, &waiting);
@@ -178,12 +187,16 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     if (jobs <= 1) {
         // While the list keeps us waiting, what was printed goes out and a
         // signal is seen.
+        struct waiting {
+            const interrupt_watch& interrupts;
+            batch_totals& totals;
+        } state{interrupts, totals};
         list.while_waiting(
-            [](void* watch) {
-                std::fflush(stdout);
-                return !static_cast<const interrupt_watch*>(watch)->requested();
+            [](void* c) {
+                auto* w = static_cast<waiting*>(c);
+                return flush_reports(w->totals) && !w->interrupts.requested();
             },
-            &interrupts);
+            &state);
         list_entry entry;
         while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
             if (!emit(perform(entry), totals)) break;
@@ -192,7 +205,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         run_pool(list, jobs, interrupts, perform, totals);
     }
     // Out before a signal that came takes effect, as the watch ends.
-    if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
+    flush_reports(totals);
     return totals;
 }
 
