@@ -203,10 +203,10 @@ result posix_files::open(const char* name, access mode) {
     bool reading = mode == access::read_only;
     if (!reading && refusal_ != error_none) return failure(refusal_);
     int flags = (reading ? O_RDONLY : O_WRONLY) | O_NOCTTY | O_CLOEXEC;
-    // Confined, nothing waits: a FIFO opens at once (or not at all), and is
-    // then refused for what it is.
-    if (rules_.confined) flags |= O_NONBLOCK | (rules_.follow_symlinks ? 0 : O_NOFOLLOW);
     if (rules_.confined) {
+        // Nothing waits: a FIFO opens at once (or not at all), and is then
+        // refused for what it is.
+        flags |= O_NONBLOCK | (rules_.follow_symlinks ? 0 : O_NOFOLLOW);
         // Looked at before the open as well: opening a device runs its
         // driver, and opening a FIFO lets its writer go on.
         struct stat named;
