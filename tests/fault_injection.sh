@@ -504,8 +504,10 @@ writer=$!
 (cd "$arc" && timeout 10 "$gpsum" check f >/dev/null 2>&1)
 sleep 0.2
 expect "check leaves a FIFO's writer waiting" kill -0 "$writer"
+# Opened for both directions, the FIFO lets a writer still waiting go and
+# never waits itself.
+exec 3<>"$arc/f/ievads.txt"; exec 3<&-
 kill "$writer" 2>/dev/null
-exec 3<"$arc/f/ievads.txt"; exec 3<&-
 wait "$writer" 2>/dev/null
 
 # A signal while the list keeps the batch waiting: the reports of the
@@ -525,7 +527,7 @@ for runner in "-j1" "-j4" ${namespaces:+"-j4 $namespaces"}; do
     rm -f "$arc"/d?/izvads.txt
     (cd "$arc" && exec timeout 20 $prefix "$gpsum" run --json "$jobs" --files-from list >"$base/out" 2>/dev/null) &
     waiter=$!
-    exec 7>"$arc/list"
+    exec 7<>"$arc/list"
     echo d1 >&7
     sleep 0.7
     kill -TERM "$(pgrep -n -f "gpsum run --json $jobs --files-from list")" 2>/dev/null
