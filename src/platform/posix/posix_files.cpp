@@ -117,6 +117,9 @@ void lock_file(int fd, int how) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Where the new bytes of name wait under rules.replace.
+std::string temporary_of(const std::string& name) { return "." + name + ".gpsum-tmp"; }
+
 }  // namespace
 
 posix_files::posix_files(int directory_fd, folder_rules rules) : directory_(directory_fd), rules_(rules) {}
@@ -126,8 +129,7 @@ posix_files::~posix_files() {
         if (r.fd < 0) continue;
         // A temporary that never reached its close is not left behind.
         if (r.replacing) {
-            std::string temporary = "." + r.replaces + ".gpsum-tmp";
-            ::unlinkat(directory_, temporary.c_str(), 0);
+            ::unlinkat(directory_, temporary_of(r.replaces).c_str(), 0);
         }
         ::close(r.fd);
     }
@@ -202,6 +204,8 @@ result posix_files::get_attributes(const char* name) {
 result posix_files::open(const char* name, access mode) {
     bool reading = mode == access::read_only;
     if (!reading && refusal_ != error_none) return failure(refusal_);
+    // A refused input may end the folder (folder_refusal); an output never.
+    auto refuse = [&](int error) { return reading ? refuse_input(error) : failure(error); };
     int flags = (reading ? O_RDONLY : O_WRONLY) | O_NOCTTY | O_CLOEXEC;
     if (rules_.confined) {
         // Nothing waits: a FIFO opens at once (or not at all), and is then
@@ -213,7 +217,7 @@ result posix_files::open(const char* name, access mode) {
         int look = rules_.follow_symlinks ? 0 : AT_SYMLINK_NOFOLLOW;
         if (::fstatat(directory_, name, &named, look) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
             int error = kind_error(named.st_mode);
-            return reading ? refuse_input(error) : failure(error);
+            return refuse(error);
         }
     }
     int fd = rules_.confined && rules_.follow_symlinks ? open_following(directory_, name, flags)
@@ -221,13 +225,13 @@ result posix_files::open(const char* name, access mode) {
     if (fd < 0) {
         int e = errno;
         int error = rules_.confined ? confined_open_error(directory_, name, e) : error_from_errno(e);
-        return reading ? refuse_input(error) : failure(error);
+        return refuse(error);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
-        return reading ? refuse_input(error_from_errno(e)) : failure(error_from_errno(e));
+        return refuse(error_from_errno(e));
     }
     // Checked on the open descriptor, so that the name cannot change between
     // the check and the use.
@@ -241,11 +245,11 @@ result posix_files::open(const char* name, access mode) {
     if (rules_.confined && !S_ISREG(st.st_mode)) {
         ::close(fd);
         int error = kind_error(st.st_mode);
-        return reading ? refuse_input(error) : failure(error);
+        return refuse(error);
     }
     if (own_file(st)) {
         ::close(fd);
-        return reading ? refuse_input(error_own_file) : failure(error_own_file);
+        return refuse(error_own_file);
     }
     if (!reading && rules_.replace) {
         ::close(fd);
@@ -276,7 +280,7 @@ result posix_files::create(const char* name) {
 // an earlier run left, or that is no regular file, is removed first.  It
 // gets the mode and, for root, the owner of the old file.
 result posix_files::open_temporary(const char* name, const struct stat* replaced) {
-    std::string temporary = std::string(".") + name + ".gpsum-tmp";
+    std::string temporary = temporary_of(name);
     const char* t = temporary.c_str();
     // Each attempt lost is one that another run on the folder won.
     for (int attempt = 0; attempt < 4096; ++attempt) {
@@ -411,7 +415,7 @@ result posix_files::close(std::int16_t handle) {
     if (r != nullptr && r->replacing) {
         // The new bytes reach the disk before the name does, so that a
         // power cut leaves the old file or the new one.
-        std::string temporary = "." + r->replaces + ".gpsum-tmp";
+        std::string temporary = temporary_of(r->replaces);
         struct stat held_st, named_st;
         // The name is still this file's: it was held since it was made.
         bool ours = ::fstat(handle, &held_st) == 0 &&
