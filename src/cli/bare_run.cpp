@@ -1,5 +1,6 @@
 #include "cli/bare_run.h"
 
+#include "numfiles/name_lookup.h"
 #include "platform/process.h"
 #include "progression/fp_environment.h"
 #include "progression/run.h"
@@ -9,7 +10,8 @@ namespace gpsum {
 int bare_run() {
     ignore_write_signals();
     host_files files;
-    outcome o = run(files);
+    name_lookup names(files);
+    outcome o = run(names);
     if (o.setup_failed) {
         static constexpr char line[] = "gpsum: cannot install the floating-point fault handler\n";
         write_standard_error(line, sizeof line - 1);

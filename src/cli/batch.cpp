@@ -1,6 +1,5 @@
 #include "cli/batch.h"
 
-#include "cli/text_forms.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
 
@@ -47,12 +46,12 @@ bool flush_reports(batch_totals& totals) {
     return !failed && !std::ferror(stdout);
 }
 
-// The report of a list entry that names no folder.
-folder_report entry_report(const folder_list& list, const list_entry& e) {
-    folder_report r;
-    bool escaped = false;
-    r.err = "gpsum: " + line_name(list.list_name(), escaped) + ": " + e.problem + "\n";
+// The record of a list entry that names no folder.
+folder_record entry_record(const folder_list& list, const list_entry& e) {
+    folder_record r = new_record(record_kind::list_problem, list.list_name());
+    r.reason = e.problem;
     r.status = 1;
+    r.run_status = 1;
     return r;
 }
 
@@ -168,7 +167,8 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
 
 }  // namespace
 
-batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work) {
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work,
+                       const report_printer& printer) {
     batch_totals totals;
     // Every thread holds the interrupting signals, which the watch takes: on
     // one, no folder is started, and the batch ends once the runs under way
@@ -182,7 +182,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     rules.own_files = own;
     rules.own_file_count = own_count;
     std::function<folder_report(const list_entry&)> perform = [&](const list_entry& e) {
-        return e.problem.empty() ? work(e.folder, opts, rules) : entry_report(list, e);
+        return printer.print(e.problem.empty() ? work(e.folder, opts, rules) : entry_record(list, e));
     };
     if (jobs <= 1) {
         // While the list keeps us waiting, what was printed goes out and a

@@ -8,12 +8,13 @@
 #include "cli/folder_job.h"
 #include "cli/folder_list.h"
 #include "cli/options.h"
+#include "cli/report_printer.h"
 
 #include <cstdint>
 
 namespace gpsum::cli {
 
-using folder_work = folder_report (*)(const std::string& folder, const options& opts,
+using folder_work = folder_record (*)(const std::string& folder, const options& opts,
                                       const dos::folder_rules& rules);
 
 struct batch_totals {
@@ -30,8 +31,10 @@ struct batch_totals {
 unsigned pool_size(unsigned jobs, unsigned long open_file_limit);
 
 // Runs work on every folder of the list with jobs workers, writing each
-// report to the standard output and error in list order.  A signal stops
-// the batch as the interrupt watch says.
-batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work);
+// record, as the printer turns it into lines, to the standard output and
+// error in list order.  A signal stops the batch as the interrupt watch
+// says.
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work,
+                       const report_printer& printer);
 
 }  // namespace gpsum::cli

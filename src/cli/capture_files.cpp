@@ -1,6 +1,6 @@
 #include "cli/capture_files.h"
 
-#include "numfiles/folder_names.h"
+#include "numfiles/name_lookup.h"
 
 namespace gpsum::cli {
 
@@ -11,8 +11,8 @@ bool is_output(const char* name) { return same_ignoring_ascii_case(name, output_
 }  // namespace
 
 // The stand-in is an ordinary file that is already there, so the run opens
-// it under its exact name and never lists the folder to look for another
-// case of it; whatever the folder holds under that name stays out of sight.
+// it under its exact name, and whatever the folder holds under that name
+// (in any case) stays out of its sight.
 dos::result capture_files::get_attributes(const char* name) {
     if (is_output(name)) return dos::success(0);
     return folder_.get_attributes(name);
@@ -83,17 +83,6 @@ void capture_files::mark_end_of_data(std::int16_t handle) {
     if (handle != stand_in) folder_.mark_end_of_data(handle);
 }
 
-bool capture_files::list(dos::entry_visitor visit, void* context) {
-    struct hiding {
-        dos::entry_visitor visit;
-        void* context;
-    } inner{visit, context};
-    return folder_.list(
-        [](void* c, const char* name) {
-            auto* h = static_cast<hiding*>(c);
-            return is_output(name) || h->visit(h->context, name);
-        },
-        &inner);
-}
+bool capture_files::list(dos::entry_visitor visit, void* context) { return folder_.list(visit, context); }
 
 }  // namespace gpsum::cli

@@ -1,6 +1,7 @@
 // A folder's file services with its izvads.txt, in any case, replaced by an
 // empty stand-in held in memory: a run over them reads the folder as it is
-// and writes nothing to it.  `gpsum check` runs this way.
+// and writes nothing to it.  `gpsum check` and `gpsum explain` run this way,
+// over the folder's name lookup.
 #pragma once
 
 #include "platform/dos_files.h"

@@ -4,6 +4,7 @@
 #include "cli/explain.h"
 #include "cli/folder_list.h"
 #include "cli/options.h"
+#include "cli/report_printer.h"
 #include "cli/text_forms.h"
 #include "platform/process.h"
 #include "progression/fp_environment.h"
@@ -81,7 +82,7 @@ std::string shown_name(const std::string& name) {
     return line_name(name, escaped);
 }
 
-int batch(const options& opts) {
+int batch(const options& opts, const report_printer& printer) {
     std::vector<std::string> named = opts.folders;
     if (named.empty() && opts.files_from.empty()) named.push_back(".");
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
@@ -93,7 +94,7 @@ int batch(const options& opts) {
     unsigned jobs = pool_size(opts.jobs, limit);
     if (opts.jobs != 0 && jobs < opts.jobs)
         std::fprintf(stderr, "gpsum: %u jobs lowered to %u: at most %lu open files\n", opts.jobs, jobs, limit);
-    batch_totals totals = run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder);
+    batch_totals totals = run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder, printer);
     int status = opts.what == mode::check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
     if (list.error() != 0) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
@@ -109,6 +110,17 @@ int batch(const options& opts) {
                      static_cast<unsigned long long>(totals.failed), static_cast<unsigned long long>(totals.folders));
     // A summary that could not be written is a report lost too.
     return std::ferror(stderr) && status == 0 ? 1 : status;
+}
+
+// One folder explained: its lines out, and the run's status.
+int explain(const options& opts, const report_printer& printer) {
+    folder_report r = printer.print(explain_folder(opts.folders.empty() ? "." : opts.folders[0], opts));
+    if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);
+    if (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(errno));
+        return r.status == 0 ? 1 : r.status;
+    }
+    return r.status;
 }
 
 }  // namespace
@@ -135,8 +147,9 @@ int command_line(int argc, char** argv) {
         std::fprintf(stderr, "gpsum: cannot install the floating-point fault handler\n");
         return 1;
     }
-    if (opts.what == mode::explain) return explain_folder(opts.folders.empty() ? "." : opts.folders[0], opts);
-    return batch(opts);
+    std::unique_ptr<report_printer> printer = make_printer(opts);
+    if (opts.what == mode::explain) return explain(opts, *printer);
+    return batch(opts, *printer);
 }
 
 }  // namespace gpsum::cli

@@ -5,19 +5,86 @@
 #include "cli/folder_job.h"
 #include "cli/text_forms.h"
 #include "numfiles/filestream.h"
+#include "numfiles/name_lookup.h"
 #include "platform/process.h"
 #include "progression/run.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace gpsum::cli {
 
 namespace {
 
-using step = run_trace::step;
+using step = run_step;
+
+// Where the run was and what it had, for a person to follow: filled in as
+// the run goes; after a stop it holds what was reached.
+class explain_trace final : public run_observer {
+public:
+    step at = step::opening;
+    extended ir{}, max{};
+    std::uint16_t state_after_ir = 0, state_after_max = 0;
+    std::uint64_t member_reads = 0;    // reads in the loop that stored a number
+    bool member_failed = false;        // one stored 0 for text that is no number
+    std::uint16_t state_after_members = 0;
+    std::uint64_t bytes_taken = 0;     // text bytes the reads took
+    extended maz{}, maz2{}, q{};
+    bool sentinel_kept = false;        // no member displaced 999999
+    bool ratio_one = false;            // q is exactly 1: the sums are products
+    loop_count first_count{}, second_count{};
+    power_stats first_loop{}, second_loop{};
+    single jauda{}, kvadr{};
+    extended rez{}, rez2{}, rez3{};
+    bool scientific = false;
+
+    void entered(step s) override {
+        at = s;
+        if (s == step::ratio_one) ratio_one = true;
+    }
+    void read_ir(const filestream& in, extended value) override {
+        ir = value;
+        state_after_ir = last_state_ = in.state;
+    }
+    void read_max(const filestream& in, extended value) override {
+        max = value;
+        state_after_max = last_state_ = in.state;
+    }
+    void read_member(const filestream& in) override {
+        // Only a read from a good stream counts: a failed one reads nothing.
+        if (last_state_ == 0) {
+            if ((in.state & failbit) == 0) ++member_reads;
+            else if ((in.state & eofbit) == 0 || in.get_pos != in.get_end) member_failed = true;
+        }
+        last_state_ = in.state;
+    }
+    void members_done(const filestream& in, extended smallest, extended second) override {
+        state_after_members = in.state;
+        std::uint64_t delivered = in.seen != nullptr ? in.seen->delivered : 0;
+        bytes_taken = delivered - static_cast<std::uint64_t>(in.get_end - in.get_pos);
+        maz = smallest;
+        maz2 = second;
+        sentinel_kept = maz == ext_from_i32(999999) || maz2 == ext_from_i32(999999);
+    }
+    void computed(run_value which, extended value) override {
+        switch (which) {
+        case run_value::q: q = value; break;
+        case run_value::rez: rez = value; break;
+        case run_value::rez2: rez2 = value; break;
+        case run_value::rez3: rez3 = value; break;
+        }
+    }
+    void power_loop(step loop, loop_count n, const power_stats& stats, single power) override {
+        bool first = loop == step::first_power_loop;
+        (first ? first_count : second_count) = n;
+        (first ? first_loop : second_loop) = stats;
+        (first ? jauda : kvadr) = power;
+    }
+    void formatted_as(bool in_scientific) override { scientific = in_scientific; }
+
+private:
+    std::uint16_t last_state_ = 0;
+};
 
 const char* step_name(step s) {
     switch (s) {
@@ -117,121 +184,96 @@ std::string loop_text(const loop_count& n, const power_stats& s) {
     return t;
 }
 
-struct explanation {
-    std::vector<std::pair<std::string, std::string>> lines;  // label, text
-    void add(std::string label, std::string text) { lines.emplace_back(std::move(label), std::move(text)); }
-};
-
 }  // namespace
 
-int explain_folder(const std::string& folder, const options& opts) {
+folder_record explain_folder(const std::string& folder, const options& opts) {
+    folder_record r = new_record(record_kind::explain, folder);
     folder_files ff(folder.c_str(), batch_rules(opts, nullptr));
-    bool escaped = false;
     if (!ff.ok()) {
-        std::fprintf(stderr, "gpsum: %s: %s\n", line_name(folder, escaped).c_str(), std::strerror(ff.error()));
-        return 1;
+        folder_not_entered(r, ff.error());
+        return r;
     }
-    capture_files capture(ff.files());
-    run_trace t;
-    outcome o = run(capture, &t);
+    name_lookup names(ff.files());
+    capture_files capture(names);
+    explain_trace t;
+    outcome o = run(capture, t);
     std::string refusal;
-    apply_refusal(o, refusal, ff.files());
-    bool stopped = o.stop.fault_index != 0;
+    apply_refusal(o, refusal, names);
+    record_run(r, o, refusal, names);
+    bool stopped = r.stopped;
     auto reached = [&](step s) { return static_cast<int>(t.at) > static_cast<int>(s); };
 
-    explanation e;
-    e.add("folder", opts.json ? folder : line_name(folder, escaped));
-    if (!o.input_opened) {
-        std::string why = !o.input_candidates.empty() ? "ambiguous: " + o.input_candidates
-                                                      : std::string(dos_error_text(o.input_error));
-        e.add("ievads.txt", "not opened (" + why + "); N and M stay 0 and no member is read");
+    const std::string used_input = names.name_used(input_name);
+    const std::string ambiguity = names.ambiguity(input_name);
+    if (!o.input_seen.opened) {
+        std::string why =
+            !ambiguity.empty() ? "ambiguous: " + ambiguity : std::string(dos_error_text(o.input_seen.open_error));
+        r.add_step("ievads.txt", "not opened (" + why + "); N and M stay 0 and no member is read");
     } else {
-        e.add("ievads.txt", "read as " + o.input_name);
+        r.add_step("ievads.txt", "read as " + used_input);
     }
     if (reached(step::reading_ir)) {
-        e.add("N (ir)", value_line(t.ir) + ((t.state_after_ir & failbit) != 0 ? "  (not read: stays 0)" : ""));
+        r.add_step("N (ir)", value_line(t.ir) + ((t.state_after_ir & failbit) != 0 ? "  (not read: stays 0)" : ""));
     }
     if (reached(step::reading_max)) {
-        e.add("M (max)", value_line(t.max) + ((t.state_after_max & failbit) != 0 ? "  (not read: stays 0)" : ""));
+        r.add_step("M (max)", value_line(t.max) + ((t.state_after_max & failbit) != 0 ? "  (not read: stays 0)" : ""));
     }
     stop_point where;
     if (reached(step::reading_members)) {
-        e.add("members read", std::to_string(t.member_reads));
-        if (o.input_opened) where = locate(ff.files(), o.input_name, t.bytes_taken);
+        r.add_step("members read", std::to_string(t.member_reads));
+        if (o.input_seen.opened) where = locate(names, used_input, t.bytes_taken);
         std::string at = where.known ? "at byte offset " + std::to_string(where.offset) + ", " +
                                            (where.byte_order_mark ? "a UTF-8 byte-order mark (0xEF 0xBB 0xBF)"
                                                                   : byte_text(where.byte))
                                      : "where the data ended";
         bool at_end = where.byte < 0 || where.byte == 26;
         if ((t.state_after_ir & failbit) != 0) {
-            e.add("reading stopped", at + (at_end ? ": no number at all; N and M stay 0"
+            r.add_step("reading stopped", at + (at_end ? ": no number at all; N and M stay 0"
                                                   : ": N is not a number; it reads as 0 and M stays 0"));
         } else if ((t.state_after_max & failbit) != 0) {
-            e.add("reading stopped", at + (at_end ? ": no M; it stays 0" : ": M is not a number; it reads as 0"));
+            r.add_step("reading stopped", at + (at_end ? ": no M; it stays 0" : ": M is not a number; it reads as 0"));
         } else if (t.member_failed) {
-            e.add("reading stopped", at + ": not a number; that member counts as 0, and every later one too");
+            r.add_step("reading stopped", at + ": not a number; that member counts as 0, and every later one too");
         } else if ((t.state_after_members & failbit) != 0) {
-            e.add("reading stopped", at + ": fewer members than N; each missing one repeats the last read");
+            r.add_step("reading stopped", at + ": fewer members than N; each missing one repeats the last read");
         } else {
-            e.add("reading stopped", at + ", after the N members");
+            r.add_step("reading stopped", at + ", after the N members");
         }
-        if (o.input_read_error) e.add("read error", "the system refused a read: the data ended there (status 1)");
-        e.add("smallest (maz)", value_line(t.maz));
-        e.add("second smallest (maz2)", value_line(t.maz2));
+        if (o.input_seen.read_error) r.add_step("read error", "the system refused a read: the data ended there (status 1)");
+        r.add_step("smallest (maz)", value_line(t.maz));
+        r.add_step("second smallest (maz2)", value_line(t.maz2));
         if (t.sentinel_kept)
-            e.add("note", "the starting bound 999999 was never displaced: no member below it took its place");
+            r.add_step("note", "the starting bound 999999 was never displaced: no member below it took its place");
     }
-    if (reached(step::ratio)) e.add("ratio (q = maz2 / maz)", value_line(t.q));
+    if (reached(step::ratio)) r.add_step("ratio (q = maz2 / maz)", value_line(t.q));
     if (t.ratio_one && reached(step::ratio_one)) {
-        e.add("case", "the ratio is exactly 1: rez = maz * max, rez2 = rez - maz * ir is the result");
-        e.add("rez", value_line(t.rez));
-        e.add("rez2", value_line(t.rez2));
+        r.add_step("case", "the ratio is exactly 1: rez = maz * max, rez2 = rez - maz * ir is the result");
+        r.add_step("rez", value_line(t.rez));
+        r.add_step("rez2", value_line(t.rez2));
     }
     if (!t.ratio_one && reached(step::first_power_loop)) {
-        e.add("first power loop", loop_text(t.first_count, t.first_loop));
-        e.add("jauda", value_line(ext_from_single(t.jauda)) + "  [single " + bit_pattern(t.jauda) + "]");
+        r.add_step("first power loop", loop_text(t.first_count, t.first_loop));
+        r.add_step("jauda", value_line(ext_from_single(t.jauda)) + "  [single " + bit_pattern(t.jauda) + "]");
     }
-    if (!t.ratio_one && reached(step::rez)) e.add("rez", value_line(t.rez));
+    if (!t.ratio_one && reached(step::rez)) r.add_step("rez", value_line(t.rez));
     if (!t.ratio_one && reached(step::second_power_loop)) {
-        e.add("second power loop", loop_text(t.second_count, t.second_loop));
-        e.add("kvadr", value_line(ext_from_single(t.kvadr)) + "  [single " + bit_pattern(t.kvadr) + "]");
+        r.add_step("second power loop", loop_text(t.second_count, t.second_loop));
+        r.add_step("kvadr", value_line(ext_from_single(t.kvadr)) + "  [single " + bit_pattern(t.kvadr) + "]");
     }
-    if (!t.ratio_one && reached(step::rez2)) e.add("rez2", value_line(t.rez2));
-    if (!t.ratio_one && reached(step::rez3)) e.add("rez3 = rez - rez2", value_line(t.rez3));
+    if (!t.ratio_one && reached(step::rez2)) r.add_step("rez2", value_line(t.rez2));
+    if (!t.ratio_one && reached(step::rez3)) r.add_step("rez3 = rez - rez2", value_line(t.rez3));
     if (stopped) {
-        e.add("stopped", std::string("in ") + step_name(t.at) + ": " + o.stop.message());
-        e.add("standard error", quoted_bytes(std::string_view(o.stop.lines, o.stop.length)));
-        e.add("izvads.txt", "left as it is; status 3");
+        r.add_step("stopped", std::string("in ") + step_name(t.at) + ": " + o.stop.message());
+        r.add_step("standard error", quoted_bytes(std::string_view(o.stop.lines, o.stop.length)));
+        r.add_step("izvads.txt", "left as it is; status 3");
     } else {
-        e.add("form", t.scientific ? "scientific notation, 7 significant digits"
+        r.add_step("form", t.scientific ? "scientific notation, 7 significant digits"
                                    : "fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)");
-        e.add("text", quoted_bytes(o.text));
-        e.add("status", std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o) + ")"));
+        r.add_step("text", quoted_bytes(o.text));
+        r.add_step("status", std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o, names) + ")"));
     }
 
-    std::string out;
-    if (opts.json) {
-        out = "{";
-        bool first = true;
-        for (const auto& [label, text] : e.lines) {
-            if (!first) out += ",";
-            first = false;
-            out += json_string(label) + ":" + json_string(text);
-        }
-        out += ",\"status_code\":" + std::to_string(o.status);
-        out += ",\"result\":" + (stopped ? std::string("null") : json_string(o.text));
-        out += ",\"fault\":" + (stopped ? json_string(o.stop.message()) : std::string("null"));
-        out += "}\n";
-    } else {
-        std::size_t width = 0;
-        for (const auto& line : e.lines) width = std::max(width, line.first.size());
-        for (const auto& [label, text] : e.lines) out += label + ":" + std::string(width + 2 - label.size(), ' ') + text + "\n";
-    }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(errno));
-        return o.status == 0 ? 1 : o.status;
-    }
-    return o.status;
+    return r;
 }
 
 }  // namespace gpsum::cli

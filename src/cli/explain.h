@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/folder_record.h"
 #include "cli/options.h"
 
 #include <string>
@@ -7,8 +8,7 @@
 namespace gpsum::cli {
 
 // gpsum explain: how the folder's result arises, step by step, for a
-// person (or as one JSON object).  Writes nothing to the folder.  Returns
-// the run's status.
-int explain_folder(const std::string& folder, const options& opts);
+// person.  Writes nothing to the folder.  The record's status is the run's.
+folder_record explain_folder(const std::string& folder, const options& opts);
 
 }  // namespace gpsum::cli

@@ -1,63 +1,15 @@
 #include "cli/folder_job.h"
 
 #include "cli/capture_files.h"
+#include "cli/report_printer.h"
 #include "cli/text_forms.h"
-#include "numfiles/folder_names.h"
 #include "platform/process.h"
-#include "progression/run.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace gpsum::cli {
 
 namespace {
-
-// The reason, with a directory named as such: the services only say that
-// the open was refused.
-std::string reason_of(const outcome& o, dos::file_services& files) {
-    if (!o.input_opened && o.input_candidates.empty() && o.stop.fault_index == 0 && !o.setup_failed &&
-        o.input_error == dos::error_access_denied) {
-        dos::result attributes = files.get_attributes(o.input_name.c_str());
-        if (attributes.ok() && (attributes.value & dos::attribute_directory) != 0)
-            return o.input_name + ": Is a directory";
-    }
-    return failure_reason(o);
-}
-
-std::string json_or_null(bool present, std::string_view text) {
-    return present ? json_string(text) : "null";
-}
-
-void add_text_line(std::string& to, const std::string& folder, const std::string& rest) {
-    bool escaped = false;
-    std::string name = line_name(folder, escaped);
-    if (escaped) to += '\\';
-    to += name;
-    to += rest;
-    to += '\n';
-}
-
-// The common fields of a JSON line.
-std::string json_common(const std::string& folder, const outcome& o, const std::string& reason) {
-    bool stopped = o.stop.fault_index != 0;
-    std::string line = "{\"folder\":" + json_string(folder);
-    line += ",\"status\":" + std::to_string(o.status);
-    line += ",\"result\":" + json_or_null(!stopped && o.text_length > 0, o.text);
-    line += ",\"fault\":" + json_or_null(stopped, stopped ? o.stop.message() : "");
-    line += ",\"reason\":" + json_or_null(!reason.empty(), reason);
-    line += ",\"input\":" + json_string(o.input_name);
-    line += ",\"output\":" + json_string(o.output_name);
-    return line;
-}
-
-outcome folder_missing(int error) {
-    outcome o;
-    o.status = 1;
-    o.input_opened = false;
-    o.input_error = error;
-    return o;
-}
 
 // What the folder's izvads.txt (in whatever case) holds, if it has one.
 struct found_output {
@@ -68,26 +20,15 @@ struct found_output {
     std::int64_t size = 0;
 };
 
-// A result has fewer than 32 characters; what is shown of a file is cut there.
-constexpr std::size_t shown_bytes = 32;
-
-found_output read_output(dos::file_services& files) {
+found_output read_output(name_lookup& names) {
     found_output f;
-    dos::result attributes = files.get_attributes(output_name);
-    if (!attributes.ok() && attributes.error == dos::error_file_not_found) {
-        folder_names names(files);
-        const folder_names::found& other = names.other_case(output_name);
-        if (other.kind == folder_names::match::several) {
-            f.present = true;
-            f.problem = std::string(output_name) + " is ambiguous: " + other.candidates;
-            return f;
-        }
-        if (other.kind != folder_names::match::one) return f;
-        f.name = other.name;
-        attributes = files.get_attributes(f.name.c_str());
-    }
+    dos::result attributes = names.get_attributes(output_name);
+    f.name = names.name_used(output_name);
     if (!attributes.ok()) {
-        if (attributes.error != dos::error_file_not_found) {
+        if (attributes.error == dos::error_ambiguous_name) {
+            f.present = true;
+            f.problem = std::string(output_name) + " is ambiguous: " + names.ambiguity(output_name);
+        } else if (attributes.error != dos::error_file_not_found) {
             f.present = true;
             f.problem = file_error(f.name, attributes.error);
         }
@@ -98,17 +39,18 @@ found_output read_output(dos::file_services& files) {
         f.problem = f.name + " is a directory";
         return f;
     }
-    dos::result opened = files.open(f.name.c_str(), dos::access::read_only);
+    dos::result opened = names.open(f.name.c_str(), dos::access::read_only);
     if (!opened.ok()) {
         f.problem = file_error(f.name, opened.error);
         return f;
     }
     auto handle = static_cast<std::int16_t>(opened.value);
     // A run writing the file holds it alone until its close.
-    files.lock_for_reading(handle);
+    names.lock_for_reading(handle);
+    // Twice what is shown: enough to know whether there is more.
     char block[2 * shown_bytes];
     while (f.bytes.size() < sizeof block) {
-        dos::result got = files.read(handle, block, static_cast<std::uint16_t>(sizeof block - f.bytes.size()));
+        dos::result got = names.read(handle, block, static_cast<std::uint16_t>(sizeof block - f.bytes.size()));
         if (!got.ok()) {
             f.problem = file_error(f.name, got.error);
             break;
@@ -118,33 +60,61 @@ found_output read_output(dos::file_services& files) {
     }
     f.size = static_cast<std::int64_t>(f.bytes.size());
     if (f.bytes.size() > shown_bytes) {
-        dos::result end = files.seek(handle, 0, dos::origin::end);
+        dos::result end = names.seek(handle, 0, dos::origin::end);
         if (end.ok()) f.size = end.value;
     }
-    files.close(handle);
+    names.close(handle);
     return f;
-}
-
-// The found bytes as a report shows them: the first 32, then "..." and the size.
-std::string shown(const found_output& f) {
-    if (f.bytes.size() <= shown_bytes) return quoted_bytes(f.bytes);
-    return quoted_bytes(std::string_view(f.bytes).substr(0, shown_bytes)) + "... (" + std::to_string(f.size) +
-           " bytes)";
 }
 
 }  // namespace
 
-// A run whose input could not be opened or read for want of resources, or
-// (confined) was no regular file, has no result: its services refused to
-// write one.  Its outcome says so, whatever the run made of the rest.
-void apply_refusal(outcome& o, std::string& reason, dos::file_services& files) {
-    int refused = files.folder_refusal();
+folder_record new_record(record_kind kind, const std::string& folder) {
+    folder_record r;
+    r.kind = kind;
+    r.folder = folder;
+    r.input_name = input_name;
+    r.output_name = output_name;
+    return r;
+}
+
+void folder_not_entered(folder_record& r, int error) {
+    r.entered = false;
+    r.status = 1;
+    r.run_status = 1;
+    r.reason = std::strerror(error);
+}
+
+void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
+    int refused = names.folder_refusal();
     if (refused == dos::error_none) return;
     o.status = 1;
     o.stop = stop_report{};
     o.text[0] = '\0';
     o.text_length = 0;
-    reason = file_error(o.input_name, refused);
+    reason = file_error(names.name_used(input_name), refused);
+}
+
+std::string reason_of(const outcome& o, name_lookup& names) {
+    const file_record& input = o.input_seen;
+    if (!input.opened && o.stop.fault_index == 0 && !o.setup_failed && input.open_error == dos::error_access_denied) {
+        dos::result attributes = names.get_attributes(input_name);
+        if (attributes.ok() && (attributes.value & dos::attribute_directory) != 0)
+            return names.name_used(input_name) + ": Is a directory";
+    }
+    return failure_reason(o, names);
+}
+
+void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names) {
+    r.run_status = o.status;
+    r.status = o.status;
+    r.stopped = o.stop.fault_index != 0;
+    if (r.stopped) r.fault = o.stop.message();
+    r.result.assign(o.text, o.text_length);
+    r.has_result = !r.stopped && o.text_length > 0;
+    r.reason = reason;
+    r.input_name = names.name_used(input_name);
+    r.output_name = names.name_used(output_name);
 }
 
 dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
@@ -156,87 +126,65 @@ dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
     return rules;
 }
 
-folder_report run_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules) {
-    folder_report r;
+folder_record run_folder(const std::string& folder, const options&, const dos::folder_rules& rules) {
+    folder_record r = new_record(record_kind::run, folder);
     folder_files ff(folder.c_str(), rules);
-    outcome o;
-    std::string reason;
     if (!ff.ok()) {
-        o = folder_missing(0);
-        reason = std::strerror(ff.error());
-    } else {
-        o = run(ff.files());
-        if (o.status != 0) reason = reason_of(o, ff.files());
-        apply_refusal(o, reason, ff.files());
+        folder_not_entered(r, ff.error());
+        return r;
     }
-    r.status = o.status;
-    if (opts.json) {
-        r.out = json_common(folder, o, reason) + "}\n";
-    } else if (o.status != 0) {
-        bool escaped = false;
-        r.err = "gpsum: " + line_name(folder, escaped) + ": " + reason + "\n";
-    }
+    name_lookup names(ff.files());
+    outcome o = run(names);
+    std::string reason;
+    if (o.status != 0) reason = reason_of(o, names);
+    apply_refusal(o, reason, names);
+    record_run(r, o, reason, names);
     return r;
 }
 
-folder_report check_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules) {
-    folder_report r;
+folder_record check_folder(const std::string& folder, const options&, const dos::folder_rules& rules) {
+    folder_record r = new_record(record_kind::check, folder);
     folder_files ff(folder.c_str(), rules);
-    outcome o;
-    std::string reason;
-    std::string verdict;
-    bool ok = false;
-    found_output found;
-    std::string expected;
     if (!ff.ok()) {
-        o = folder_missing(0);
-        reason = std::strerror(ff.error());
-        verdict = "FAILED (" + reason + ")";
+        folder_not_entered(r, ff.error());
+        r.checked = verdict::failed;
+        return r;
+    }
+    name_lookup names(ff.files());
+    capture_files capture(names);
+    outcome o = run(capture);
+    std::string reason;
+    if (o.status != 0) reason = reason_of(o, names);
+    apply_refusal(o, reason, names);
+    // Taken before izvads.txt is read: that read is no input.
+    bool refused = names.folder_refusal() != dos::error_none;
+    if (!refused) r.expected = capture.captured();
+    found_output found = read_output(names);
+    if (reason.empty()) reason = found.problem;
+    record_run(r, o, reason, names);
+    r.output_name = found.name;
+    r.expected_known = !r.stopped && o.input_seen.opened && !r.expected.empty();
+    r.found_known = found.present && found.problem.empty();
+    r.found_problem = found.problem;
+    r.found = found.bytes;
+    r.found_size = found.size;
+    if (refused) {
+        r.checked = verdict::failed;
+    } else if (r.stopped) {
+        r.checked = verdict::ok_stops;
+    } else if (!o.input_seen.opened || o.input_seen.read_error || o.setup_failed) {
+        r.checked = verdict::failed;
+    } else if (!found.present) {
+        r.checked = verdict::failed_missing;
+    } else if (!found.problem.empty()) {
+        r.checked = verdict::failed_unread;
+    } else if (found.bytes == r.expected) {
+        r.checked = verdict::ok;
     } else {
-        capture_files capture(ff.files());
-        o = run(capture);
-        if (o.status != 0) reason = reason_of(o, ff.files());
-        apply_refusal(o, reason, ff.files());
-        // Taken before izvads.txt is read: that read is no input.
-        bool refused = ff.files().folder_refusal() != dos::error_none;
-        if (!refused) expected = capture.captured();
-        found = read_output(ff.files());
-        o.output_name = found.name;
-        if (reason.empty()) reason = found.problem;
-        std::string gives = ", gives " + quoted_bytes(expected) + ")";
-        if (refused) {
-            verdict = "FAILED (" + reason + ")";
-        } else if (o.stop.fault_index != 0) {
-            ok = true;
-            verdict = std::string("OK (stops: ") + o.stop.message() + ")";
-        } else if (!o.input_opened || o.input_read_error || o.setup_failed) {
-            verdict = "FAILED (" + reason + ")";
-        } else if (!found.present) {
-            verdict = "FAILED (no " + found.name + gives;
-        } else if (!found.problem.empty()) {
-            verdict = "FAILED (" + found.problem + gives;
-        } else if (found.bytes == expected) {
-            ok = true;
-            verdict = "OK";
-        } else {
-            verdict = "FAILED (has " + shown(found) + gives;
-        }
+        r.checked = verdict::failed_differs;
     }
+    bool ok = r.checked == verdict::ok || r.checked == verdict::ok_stops;
     r.status = ok ? 0 : 1;
-    if (opts.status_only) return r;
-    if (opts.json && (!ok || !opts.quiet)) {
-        bool stopped = o.stop.fault_index != 0;
-        bool known = found.present && found.problem.empty();
-        std::string line = json_common(folder, o, reason);
-        line += std::string(",\"ok\":") + (ok ? "true" : "false");
-        line += ",\"expected\":" + json_or_null(!stopped && o.input_opened && !expected.empty(), expected);
-        line += ",\"found\":" +
-                json_or_null(known, std::string_view(found.bytes).substr(0, std::min(found.bytes.size(), shown_bytes)));
-        line += ",\"found_size\":" + (known ? std::to_string(found.size) : std::string("null"));
-        r.out = line + "}\n";
-    } else if (!opts.json && (!ok || !opts.quiet)) {
-        add_text_line(r.out, folder, ": " + verdict);
-    }
     return r;
 }
 

@@ -1,7 +1,9 @@
-// One folder of a batch: its run or its check, and the lines reporting it.
+// One folder of a batch: its run or its check, as a record for a printer.
 #pragma once
 
+#include "cli/folder_record.h"
 #include "cli/options.h"
+#include "numfiles/name_lookup.h"
 #include "platform/dos_files.h"
 #include "progression/run.h"
 
@@ -9,23 +11,30 @@
 
 namespace gpsum::cli {
 
-struct folder_report {
-    std::string out;   // for the standard output
-    std::string err;   // for the standard error
-    int status = 0;    // run: the folder's status; check: 0 OK, 1 failed
-};
-
 // How a batch meets its folders: confined to each, as the options say;
 // watch, when set, is the batch's interrupt watch.
 dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch);
+
+// A record of the kind for a folder, before anything is known of it.
+folder_record new_record(record_kind kind, const std::string& folder);
+// The record of a folder that could not be entered; error is the host's.
+void folder_not_entered(folder_record& r, int error);
 
 // A run whose input could not be opened or read for want of resources, or
 // (confined) was no regular file, has no result: its services refused to
 // write one.  Its outcome then says so, status 1, whatever the run made of
 // the rest, and reason says why.
-void apply_refusal(outcome& o, std::string& reason, dos::file_services& files);
+void apply_refusal(outcome& o, std::string& reason, const name_lookup& names);
 
-folder_report run_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
-folder_report check_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
+// The reason of a run that did not end with status 0, with a directory
+// named as such: the services only say that the open was refused.
+std::string reason_of(const outcome& o, name_lookup& names);
+
+// The fields of a record that come from the run: the status, the result or
+// the stop, the reason and the names used.
+void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names);
+
+folder_record run_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
+folder_record check_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
 
 }  // namespace gpsum::cli

@@ -143,19 +143,22 @@ std::string file_error(const std::string& name, int error) {
     return name + ": " + dos_error_text(error);
 }
 
-std::string failure_reason(const outcome& o) {
+std::string failure_reason(const outcome& o, const name_lookup& names) {
+    const std::string input = names.name_used(input_name);
+    const std::string output = names.name_used(output_name);
     if (o.setup_failed) return "cannot install the floating-point fault handler";
     if (o.stop.fault_index != 0) return std::string("Floating point error: ") + o.stop.message() + ".";
-    if (!o.input_candidates.empty()) return "ievads.txt is ambiguous: " + o.input_candidates;
-    if (!o.input_opened) return file_error(o.input_name, o.input_error);
-    if (o.input_read_error) return o.input_name + ": read error; the input ended there";
+    std::string ambiguity = names.ambiguity(input_name);
+    if (!ambiguity.empty()) return "ievads.txt is ambiguous: " + ambiguity;
+    if (!o.input_seen.opened) return file_error(input, o.input_seen.open_error);
+    if (o.input_seen.read_error) return input + ": read error; the input ended there";
     switch (o.output) {
-    case output_fate::read_only: return o.output_name + " is read-only";
-    case output_fate::directory: return o.output_name + " is a directory";
-    case output_fate::not_openable: return file_error(o.output_name, o.output_error);
-    case output_fate::write_failed: return o.output_name + ": the result was not written in full";
-    case output_fate::close_failed: return o.output_name + ": the close failed";
-    case output_fate::ambiguous: return "izvads.txt is ambiguous: " + o.output_candidates;
+    case output_fate::read_only: return output + " is read-only";
+    case output_fate::directory: return output + " is a directory";
+    case output_fate::not_openable: return file_error(output, o.output_seen.open_error);
+    case output_fate::write_failed: return output + ": the result was not written in full";
+    case output_fate::close_failed: return output + ": the close failed";
+    case output_fate::ambiguous: return "izvads.txt is ambiguous: " + names.ambiguity(output_name);
     case output_fate::written:
     case output_fate::not_reached: break;
     }

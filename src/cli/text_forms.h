@@ -2,6 +2,7 @@
 // text, strings in JSON, and the reasons a run gives for its status.
 #pragma once
 
+#include "numfiles/name_lookup.h"
 #include "progression/run.h"
 
 #include <string>
@@ -31,7 +32,7 @@ const char* dos_error_text(int error);
 // "NAME: message", or "NAME is a FIFO".
 std::string file_error(const std::string& name, int error);
 
-// Why a run did not end with status 0, for "gpsum: FOLDER: <reason>".
-std::string failure_reason(const outcome& o);
+// Why a run over names did not end with status 0, for "gpsum: FOLDER: <reason>".
+std::string failure_reason(const outcome& o, const name_lookup& names);
 
 }  // namespace gpsum::cli

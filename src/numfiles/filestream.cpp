@@ -8,8 +8,8 @@
 
 namespace gpsum {
 
-filestream::filestream(dos::file_services& services)
-    : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))), files(&services) {
+filestream::filestream(dos::file_services& services, file_record* record)
+    : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))), files(&services), seen(record) {
     // Without its buffer a stream can do nothing: it starts failed.
     if (buffer == nullptr) state = badbit;
     get_pos = get_end = buffer == nullptr ? nullptr : data();
@@ -17,25 +17,16 @@ filestream::filestream(dos::file_services& services)
 
 filestream::~filestream() { release(*this); }
 
-void open_for_reading(filestream& stream, const char* name) {
-    if (stream.buffer == nullptr) {
-        // An input never read for want of memory is no empty input.
-        stream.open_error = dos::error_not_enough_memory;
-        stream.files->refuse_folder(dos::error_not_enough_memory);
-        return;
-    }
-    dos::result opened = stream.files->open(name, dos::access::read_only);
-    if (!opened.ok()) {
-        stream.open_error = opened.error;
-        stream.state = badbit;
-        return;
-    }
-    stream.handle = static_cast<std::int16_t>(opened.value);
-    stream.get_pos = stream.get_end = stream.data();
-    stream.state = 0;
+namespace {
+
+void note_open_error(filestream& stream, int error) {
+    if (stream.seen != nullptr) stream.seen->open_error = error;
 }
 
-namespace {
+void note_opened(filestream& stream) {
+    if (stream.seen != nullptr) stream.seen->opened = true;
+}
+
 
 // Opens an existing file for writing and empties it; a device keeps what it
 // has.  This is the one place that tells the two apart.  Returns the handle,
@@ -44,7 +35,7 @@ std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
     dos::file_services& files = *stream.files;
     dos::result opened = files.open(name, dos::access::write_only);
     if (!opened.ok()) {
-        stream.open_error = opened.error;
+        note_open_error(stream, opened.error);
         return -1;
     }
     auto handle = static_cast<std::int16_t>(opened.value);
@@ -55,7 +46,7 @@ std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
         stream.interrupts_held = true;
         dos::result truncated = files.write(handle, nullptr, 0);
         if (!truncated.ok()) {
-            stream.open_error = truncated.error;
+            note_open_error(stream, truncated.error);
             files.close(handle);
             return -1;
         }
@@ -71,27 +62,32 @@ void release_interrupts(filestream& stream) {
 
 }  // namespace
 
-void create_for_writing(filestream& stream, const char* name, folder_names* names) {
+void open_for_reading(filestream& stream, const char* name) {
+    if (stream.buffer == nullptr) {
+        // An input never read for want of memory is no empty input.
+        note_open_error(stream, dos::error_not_enough_memory);
+        stream.files->refuse_folder(dos::error_not_enough_memory);
+        return;
+    }
+    dos::result opened = stream.files->open(name, dos::access::read_only);
+    if (!opened.ok()) {
+        note_open_error(stream, opened.error);
+        stream.state = badbit;
+        return;
+    }
+    stream.handle = static_cast<std::int16_t>(opened.value);
+    stream.get_pos = stream.get_end = stream.data();
+    stream.state = 0;
+    note_opened(stream);
+}
+
+void create_for_writing(filestream& stream, const char* name) {
     if (stream.buffer == nullptr) return;
     dos::file_services& files = *stream.files;
-    stream.name_used = name;
     dos::result attributes = files.get_attributes(name);
-    if (!attributes.ok() && attributes.error == dos::error_file_not_found && names != nullptr) {
-        const folder_names::found& other = names->other_case(name);
-        if (other.kind == folder_names::match::several) {
-            stream.name_ambiguous = true;
-            stream.state = badbit;
-            return;
-        }
-        if (other.kind == folder_names::match::one) {
-            name = other.name.c_str();
-            stream.name_used = name;
-            attributes = files.get_attributes(name);
-        }
-    }
     std::int16_t handle = -1;
     if (attributes.ok()) {
-        stream.found_attributes = static_cast<std::uint16_t>(attributes.value);
+        if (stream.seen != nullptr) stream.seen->found_attributes = static_cast<std::uint16_t>(attributes.value);
         handle = open_existing_for_writing(stream, name);
     } else if (attributes.error == dos::error_file_not_found) {
         // The new file is empty from the start: it is held like a truncated one.
@@ -101,7 +97,7 @@ void create_for_writing(filestream& stream, const char* name, folder_names* name
         if (created.ok()) {
             handle = static_cast<std::int16_t>(created.value);
         } else if (created.error != dos::error_file_exists) {
-            stream.open_error = created.error;
+            note_open_error(stream, created.error);
         } else {
             // Made by another run since the look: written as an existing file.
             release_interrupts(stream);
@@ -109,7 +105,7 @@ void create_for_writing(filestream& stream, const char* name, folder_names* name
         }
     }
     if (handle < 0) {
-        if (!attributes.ok() && attributes.error != dos::error_file_not_found) stream.open_error = attributes.error;
+        if (!attributes.ok() && attributes.error != dos::error_file_not_found) note_open_error(stream, attributes.error);
         release_interrupts(stream);
         stream.state = badbit;
         return;
@@ -118,15 +114,17 @@ void create_for_writing(filestream& stream, const char* name, folder_names* name
     files.seek(handle, 0, dos::origin::start);
     stream.put_pos = nullptr;
     stream.state = 0;
+    note_opened(stream);
 }
 
 bool refill(filestream& stream) {
     if (stream.buffer == nullptr) return false;
     unsigned char* area = stream.data();
-    unsigned got = stream.handle < 0 ? 0 : text_read(*stream.files, stream.handle, area, filestream::data_size, &stream.read_error);
+    bool* read_error = stream.seen != nullptr ? &stream.seen->read_error : nullptr;
+    unsigned got = stream.handle < 0 ? 0 : text_read(*stream.files, stream.handle, area, filestream::data_size, read_error);
     stream.get_pos = area;
     stream.get_end = area + got;
-    stream.delivered += got;
+    if (stream.seen != nullptr) stream.seen->delivered += got;
     return got != 0;
 }
 
@@ -158,7 +156,7 @@ bool flush(filestream& stream) {
     auto waiting = static_cast<unsigned>(stream.put_pos - stream.data());
     if (waiting == 0) return true;
     if (!text_write(*stream.files, stream.handle, stream.data(), waiting)) {
-        stream.write_error = true;
+        if (stream.seen != nullptr) stream.seen->write_error = true;
         return false;
     }
     stream.put_pos = stream.data();
@@ -189,7 +187,7 @@ void close(filestream& stream) {
     }
     bool flushed = flush(stream);
     bool closed = text_close(*stream.files, stream.handle);
-    if (!closed) stream.close_error = true;
+    if (!closed && stream.seen != nullptr) stream.seen->close_error = true;
     stream.handle = -1;
     release_interrupts(stream);
     stream.get_pos = stream.get_end = stream.data();

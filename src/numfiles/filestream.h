@@ -1,7 +1,7 @@
 // The file stream: the one type of gpsum's input and output streams.
 #pragma once
 
-#include "numfiles/folder_names.h"
+#include "numfiles/file_record.h"
 #include "platform/dos_files.h"
 
 #include <cstdint>
@@ -27,16 +27,7 @@ struct filestream {
     std::int16_t handle = -1;  // -1 while no file is open
     unsigned char* buffer;     // owned; freed by release
     dos::file_services* files;  // where the handle belongs; not owned
-    // Outside the state, which the streams' rules own, and read by no rule:
-    // what the file services said, for the run's report.
-    int open_error = 0;             // the DOS error of a refused open
-    std::uint16_t found_attributes = 0;  // of the name opened for writing
-    bool read_error = false;        // a read was refused: the data ended early
-    bool write_error = false;       // a write was refused or cut short
-    bool close_error = false;
-    std::uint64_t delivered = 0;    // text bytes refills have brought in
-    const char* name_used = nullptr;  // the entry opened, in its own case
-    bool name_ambiguous = false;      // several entries matched; none was opened
+    file_record* seen;          // where what the file services said is noted, or nullptr
     // The interrupting signals wait from the truncation to the close.
     bool interrupts_held = false;
 
@@ -52,7 +43,7 @@ struct filestream {
     std::int16_t x_width = 0;
     char x_fill = ' ';
 
-    explicit filestream(dos::file_services& services);
+    explicit filestream(dos::file_services& services, file_record* seen = nullptr);
     ~filestream();  // release
     filestream(const filestream&) = delete;
     filestream& operator=(const filestream&) = delete;
@@ -62,10 +53,8 @@ struct filestream {
 
 // Opens name for reading; the state is badbit when it cannot be opened.
 void open_for_reading(filestream& stream, const char* name);
-// Creates or truncates name for writing; badbit when that fails.  With
-// names, a missing exact name is looked for in other cases first, and an
-// ambiguous one is neither created nor opened.
-void create_for_writing(filestream& stream, const char* name, folder_names* names = nullptr);
+// Creates or truncates name for writing; badbit when that fails.
+void create_for_writing(filestream& stream, const char* name);
 
 // Refills the reading area by one text-mode read; false at the end of data.
 bool refill(filestream& stream);

@@ -35,6 +35,9 @@ inline constexpr int error_socket = 0x102;
 inline constexpr int error_device = 0x103;
 // One of the batch's own open files (its report, its list), by any name.
 inline constexpr int error_own_file = 0x104;
+// Several entries match a name ignoring case, and none is exactly it: the
+// name stands for none of them.
+inline constexpr int error_ambiguous_name = 0x105;
 
 // The machine ran short (descriptors, memory): nothing about the folder.
 inline bool lacks_resources(int error) {

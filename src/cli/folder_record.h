@@ -1,0 +1,57 @@
+// What one folder gave in a mode: filled by the run and the mode, and
+// turned into lines by a printer (report_printer.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gpsum::cli {
+
+enum class record_kind {
+    run,
+    check,
+    explain,
+    list_problem,  // an entry of a list that names no folder; folder is the list's name
+};
+
+// How a check ended.
+enum class verdict {
+    ok,               // the file holds what the run gives
+    ok_stops,         // the run stops, so no file is expected
+    failed,           // reason says why
+    failed_missing,   // no izvads.txt
+    failed_unread,    // izvads.txt could not be read: found_problem says why
+    failed_differs,   // izvads.txt holds other bytes
+};
+
+struct folder_record {
+    record_kind kind = record_kind::run;
+    std::string folder;
+    bool entered = true;  // false: the folder could not be entered; reason says why
+    int status = 0;       // the folder's exit status: check 0 OK, 1 FAILED; else the run's
+    int run_status = 0;   // the run's own status
+    bool has_result = false;
+    std::string result;   // the result's text, when the run made one
+    bool stopped = false;
+    std::string fault;    // the stop's message
+    std::string reason;   // why the status is not 0 (or a check failed), or empty
+    std::string input_name;
+    std::string output_name;
+
+    // A check: what the run gives, what the file holds.
+    verdict checked = verdict::failed;
+    bool expected_known = false;
+    std::string expected;
+    bool found_known = false;   // izvads.txt is there and was read
+    std::string found_problem;  // why izvads.txt could not be read
+    std::string found;          // its first bytes, enough to tell any result apart
+    std::int64_t found_size = 0;
+
+    // An explanation: the steps, label and text, in order.
+    std::vector<std::pair<std::string, std::string>> steps;
+    void add_step(std::string label, std::string text) { steps.emplace_back(std::move(label), std::move(text)); }
+};
+
+}  // namespace gpsum::cli

@@ -1,0 +1,161 @@
+#include "cli/report_printer.h"
+
+#include "cli/text_forms.h"
+
+#include <algorithm>
+
+namespace gpsum::cli {
+
+namespace {
+
+// "gpsum: FOLDER: reason", the line of a folder that failed.
+std::string error_line(const folder_record& r) {
+    bool escaped = false;
+    return "gpsum: " + line_name(r.folder, escaped) + ": " + r.reason + "\n";
+}
+
+// Whether a check's record is printed at all.
+bool check_shown(const folder_record& r, const options& opts) {
+    if (opts.status_only) return false;
+    return r.status != 0 || !opts.quiet;
+}
+
+class text_printer final : public report_printer {
+public:
+    explicit text_printer(const options& opts) : opts_(opts) {}
+
+    folder_report print(const folder_record& r) const override {
+        folder_report out;
+        out.status = r.status;
+        switch (r.kind) {
+        case record_kind::list_problem: out.err = error_line(r); break;
+        case record_kind::run:
+            if (r.status != 0) out.err = error_line(r);
+            break;
+        case record_kind::check:
+            if (check_shown(r, opts_)) out.out = marked_line(r.folder, ": " + verdict_text(r));
+            break;
+        case record_kind::explain:
+            if (!r.entered) out.err = error_line(r);
+            else out.out = explanation(r);
+            break;
+        }
+        return out;
+    }
+
+private:
+    // A line naming a folder, marked with a backslash when its name is escaped.
+    static std::string marked_line(const std::string& folder, const std::string& rest) {
+        bool escaped = false;
+        std::string name = line_name(folder, escaped);
+        return (escaped ? "\\" : "") + name + rest + "\n";
+    }
+
+    // The bytes of izvads.txt as a verdict shows them: the first 32, then
+    // "..." and the size.
+    static std::string shown_found(const folder_record& r) {
+        if (r.found.size() <= shown_bytes) return quoted_bytes(r.found);
+        return quoted_bytes(std::string_view(r.found).substr(0, shown_bytes)) + "... (" +
+               std::to_string(r.found_size) + " bytes)";
+    }
+
+    static std::string verdict_text(const folder_record& r) {
+        std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
+        switch (r.checked) {
+        case verdict::ok: return "OK";
+        case verdict::ok_stops: return "OK (stops: " + r.fault + ")";
+        case verdict::failed: return "FAILED (" + r.reason + ")";
+        case verdict::failed_missing: return "FAILED (no " + r.output_name + gives;
+        case verdict::failed_unread: return "FAILED (" + r.found_problem + gives;
+        case verdict::failed_differs: return "FAILED (has " + shown_found(r) + gives;
+        }
+        return "";
+    }
+
+    // The steps in two columns, the texts aligned after the longest label.
+    static std::string explanation(const folder_record& r) {
+        bool escaped = false;
+        std::string folder = line_name(r.folder, escaped);
+        std::size_t width = std::string_view("folder").size();
+        for (const auto& step : r.steps) width = std::max(width, step.first.size());
+        std::string text;
+        auto add = [&](const std::string& label, const std::string& value) {
+            text += label + ":" + std::string(width + 2 - label.size(), ' ') + value + "\n";
+        };
+        add("folder", folder);
+        for (const auto& [label, value] : r.steps) add(label, value);
+        return text;
+    }
+
+    const options& opts_;
+};
+
+class json_printer final : public report_printer {
+public:
+    explicit json_printer(const options& opts) : opts_(opts) {}
+
+    folder_report print(const folder_record& r) const override {
+        folder_report out;
+        out.status = r.status;
+        switch (r.kind) {
+        case record_kind::list_problem: out.err = error_line(r); break;
+        case record_kind::run: out.out = common(r) + "}\n"; break;
+        case record_kind::check:
+            if (check_shown(r, opts_)) out.out = common(r) + check_fields(r) + "}\n";
+            break;
+        case record_kind::explain:
+            if (!r.entered) out.err = error_line(r);
+            else out.out = explanation(r);
+            break;
+        }
+        return out;
+    }
+
+private:
+    static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
+
+    // The fields every run and check line has.
+    static std::string common(const folder_record& r) {
+        std::string line = "{\"folder\":" + json_string(r.folder);
+        line += ",\"status\":" + std::to_string(r.run_status);
+        line += ",\"result\":" + or_null(r.has_result, r.result);
+        line += ",\"fault\":" + or_null(r.stopped, r.fault);
+        line += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
+        line += ",\"input\":" + json_string(r.input_name);
+        line += ",\"output\":" + json_string(r.output_name);
+        return line;
+    }
+
+    static std::string check_fields(const folder_record& r) {
+        bool ok = r.status == 0;
+        std::string line = std::string(",\"ok\":") + (ok ? "true" : "false");
+        line += ",\"expected\":" + or_null(r.expected_known, r.expected);
+        std::string_view found(r.found);
+        line += ",\"found\":" + or_null(r.found_known, found.substr(0, std::min(found.size(), shown_bytes)));
+        line += ",\"found_size\":" + (r.found_known ? std::to_string(r.found_size) : std::string("null"));
+        return line;
+    }
+
+    // One object: the folder, each step under its label, then the status,
+    // the result and the fault.
+    static std::string explanation(const folder_record& r) {
+        std::string out = "{" + json_string("folder") + ":" + json_string(r.folder);
+        for (const auto& [label, value] : r.steps) out += "," + json_string(label) + ":" + json_string(value);
+        out += ",\"status_code\":" + std::to_string(r.run_status);
+        out += ",\"result\":" + (r.stopped ? std::string("null") : json_string(r.result));
+        out += ",\"fault\":" + (r.stopped ? json_string(r.fault) : std::string("null"));
+        out += "}\n";
+        return out;
+    }
+
+    const options& opts_;
+};
+
+}  // namespace
+
+std::unique_ptr<report_printer> make_printer(const options& opts) {
+    if (opts.json) return std::make_unique<json_printer>(opts);
+    return std::make_unique<text_printer>(opts);
+}
+
+}  // namespace gpsum::cli

@@ -1,0 +1,34 @@
+// The printers of folder records: lines of text as the coreutils tools
+// write them, or one JSON object per line.  Which one a command uses is
+// chosen once, by make_printer.
+#pragma once
+
+#include "cli/folder_record.h"
+#include "cli/options.h"
+
+#include <memory>
+#include <string>
+
+namespace gpsum::cli {
+
+// A record's lines, and the status it counts with.
+struct folder_report {
+    std::string out;  // for the standard output
+    std::string err;  // for the standard error
+    int status = 0;
+};
+
+class report_printer {
+public:
+    virtual ~report_printer() = default;
+    virtual folder_report print(const folder_record& record) const = 0;
+};
+
+// A check shows at most this many bytes of a file: every result is shorter.
+inline constexpr std::size_t shown_bytes = 32;
+
+// The printer the options ask for: JSON with --json, text otherwise; with
+// check's --quiet and --status as they say.
+std::unique_ptr<report_printer> make_printer(const options& opts);
+
+}  // namespace gpsum::cli

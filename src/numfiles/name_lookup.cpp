@@ -1,0 +1,103 @@
+#include "numfiles/name_lookup.h"
+
+#include <cstring>
+
+namespace gpsum {
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The exact name, listed because it appeared since the miss, is the one to
+// use whatever else matches.
+void add(name_lookup::entry& e, const char* name, const char* wanted) {
+    if (!e.candidates.empty()) e.candidates += ' ';
+    e.candidates += name;
+    bool exact = std::strcmp(name, wanted) == 0;
+    if (e.kind == name_lookup::match::none || exact) {
+        e.kind = name_lookup::match::one;
+        e.name = name;
+    } else if (e.name != wanted) {
+        e.kind = name_lookup::match::several;
+    }
+}
+
+}  // namespace
+
+bool same_ignoring_ascii_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (lower(*a) != lower(*b)) return false;
+    return *a == *b;
+}
+
+name_lookup::entry* name_lookup::entry_for(const char* name) {
+    if (std::strcmp(name, input_name) == 0) return &input_;
+    if (std::strcmp(name, output_name) == 0) return &output_;
+    return nullptr;
+}
+
+const name_lookup::entry* name_lookup::entry_for(const char* name) const {
+    return const_cast<name_lookup*>(this)->entry_for(name);
+}
+
+std::string name_lookup::name_used(const char* wanted) const {
+    const entry* e = entry_for(wanted);
+    return e == nullptr ? wanted : e->used;
+}
+
+std::string name_lookup::ambiguity(const char* wanted) const {
+    const entry* e = entry_for(wanted);
+    if (e == nullptr || !e->missed || e->kind != match::several) return {};
+    return e->candidates;
+}
+
+void name_lookup::list_once() {
+    if (listed_) return;
+    listed_ = true;
+    struct both {
+        entry* input;
+        entry* output;
+    } targets{&input_, &output_};
+    folder_.list(
+        [](void* context, const char* name) {
+            auto* t = static_cast<both*>(context);
+            if (same_ignoring_ascii_case(name, input_name)) add(*t->input, name, input_name);
+            else if (same_ignoring_ascii_case(name, output_name)) add(*t->output, name, output_name);
+            return true;
+        },
+        &targets);
+}
+
+template <class call_on>
+dos::result name_lookup::on_name(const char* name, call_on call) {
+    entry* e = entry_for(name);
+    if (e == nullptr) return call(name);
+    if (!e->missed) {
+        dos::result r = call(name);
+        if (r.error != dos::error_file_not_found) return r;
+        e->missed = true;
+        list_once();
+        if (e->kind == match::none) return r;
+        if (e->kind == match::one) e->used = e->name;
+    }
+    if (e->kind == match::several) return dos::failure(dos::error_ambiguous_name);
+    return call(e->used.c_str());
+}
+
+dos::result name_lookup::get_attributes(const char* name) {
+    return on_name(name, [this](const char* n) { return folder_.get_attributes(n); });
+}
+
+dos::result name_lookup::open(const char* name, dos::access mode) {
+    return on_name(name, [this, mode](const char* n) { return folder_.open(n, mode); });
+}
+
+dos::result name_lookup::create(const char* name) {
+    return on_name(name, [this](const char* n) { return folder_.create(n); });
+}
+
+dos::result name_lookup::remove(const char* name) {
+    return on_name(name, [this](const char* n) { return folder_.remove(n); });
+}
+
+}  // namespace gpsum
