@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds gpsum in every configuration we
 # ship and runs all the tests in each.
+#   test.sh           all of it
+#   test.sh --list    only the names of the configurations, in their order
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/needs.sh"
+
+# The configurations are the configure presets of CMakePresets.json that are
+# not hidden, in the file's order, each with a build and a test preset of the
+# same name; a helper preset is hidden ("base"), and a test preset of no
+# configure preset of its own ("quick", the fast tests of gcc-O2) is not one.
+# sanitize-fuzz goes last wherever it stands in the file.
+configurations() {
+    local names
+    names=$(cd "$top" && cmake --list-presets=configure | sed -n 's/^  "\([^"]*\)".*/\1/p')
+    [ -n "$names" ] || { echo "no configure presets in $top/CMakePresets.json" >&2; return 1; }
+    grep -vx sanitize-fuzz <<<"$names" || true
+    grep -x sanitize-fuzz <<<"$names" || true
+}
+if [ "${1-}" = "--list" ]; then
+    gpsum_need_packages cmake
+    configurations
+    exit 0
+fi
+
 # Cross compilers for the Arm, s390x (big-endian), RISC-V and 32-bit x86
 # builds (not g++-multilib, which conflicts with them) and qemu-user to run
 # the first three.
 # valgrind for the memory check, strace, time and util-linux for the fault
 # injection, groff for the manual page, libFuzzer from libclang-rt-14-dev,
-# GNU parallel for the README's recipe, lintian for the package test.
+# GNU parallel for the README's recipe, lintian for the package test,
+# clang-format for scripts/format_check.sh.
 gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian \
     g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
-    g++-mingw-w64-x86-64-posix wine wine64
+    g++-mingw-w64-x86-64-posix wine wine64 clang-format
 
 jobs=$(nproc)
 failed=()
@@ -35,28 +57,34 @@ configure_and_test() {
     fi
 }
 
+# gpsum.exe for Windows x64 has its tests under wine, in a fresh, headless
+# prefix.
+prepare_wine_prefix() {
+    export WINEPREFIX="$top/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    rm -rf "$WINEPREFIX"
+    # wineboot returns while the services it started still update the prefix; a
+    # test that starts in that window can fail before it runs.  Wait for them to
+    # end, then check that a program starts at all.
+    wineboot --init >"$top/build/wineboot.log" 2>&1 || true
+    wineserver -w || true
+    if ! wine cmd /c exit >>"$top/build/wineboot.log" 2>&1; then
+        cat "$top/build/wineboot.log"
+    fi
+    # The tests then start their own server, not one that is shutting down.
+    wineserver -w || true
+}
+
+list=$(configurations)
+mapfile -t names <<<"$list"
+echo "configurations: ${names[*]}"
 mkdir -p "$top/build"
 start=$(date +%s)
-for name in gcc-O2 clang-O2 gcc-O0 clang-O0 soft-gcc-O2 soft-clang-O0 aarch64 s390x riscv64 i686; do
+# sanitize-fuzz, last: AddressSanitizer and UndefinedBehaviorSanitizer over
+# the whole suite, and the fuzz targets for a bounded time each.
+for name in "${names[@]}"; do
+    if [ "$name" = windows ]; then prepare_wine_prefix; fi
     configure_and_test "$name"
 done
-# gpsum.exe for Windows x64, its tests under wine in a fresh, headless prefix.
-export WINEPREFIX="$top/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-rm -rf "$WINEPREFIX"
-# wineboot returns while the services it started still update the prefix; a
-# test that starts in that window can fail before it runs.  Wait for them to
-# end, then check that a program starts at all.
-wineboot --init >"$top/build/wineboot.log" 2>&1 || true
-wineserver -w || true
-if ! wine cmd /c exit >>"$top/build/wineboot.log" 2>&1; then
-    cat "$top/build/wineboot.log"
-fi
-# The tests then start their own server, not one that is shutting down.
-wineserver -w || true
-configure_and_test windows
-# AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite, and
-# the fuzz targets for a bounded time each.
-configure_and_test sanitize-fuzz
 
 echo "took $(( $(date +%s) - start )) s; build/ holds $(du -sh "$top/build" | cut -f1)"
 if [ ${#failed[@]} -ne 0 ]; then

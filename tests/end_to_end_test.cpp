@@ -1,14 +1,18 @@
 // End to end: the built gpsum in a fresh directory per case, with a given
 // "ievads.txt" and perhaps an older "izvads.txt"; the output file, both
-// output streams and the exit status are compared byte for byte.
+// output streams and the exit status are compared byte for byte.  Every
+// folder of examples/ is one such case.
 #include "gpsum_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gpsum_test {
 namespace {
@@ -208,6 +212,52 @@ TEST(end_to_end, output_file_cases) {
         expect_run({"", {}, "48"}, run_gpsum(dirs.work.path().string(), dirs.capture), dirs);
     }
 }
+
+// The folders of examples/, sorted by name; GPSUM_EXAMPLES_DIR is their
+// parent in the source tree.
+std::vector<std::string> example_folders() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(GPSUM_EXAMPLES_DIR, error))
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Discovery that finds nothing would otherwise pass without a word.
+TEST(end_to_end, examples_are_found) { EXPECT_FALSE(example_folders().empty()) << GPSUM_EXAMPLES_DIR; }
+
+class example : public testing::TestWithParam<std::string> {};
+
+// A folder holds ievads.txt and either the izvads.txt that a run writes,
+// with status 0, or the two lines of an error stop on standard error,
+// with status 3 and no izvads.txt.
+TEST_P(example, runs_as_recorded) {
+    const std::filesystem::path folder = std::filesystem::path(GPSUM_EXAMPLES_DIR) / GetParam();
+    const bool writes = std::filesystem::exists(folder / "izvads.txt");
+    const bool stops = std::filesystem::exists(folder / "expected-stderr.txt");
+    ASSERT_NE(writes, stops) << folder.string() << " needs izvads.txt or expected-stderr.txt, not both";
+    ASSERT_TRUE(std::filesystem::exists(folder / "ievads.txt")) << folder.string();
+    run_case expected{GetParam(), {}, std::nullopt, 0, ""};
+    if (writes) expected.output = read_file((folder / "izvads.txt").string());
+    if (stops) {
+        expected.status = 3;
+        expected.err = read_file((folder / "expected-stderr.txt").string());
+    }
+    case_dirs dirs;
+    write_file(dirs.input(), read_file((folder / "ievads.txt").string()));
+    expect_run(expected, run_gpsum(dirs.work.path().string(), dirs.capture), dirs);
+}
+
+// A test's name may hold letters, digits and '_' only.
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(examples, example, testing::ValuesIn(example_folders()), test_name);
 
 }  // namespace
 }  // namespace gpsum_test

@@ -56,9 +56,12 @@ folder_record entry_record(const folder_list& list, const list_entry& e) {
 }
 
 // A run has the folder and one file open at a time; one more is kept for
-// the folder listing that looks for a name in another case.
+// the folder listing that looks for a name in another case.  The folder, a
+// file, the listing: 3.
 constexpr unsigned long files_per_run = 3;
-// The standard streams, the list, and room for the C library.
+// The standard streams, the list, and room for the C library.  Three
+// streams and the list are 4, and 12 spare for what the C library opens of
+// its own: 16.
 constexpr unsigned long files_reserved = 16;
 
 }  // namespace
@@ -74,7 +77,9 @@ namespace {
 
 // Many workers: folders numbered in list order; slot i % window holds
 // report i until it is printed.  A folder is handed out only while its
-// slot is free.
+// slot is free.  The window is 16 reports a worker, so that a folder that
+// takes long holds up the others only after about 16 folders each, and 64
+// at least for a small pool; it bounds the reports held in memory.
 void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts,
               const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals) {
     const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
@@ -150,7 +155,8 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             continue;
         }
         if (list_done && printed == handed) break;
-        // Woken now and then to look at the watch.
+        // Woken every 20 ms to look at the watch: a signal is acted on
+        // within that, at 50 wake-ups a second while the runs go on.
         report_ready.wait_for(held, std::chrono::milliseconds(20), [&] { return slot(printed).has_value(); });
     }
     no_more = true;
@@ -175,6 +181,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     // have and their reports are out.
     interrupt_watch interrupts;
     dos::folder_rules rules = batch_rules(opts, &interrupts);
+    // The standard input, output and error, and the list: 4.
     dos::file_identity own[4];
     int own_count = 0;
     for (int fd : {0, 1, 2, list.descriptor()})

@@ -46,6 +46,7 @@ private:
     // all be probed at once under stack clash protection, where a small
     // input touches one.
     struct read_ahead {
+        // 128 refills of the stream's 512-byte area a system call: 64 KiB.
         static constexpr unsigned size = 64 * 1024;
         bool direct = false;  // after a refused block read: as asked
         unsigned start = 0;
@@ -62,6 +63,9 @@ private:
         bool write_failed = false;
         std::string replaces;
     };
+    // A run holds one file at a time, its input and then its output; 7 more
+    // are room for a caller that holds more: 8.  An open past them fails
+    // with error 4, no handle free.
     static constexpr int record_count = 8;
 
     handle_record* record_of(std::int16_t handle);
