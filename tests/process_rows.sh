@@ -234,4 +234,48 @@ else
     fail "default jobs: $free threads started, $pinned on two processors ($online online, $allowed allowed)"
 fi
 
+# The bare run's system calls are a contract: on "3 5 2 4 8" their number
+# is the same with izvads.txt absent and present, and the one recorded for
+# the build (strace -c, which does not count execve; on i686 the last
+# table, of the 32-bit calls, is the one).  A sanitized build
+# makes its own, and is left out.
+if ! grep -qa __asan_init "$gpsum"; then
+    case "$(od -An -tx1 -j4 -N1 "$gpsum" | tr -d ' '),$softfloat" in
+    02,0) calls=37 ;;  # x86-64, the x87 unit
+    02,1) calls=34 ;;  # x86-64, the software arithmetic: no SIGFPE handler
+    01,0) calls=35 ;;  # i686
+    *) calls= ;;
+    esac
+    if [ -n "$calls" ]; then
+        counted=()
+        for present in no yes; do
+            fresh ievads.txt "3 5 2 4 8"
+            [ $present = yes ] && printf 'older' >"$dir/izvads.txt"
+            (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 strace -f -c -o "$base/summary" "$gpsum" >/dev/null 2>&1)
+            counted+=("$(awk '$NF == "total" { n = $4 } END { print n }' "$base/summary")")
+        done
+        if [ "${counted[0]}" = "$calls" ] && [ "${counted[1]}" = "$calls" ]; then
+            ok "the bare run makes $calls system calls, izvads.txt absent or present"
+        else
+            fail "the bare run makes ${counted[0]} system calls with izvads.txt absent, ${counted[1]} present (recorded: $calls)"
+        fi
+    fi
+fi
+
+# A folder's names are looked up once: a folder with IEVADS.TXT and
+# IZVADS.TXT is listed once by every mode (a listing ends in the one
+# getdents64 that returns 0).
+for mode in "" run check explain; do
+    fresh IEVADS.TXT "3 5 2 4 8"
+    printf '48' >"$dir/IZVADS.TXT"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 strace -f -o "$base/trace" -e trace=getdents64 \
+        "$gpsum" $mode >/dev/null 2>&1)
+    listings=$(grep -c '= 0$' "$base/trace")
+    if [ "$listings" = 1 ]; then
+        ok "${mode:-the bare run} lists a folder of upper-case names once"
+    else
+        fail "${mode:-the bare run} lists a folder of upper-case names $listings times"
+    fi
+done
+
 [ "$failures" -eq 0 ]
