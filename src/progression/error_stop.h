@@ -36,6 +36,7 @@ struct stop_report {
     const char* message() const { return fault_index > 0 ? fault_table[fault_index - 1].message : nullptr; }
 };
 
+// The report of a stop for a fault index from 1 to 7.
 stop_report make_stop_report(int fault_index);
 
 // The stop of a fault with index 1 to 7.  Inside a run it leaves for the
