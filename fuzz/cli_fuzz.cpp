@@ -3,6 +3,7 @@
 // words of a command line, and is also read back as a folder list, which
 // must give exactly the entries that a plain split gives.
 #include "harness.h"
+#include "list_split.h"
 
 #include "cli/folder_list.h"
 #include "cli/options.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::vector<std::string> words = {"gpsum"};
-    for (gpsum::cli::list_entry& e : gpsum::cli::split_list(bytes, true))
+    for (gpsum::cli::list_entry& e : gpsum_fuzz::split_list(bytes, true))
         if (e.problem.empty()) words.push_back(std::move(e.folder));
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
@@ -45,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<gpsum::cli::list_entry> read;
     gpsum::cli::list_entry entry;
     while (list.next(entry)) read.push_back(entry);
-    if (read != gpsum::cli::split_list(bytes, null_separated)) gpsum_fuzz::violated("the list reads differently");
+    if (read != gpsum_fuzz::split_list(bytes, null_separated)) gpsum_fuzz::violated("the list reads differently");
     return 0;
 }

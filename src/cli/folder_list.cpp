@@ -2,41 +2,7 @@
 
 #include "cli/text_forms.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-
-#if defined(_WIN32)
-#include "platform/windows/windows_files.h"
-
-#include <io.h>
-#define gpsum_read ::_read
-#define gpsum_close ::_close
-#define gpsum_open open_list
-constexpr int list_open_flags = _O_RDONLY | _O_BINARY;
-
-namespace {
-
-// The list's name is UTF-8, as every name here; the C library's narrow
-// open would take it in the ANSI code page.
-int open_list(const char* name, int flags) {
-    std::wstring wide;
-    if (!gpsum::dos::wide_from_utf8(name, wide)) {
-        errno = EILSEQ;
-        return -1;
-    }
-    return ::_wopen(wide.c_str(), flags);
-}
-
-}  // namespace
-#else
-#include <poll.h>
-#include <unistd.h>
-#define gpsum_read ::read
-#define gpsum_close ::close
-#define gpsum_open ::open
-constexpr int list_open_flags = O_RDONLY | O_CLOEXEC;
-#endif
 
 namespace gpsum::cli {
 
@@ -44,31 +10,21 @@ folder_list::folder_list(std::vector<std::string> named, std::string list_name, 
     : named_(std::move(named)), list_name_(std::move(list_name)), separator_(null_separated ? '\0' : '\n'),
       block_(64 * 1024) {}
 
-folder_list::~folder_list() {
-    if (owned_ && fd_ >= 0) gpsum_close(fd_);
-}
+folder_list::~folder_list() = default;
 
 bool folder_list::open() {
     if (list_name_.empty()) return true;
     if (list_name_ == "-") {
-        fd_ = 0;
-#if defined(_WIN32)
-        _setmode(0, _O_BINARY);
-#endif
+        source_.take_standard_input();
         return true;
     }
-    do fd_ = gpsum_open(list_name_.c_str(), list_open_flags);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        error_ = errno;
-        return false;
-    }
-    owned_ = true;
-    return true;
+    if (source_.open(list_name_.c_str())) return true;
+    error_ = source_.error();
+    return false;
 }
 
 bool folder_list::fill() {
-    if (at_end_ || fd_ < 0) return false;
+    if (at_end_ || source_.descriptor() < 0) return false;
     // Keep the unfinished entry at the front; it is never longer than an
     // entry may be, so the block always has room after it.
     if (start_ > 0) {
@@ -76,28 +32,20 @@ bool folder_list::fill() {
         end_ -= start_;
         start_ = 0;
     }
-#if !defined(_WIN32)
-    while (hook_ != nullptr) {
-        pollfd ready{fd_, POLLIN, 0};
-        int got = ::poll(&ready, 1, 20);
-        if (got > 0 || (got < 0 && errno != EINTR)) break;
-        if (got == 0 && !hook_(hook_context_)) {
+    while (hook_ != nullptr && !source_.wait(20)) {
+        if (!hook_(hook_context_)) {
             at_end_ = true;
             return false;
         }
     }
-#endif
-    for (;;) {
-        auto n = gpsum_read(fd_, block_.data() + end_, static_cast<unsigned>(block_.size() - end_));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = errno;
-        if (n <= 0) {
-            at_end_ = true;
-            return false;
-        }
-        end_ += static_cast<std::size_t>(n);
-        return true;
+    std::ptrdiff_t n = source_.read(block_.data() + end_, block_.size() - end_);
+    if (n < 0) error_ = source_.error();
+    if (n <= 0) {
+        at_end_ = true;
+        return false;
     }
+    end_ += static_cast<std::size_t>(n);
+    return true;
 }
 
 std::string entry_problem(const char* bytes, std::size_t size, bool null_separated, std::uint64_t number) {
@@ -109,31 +57,20 @@ std::string entry_problem(const char* bytes, std::size_t size, bool null_separat
     return {};
 }
 
-namespace {
-
-// An entry's size once its line end is taken off: on Windows a list may
-// end its lines in CR LF, and no name there ends in CR.
-std::size_t without_line_end(const char* bytes, std::size_t size, bool null_separated) {
-#if defined(_WIN32)
-    if (!null_separated && size > 0 && bytes[size - 1] == '\r') return size - 1;
-#else
-    (void)bytes;
-    (void)null_separated;
-#endif
-    return size;
-}
-
-}  // namespace
-
-// Makes the entry of bytes; false when it is empty and so skipped.
-bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
-    ++entries_;
-    size = without_line_end(bytes, size, separator_ == '\0');
+bool make_entry(const char* bytes, std::size_t size, bool null_separated, std::uint64_t number, list_entry& entry) {
+    // Where a list may end its lines in CR LF, the CR goes with the line
+    // end: no name there ends in CR.
+    if (lines_may_end_in_cr_lf && !null_separated && size > 0 && bytes[size - 1] == '\r') --size;
     if (size == 0) return false;
-    entry.problem = entry_problem(bytes, size, separator_ == '\0', entries_);
+    entry.problem = entry_problem(bytes, size, null_separated, number);
     if (entry.problem.empty()) entry.folder.assign(bytes, size);
     else entry.folder.clear();
     return true;
+}
+
+// Makes the entry of bytes; false when it is empty and so skipped.
+bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
+    return make_entry(bytes, size, separator_ == '\0', ++entries_, entry);
 }
 
 bool folder_list::next(list_entry& entry) {
@@ -173,27 +110,6 @@ bool folder_list::next(list_entry& entry) {
             return take(block_.data() + from, end_ - from, entry);
         }
     }
-}
-
-std::vector<list_entry> split_list(const std::string& bytes, bool null_separated) {
-    std::vector<list_entry> entries;
-    char separator = null_separated ? '\0' : '\n';
-    std::uint64_t number = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t stop = bytes.find(separator, start);
-        if (stop == std::string::npos) stop = bytes.size();
-        ++number;
-        std::size_t size = without_line_end(bytes.data() + start, stop - start, null_separated);
-        if (size > 0) {
-            list_entry e;
-            e.problem = entry_problem(bytes.data() + start, size, null_separated, number);
-            if (e.problem.empty()) e.folder = bytes.substr(start, size);
-            entries.push_back(std::move(e));
-        }
-        start = stop + 1;
-    }
-    return entries;
 }
 
 }  // namespace gpsum::cli

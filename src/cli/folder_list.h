@@ -2,6 +2,8 @@
 // a list read as it goes, so that a list of any length takes flat memory.
 #pragma once
 
+#include "platform/list_source.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,14 +28,10 @@ public:
     folder_list(const folder_list&) = delete;
     folder_list& operator=(const folder_list&) = delete;
 
-    // No entry names a path longer than this: a longer one is a problem,
-    // skipped to its end in constant memory.
-    static constexpr std::size_t longest_entry =
-#if defined(_WIN32)
-        32 * 1024;
-#else
-        4096;
-#endif
+    // No entry names a path longer than this, the longest the host takes
+    // (4096 bytes, 32 KiB on Windows): a longer one is a problem, skipped to
+    // its end in constant memory.
+    static constexpr std::size_t longest_entry = longest_host_path;
 
     // false when the list cannot be opened; error() says why.
     bool open();
@@ -49,7 +47,7 @@ public:
         hook_context_ = context;
     }
     // The descriptor the list is read from, or -1.
-    int descriptor() const { return fd_; }
+    int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }
 
 private:
@@ -60,8 +58,7 @@ private:
     std::size_t named_next_ = 0;
     std::string list_name_;
     char separator_;
-    int fd_ = -1;
-    bool owned_ = false;
+    list_source source_;
     bool at_end_ = false;
     bool skipping_ = false;  // within an entry too long to keep
     wait_hook hook_ = nullptr;
@@ -73,11 +70,12 @@ private:
     std::size_t end_ = 0;
 };
 
-// The problem of one entry of a list, or empty when it names a folder; the
-// one rule for folder_list and split_list.
+// The problem of one entry of a list, or empty when it names a folder.
 std::string entry_problem(const char* bytes, std::size_t size, bool null_separated, std::uint64_t number);
 
-// Splits bytes into entries as folder_list does; for the fuzz target.
-std::vector<list_entry> split_list(const std::string& bytes, bool null_separated);
+// The entry numbered number from the bytes between two separators, as
+// folder_list makes it; false when it is empty once its line end is off,
+// and so skipped.
+bool make_entry(const char* bytes, std::size_t size, bool null_separated, std::uint64_t number, list_entry& entry);
 
 }  // namespace gpsum::cli

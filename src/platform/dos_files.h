@@ -12,10 +12,10 @@
 #include <cstdint>
 
 namespace gpsum {
-class interrupt_watch;
-}
 
-namespace gpsum::dos {
+class interrupt_watch;
+
+namespace dos {
 
 inline constexpr int error_none = 0;
 inline constexpr int error_file_not_found = 2;
@@ -161,4 +161,6 @@ protected:
     file_services& operator=(const file_services&) = default;
 };
 
-}  // namespace gpsum::dos
+}  // namespace dos
+
+}  // namespace gpsum

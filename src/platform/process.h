@@ -43,18 +43,10 @@ private:
 // end procedure runs.
 [[noreturn]] void end_process(int code);
 
-}  // namespace gpsum
-
-namespace gpsum {
-
 // Writes to the process's standard error (handle 2), retrying a partial
 // write when whole is set, else in exactly one write.  false when not all
 // of it went out.  Async-signal-safe.
 bool write_standard_error(const char* bytes, unsigned count, bool whole = true);
-
-}  // namespace gpsum
-
-namespace gpsum {
 
 // Ignores the signals a failed write would raise (a pipe with no reader, a
 // file-size limit), so that such writes come back as errors.

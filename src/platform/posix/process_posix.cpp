@@ -1,6 +1,14 @@
+// The process around a run on POSIX systems: its end, its standard error,
+// its limits, and the folders' file services.
 #include "platform/process.h"
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gpsum {
@@ -19,12 +27,6 @@ bool write_standard_error(const char* bytes, unsigned count, bool whole) {
     return true;
 }
 
-}  // namespace gpsum
-
-#include <csignal>
-
-namespace gpsum {
-
 void ignore_write_signals() {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
@@ -32,16 +34,6 @@ void ignore_write_signals() {
     sigaction(SIGPIPE, &ignore, nullptr);
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
-
-}  // namespace gpsum
-
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <thread>
-
-namespace gpsum {
 
 void guard_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -125,10 +125,6 @@ inline std::int16_t ext_trunc_i16(const extended& a) {
     return r;
 }
 
-}  // namespace gpsum
-
-namespace gpsum {
-
 // Waits for the unit to deliver any pending report, and keeps the compiler
 // from moving the computation of value, or anything before it, past here.
 inline void ext_settle(const extended& value) {
