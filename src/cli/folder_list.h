@@ -5,7 +5,6 @@
 #include "platform/list_source.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
