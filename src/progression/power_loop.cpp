@@ -21,6 +21,9 @@
 // could overflow are taken literally, the latter on the unit.
 #include "progression/power_loop.h"
 
+#include "platform/round_half_even.h"
+#include "progression/power_step.h"
+
 #include <cassert>
 
 
@@ -28,12 +31,20 @@ namespace gpsum {
 
 namespace {
 
-constexpr std::uint32_t segment_size = 1u << 23;
+using power_steps::q_parts;
+using power_steps::step_plan;
+
+// The positions of a segment (a binade, or the denormals): 2^23.
+constexpr std::uint32_t segment_size = std::uint32_t{1} << single_fraction_bits;
 constexpr std::uint32_t infinity_bits = single_exponent_mask;
 // Runs shorter than this are not worth locating.
 constexpr std::uint64_t shortest_run = 4;
 
 loop_count huge_count() { return loop_count{0, true}; }
+
+// The exponent field of a single's magnitude m (its sign bit clear), which
+// names m's segment: 0 for the denormals.
+constexpr std::uint32_t field_of(std::uint32_t m) { return m >> single_fraction_bits; }
 
 single magnitude_step(std::uint32_t m, extended q_magnitude) {
     return ext_to_single(ext_mul(ext_from_single(single_from_bits(m)), q_magnitude));
@@ -56,12 +67,6 @@ single magnitude_step(std::uint32_t m, extended q_magnitude) {
 // underflow, and a store that can neither overflow nor be near doing so).
 // Every other step, the ones that could overflow above all, goes to the
 // unit, whose fault it must be.
-struct q_parts {
-    std::uint64_t sig = 0;
-    int exp = 0;        // |q| = sig 2^exp
-    bool usable = false;
-};
-
 q_parts parts_of(extended q_magnitude) {
     q_parts p;
     int field = ext_biased_exponent(q_magnitude);
@@ -72,20 +77,10 @@ q_parts parts_of(extended q_magnitude) {
     return p;
 }
 
-// Rounds v 2^-shift to an integer, to nearest, ties to even; 0 < shift.
-std::uint64_t round_shift_right(std::uint64_t v, int shift) {
-    if (shift > 64) return 0;
-    std::uint64_t kept = shift == 64 ? 0 : v >> shift;
-    std::uint64_t rest = shift == 64 ? v : v & ((std::uint64_t{1} << shift) - 1);
-    std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    bool up = rest > half || (rest == half && (kept & 1) != 0);
-    return kept + (up ? 1 : 0);
-}
-
 // m = N u, N the whole number of ulps u of m's segment (the significand
 // with its leading bit, or the denormal's bits).
 std::uint64_t ulps_of(std::uint32_t m) {
-    return (m >> 23) != 0 ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
+    return field_of(m) != 0 ? (m & single_fraction_mask) | segment_size : m;
 }
 
 // n sq for n below 2^24, exactly: high 2^32 + low, high below 2^56, low
@@ -103,9 +98,9 @@ split_product product_of(std::uint64_t n, std::uint64_t sq) {
 // false when the step must be taken on the unit.
 bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
     if (!q.usable || m == 0) return false;
-    std::uint32_t field = m >> 23;
+    std::uint32_t field = field_of(m);
     std::uint64_t sm = ulps_of(m);
-    int em = field == 0 ? -149 : static_cast<int>(field) - 127 - 23;
+    int em = field == 0 ? single_denormal_ulp_exponent : static_cast<int>(field) - single_bias - single_fraction_bits;
     auto [high, low] = product_of(sm, q.sig);
     int bits = 64 - __builtin_clzll(high) + 32;  // high is not 0: sm and sq are not
     std::uint64_t p64;
@@ -116,9 +111,9 @@ bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
         // R64: keep the top 64 bits, the dropped ones all in low.
         int shift = bits - 64;  // 1 .. 25
         p64 = (high << (32 - shift)) | (low >> shift);
-        std::uint32_t rest = low & ((std::uint32_t{1} << shift) - 1);
-        std::uint32_t half = std::uint32_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (p64 & 1) != 0)) {
+        std::uint64_t rest = low & ((std::uint32_t{1} << shift) - 1);
+        std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (half_even_rounds_up(p64, rest, half)) {
             if (++p64 == 0) {  // carried out of 64 bits
                 p64 = std::uint64_t{1} << 63;
                 ++e64;
@@ -130,21 +125,23 @@ bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
     p64 <<= lead;
     e64 -= lead;
     int e = e64 + 63;  // the value lies in [2^e, 2^(e+1))
-    if (e > 126 || e < -1000) return false;
-    if (e >= -126) {
-        std::uint64_t r = round_shift_right(p64, 40);  // 24 bits, or 2^24
-        std::uint32_t biased = static_cast<std::uint32_t>(e + 127);
-        if (r == std::uint64_t{1} << 24) {
+    // From the top binade on, a store could overflow or come near to.
+    if (e >= single_emax || e < -1000) return false;
+    if (e >= single_emin) {
+        // 24 bits, or 2^24 by a carry.
+        std::uint64_t r = shift_right_half_even(p64, 64 - single_precision).value;
+        auto biased = static_cast<std::uint32_t>(e + single_bias);
+        if (r == std::uint64_t{1} << single_precision) {
             r >>= 1;
             ++biased;
         }
-        next = (biased << 23) | (static_cast<std::uint32_t>(r) & single_fraction_mask);
+        next = (biased << single_fraction_bits) | (static_cast<std::uint32_t>(r) & single_fraction_mask);
         return true;
     }
     // Below the normal range: a multiple of 2^-149; 2^23 of them is the
     // smallest normal, whose bits are the same number.
-    int shift = -149 - e64;  // above 40 here
-    next = static_cast<std::uint32_t>(round_shift_right(p64, shift));
+    int shift = single_denormal_ulp_exponent - e64;  // above 40 here
+    next = static_cast<std::uint32_t>(shift_right_half_even(p64, shift).value);
     return true;
 }
 
@@ -167,7 +164,7 @@ template <int s>
 bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t& rounded) {
     constexpr std::uint64_t half = std::uint64_t{1} << (s - 1);
     constexpr std::uint64_t window = std::uint64_t{1} << (s - 41);
-    constexpr std::uint64_t binade_end = std::uint64_t{1} << 24;
+    constexpr std::uint64_t binade_end = std::uint64_t{1} << single_precision;
     // P = N sq = top 2^s + rest, exactly.
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 u128;
@@ -183,31 +180,15 @@ bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t&
     // Below the binade the ulp halves, so that it is the exact product, not
     // the rounded one, that must lie in it.
     if (normal && top < binade_end / 2) return false;
-    rounded = top + (rest > half ? 1 : 0);
+    rounded = top + (half_even_rounds_up(top, rest, half) ? 1 : 0);
     return rounded < binade_end;
 }
 
 
-// Which of the steps above a loop can take for |q|.
-struct step_plan {
-    q_parts integer;
-    int fast_shift = 0;  // 63 or 64 when fast_step_on applies, else 0
-
-    // Runs of equal steps need |q| strictly between 1/2 and 2 and not 1:
-    // the fast step's range less its two powers of 2.
-    bool runs_possible() const { return fast_shift != 0 && integer.sig != ext_integer_bit; }
-
-    // fast_step_on with the shift of this |q|, which has one.
-    bool fast_step(std::uint64_t n, bool normal, std::uint64_t& rounded) const {
-        return fast_shift == 63 ? fast_step_on<63>(n, normal, integer.sig, rounded)
-                                : fast_step_on<64>(n, normal, integer.sig, rounded);
-    }
-};
-
-step_plan plan_for(extended q_magnitude) {
-    step_plan plan{parts_of(q_magnitude), 0};
-    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64)) plan.fast_shift = -plan.integer.exp;
-    return plan;
+// fast_step_on with the shift of the plan's |q|, which has one.
+bool fast_step(const step_plan& plan, std::uint64_t n, bool normal, std::uint64_t& rounded) {
+    return plan.fast_shift == 63 ? fast_step_on<63>(n, normal, plan.integer.sig, rounded)
+                                 : fast_step_on<64>(n, normal, plan.integer.sig, rounded);
 }
 
 // The magnitude step in integers, fast where it can be; false where only
@@ -216,11 +197,20 @@ step_plan plan_for(extended q_magnitude) {
 bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& next) {
     std::uint64_t n = ulps_of(m);
     std::uint64_t rounded;
-    if (plan.fast_shift != 0 && m != 0 && (m >> 23) <= 253 && plan.fast_step(n, (m >> 23) != 0, rounded)) {
+    if (plan.fast_shift != 0 && m != 0 && field_of(m) < single_largest_finite_field &&
+        fast_step(plan, n, field_of(m) != 0, rounded)) {
         next = static_cast<std::uint32_t>(m + (rounded - n));
         return true;
     }
     return integer_step(m, plan.integer, next);
+}
+
+// The magnitude step as the loop takes it; power_steps::step_from is
+// this, for the tests.
+std::uint32_t step_taken(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
+    std::uint32_t next;
+    if (integer_step_taken(m, plan, next)) return next;
+    return magnitude_step(m, q_magnitude).bits;
 }
 
 // Fast steps taken one after another from m, while fast_step_on applies and
@@ -229,9 +219,9 @@ bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& n
 // here is the one the loop would take, and none can fault.
 template <int s>
 std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit, std::uint64_t longest_searched) {
-    if (m == 0 || (m >> 23) > 253) return 0;
+    if (m == 0 || field_of(m) >= single_largest_finite_field) return 0;
     // The steps move N within m's segment, so m follows N.
-    bool normal = (m >> 23) != 0;
+    bool normal = field_of(m) != 0;
     const std::uint64_t first = ulps_of(m);
     std::uint64_t n = first;
     std::uint64_t taken = 0;
@@ -245,13 +235,6 @@ std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit
     }
     m = static_cast<std::uint32_t>(m + (n - first));
     return taken;
-}
-
-// The magnitude step as the loop takes it.
-std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
-    std::uint32_t next;
-    if (integer_step_taken(m, plan, next)) return next;
-    return magnitude_step(m, q_magnitude).bits;
 }
 
 // |q - 1| = dq 2^-k, for |q| strictly between 1/2 and 2, with 1 / |q - 1|
@@ -368,7 +351,7 @@ std::uint64_t run_length(const predicate& holds, std::uint64_t cap, std::uint64_
 // faults must come from literal steps alone.
 std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& plan,
                            const distance_from_one& distance, std::uint64_t remaining, std::uint64_t hint) {
-    std::uint32_t segment = m >> 23;
+    std::uint32_t segment = field_of(m);
     auto j0 = static_cast<std::int64_t>(m & (segment_size - 1));
     // Every position of the run, its end included, stays in 1 .. 2^23 - 1.
     std::int64_t room = d > 0 ? (segment_size - 1 - j0) / d : (j0 - 1) / -d;
@@ -389,7 +372,7 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
     auto holds = [&](std::uint64_t t) {
         std::int64_t n = n0 + static_cast<std::int64_t>(t) * d;
         std::uint64_t rounded;
-        if (plan.fast_step(static_cast<std::uint64_t>(n), normal, rounded)) return static_cast<std::int64_t>(rounded) - n == d;
+        if (fast_step(plan, static_cast<std::uint64_t>(n), normal, rounded)) return static_cast<std::int64_t>(rounded) - n == d;
         auto at = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(t) * d);
         std::uint32_t next;
         return integer_step(at, plan.integer, next) && static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
@@ -400,8 +383,14 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
 
 }  // namespace
 
-single magnitude_step_as_taken(single m, extended q_magnitude) {
-    return single_from_bits(step_from(m.bits, plan_for(q_magnitude), q_magnitude));
+power_steps::step_plan power_steps::plan_for(extended q_magnitude) {
+    step_plan plan{parts_of(q_magnitude), 0};
+    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64)) plan.fast_shift = -plan.integer.exp;
+    return plan;
+}
+
+std::uint32_t power_steps::step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
+    return step_taken(m, plan, q_magnitude);
 }
 
 loop_count iterations_below(extended bound) {
@@ -423,7 +412,7 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     bool flips = ext_sign(q) && n.odd();
     extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
     std::uint32_t m = power.bits & ~single_sign_bit;
-    step_plan plan = plan_for(q_magnitude);
+    step_plan plan = power_steps::plan_for(q_magnitude);
     bool runs_possible = plan.runs_possible();
     distance_from_one distance = runs_possible ? distance_of(q_magnitude) : distance_from_one{};
     std::uint64_t longest_searched = runs_possible ? largest_step_with_long_runs(distance) : 0;
@@ -438,14 +427,14 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
         remaining -= taken;
         counted.literal_steps += taken;
         if (remaining == 0) break;
-        std::uint32_t next = step_from(m, plan, q_magnitude);
+        std::uint32_t next = step_taken(m, plan, q_magnitude);
         --remaining;
         ++counted.literal_steps;
         if (next == m) {
             counted.fixed_point = true;
             break;  // a fixed point: the rest is the sign's
         }
-        bool same_segment = (next >> 23) == (m >> 23);
+        bool same_segment = field_of(next) == field_of(m);
         auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
         m = next;
         // Which steps are jumped changes no result.
