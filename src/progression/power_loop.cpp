@@ -1,3 +1,21 @@
+// The power loops' shortcuts: power_after gives the literal loop's power,
+// bit for bit, for any count, and in milliseconds for any ratio and bound.
+//
+// Before changing anything.  Safe: the tuning (shortest_run,
+// shortest_searched, the run estimate, run_length's gallop), which decides
+// how fast a loop goes and never what it gives, since every step jumped is
+// tested in integers first.  Not safe without a proof beside it: any
+// condition under which a step is taken in integers instead of on the unit
+// (integer_step's range, fast_step_on's window and binade tests, the top
+// binade left to the unit), and which steps reach the unit, whose faults
+// must come at the literal loop's iteration.  A wrong result shows in
+// tests/power_loop_test.cpp, which holds power_after against the literal
+// loop (the differential test, in the gcc-O2 preset; its slow part with
+// GPSUM_SLOW_TESTS and ctest -L slow) and each step against the unit's;
+// bench/power_loop_bench times the worst ratios near 1, before and after.
+// The integer steps round through platform/round_half_even.h, whose own
+// table is tests/rounding_test.cpp.
+//
 // Why the shortcuts are exact.
 //
 // Rounding to nearest is symmetric, so |power| follows its own sequence
@@ -30,9 +48,6 @@
 namespace gpsum {
 
 namespace {
-
-using power_steps::q_parts;
-using power_steps::step_plan;
 
 // The positions of a segment (a binade, or the denormals): 2^23.
 constexpr std::uint32_t segment_size = std::uint32_t{1} << single_fraction_bits;
@@ -67,6 +82,12 @@ single magnitude_step(std::uint32_t m, extended q_magnitude) {
 // underflow, and a store that can neither overflow nor be near doing so).
 // Every other step, the ones that could overflow above all, goes to the
 // unit, whose fault it must be.
+struct q_parts {
+    std::uint64_t sig = 0;
+    int exp = 0;        // |q| = sig 2^exp
+    bool usable = false;
+};
+
 q_parts parts_of(extended q_magnitude) {
     q_parts p;
     int field = ext_biased_exponent(q_magnitude);
@@ -180,15 +201,36 @@ bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t&
     // Below the binade the ulp halves, so that it is the exact product, not
     // the rounded one, that must lie in it.
     if (normal && top < binade_end / 2) return false;
-    rounded = top + (half_even_rounds_up(top, rest, half) ? 1 : 0);
+    // Not a rounding with a tie rule: the ties, and the near ties, left
+    // above, so that the comparison with half decides alone.  (The tie test
+    // of round_half_even.h here, which could never fire, makes GCC stop
+    // inlining the step into the loop: some 4% more instructions.)
+    assert(rest != half);
+    rounded = top + (rest > half ? 1 : 0);
     return rounded < binade_end;
 }
 
 
-// fast_step_on with the shift of the plan's |q|, which has one.
-bool fast_step(const step_plan& plan, std::uint64_t n, bool normal, std::uint64_t& rounded) {
-    return plan.fast_shift == 63 ? fast_step_on<63>(n, normal, plan.integer.sig, rounded)
-                                 : fast_step_on<64>(n, normal, plan.integer.sig, rounded);
+// Which of the steps above a loop can take for |q|.
+struct step_plan {
+    q_parts integer;
+    int fast_shift = 0;  // 63 or 64 when fast_step_on applies, else 0
+
+    // Runs of equal steps need |q| strictly between 1/2 and 2 and not 1:
+    // the fast step's range less its two powers of 2.
+    bool runs_possible() const { return fast_shift != 0 && integer.sig != ext_integer_bit; }
+
+    // fast_step_on with the shift of this |q|, which has one.
+    bool fast_step(std::uint64_t n, bool normal, std::uint64_t& rounded) const {
+        return fast_shift == 63 ? fast_step_on<63>(n, normal, integer.sig, rounded)
+                                : fast_step_on<64>(n, normal, integer.sig, rounded);
+    }
+};
+
+step_plan plan_for(extended q_magnitude) {
+    step_plan plan{parts_of(q_magnitude), 0};
+    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64)) plan.fast_shift = -plan.integer.exp;
+    return plan;
 }
 
 // The magnitude step in integers, fast where it can be; false where only
@@ -198,16 +240,15 @@ bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& n
     std::uint64_t n = ulps_of(m);
     std::uint64_t rounded;
     if (plan.fast_shift != 0 && m != 0 && field_of(m) < single_largest_finite_field &&
-        fast_step(plan, n, field_of(m) != 0, rounded)) {
+        plan.fast_step(n, field_of(m) != 0, rounded)) {
         next = static_cast<std::uint32_t>(m + (rounded - n));
         return true;
     }
     return integer_step(m, plan.integer, next);
 }
 
-// The magnitude step as the loop takes it; power_steps::step_from is
-// this, for the tests.
-std::uint32_t step_taken(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
+// The magnitude step as the loop takes it.
+std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
     std::uint32_t next;
     if (integer_step_taken(m, plan, next)) return next;
     return magnitude_step(m, q_magnitude).bits;
@@ -372,7 +413,7 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
     auto holds = [&](std::uint64_t t) {
         std::int64_t n = n0 + static_cast<std::int64_t>(t) * d;
         std::uint64_t rounded;
-        if (fast_step(plan, static_cast<std::uint64_t>(n), normal, rounded)) return static_cast<std::int64_t>(rounded) - n == d;
+        if (plan.fast_step(static_cast<std::uint64_t>(n), normal, rounded)) return static_cast<std::int64_t>(rounded) - n == d;
         auto at = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(t) * d);
         std::uint32_t next;
         return integer_step(at, plan.integer, next) && static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
@@ -383,14 +424,8 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
 
 }  // namespace
 
-power_steps::step_plan power_steps::plan_for(extended q_magnitude) {
-    step_plan plan{parts_of(q_magnitude), 0};
-    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64)) plan.fast_shift = -plan.integer.exp;
-    return plan;
-}
-
-std::uint32_t power_steps::step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
-    return step_taken(m, plan, q_magnitude);
+std::uint32_t power_steps::magnitude_step_taken(std::uint32_t m, extended q_magnitude) {
+    return step_from(m, plan_for(q_magnitude), q_magnitude);
 }
 
 loop_count iterations_below(extended bound) {
@@ -412,7 +447,7 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     bool flips = ext_sign(q) && n.odd();
     extended q_magnitude = ext_sign(q) ? ext_neg(q) : q;
     std::uint32_t m = power.bits & ~single_sign_bit;
-    step_plan plan = power_steps::plan_for(q_magnitude);
+    step_plan plan = plan_for(q_magnitude);
     bool runs_possible = plan.runs_possible();
     distance_from_one distance = runs_possible ? distance_of(q_magnitude) : distance_from_one{};
     std::uint64_t longest_searched = runs_possible ? largest_step_with_long_runs(distance) : 0;
@@ -427,7 +462,7 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
         remaining -= taken;
         counted.literal_steps += taken;
         if (remaining == 0) break;
-        std::uint32_t next = step_taken(m, plan, q_magnitude);
+        std::uint32_t next = step_from(m, plan, q_magnitude);
         --remaining;
         ++counted.literal_steps;
         if (next == m) {

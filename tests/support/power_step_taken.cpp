@@ -5,7 +5,7 @@
 namespace gpsum {
 
 single magnitude_step_as_taken(single m, extended q_magnitude) {
-    return single_from_bits(power_steps::step_from(m.bits, power_steps::plan_for(q_magnitude), q_magnitude));
+    return single_from_bits(power_steps::magnitude_step_taken(m.bits, q_magnitude));
 }
 
 }  // namespace gpsum
