@@ -3,7 +3,7 @@
 // leaves for the recovery point armed here.
 #pragma once
 
-#include "platform/memory/memory_files.h"
+#include "support/memory_files.h"
 #include "progression/recovery.h"
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include "platform/fpu.h"
 #include "progression/fp_environment.h"
 #include "progression/power_loop.h"
+#include "support/power_step_taken.h"
 #include "ext_testing.h"
 
 #include <gtest/gtest.h>

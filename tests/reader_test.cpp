@@ -3,9 +3,10 @@
 // stream's file cases.
 #include "numfiles/filestream.h"
 #include "platform/fpu.h"
-#include "platform/memory/memory_files.h"
+#include "support/memory_files.h"
 #include "platform/process.h"
 #include "numfiles/number_reader.h"
+#include "support/reference_reader.h"
 #include "ext_testing.h"
 #include "temp_dir.h"
 

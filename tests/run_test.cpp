@@ -1,7 +1,7 @@
 // The run as a function: over the in-memory file services with every call
 // failing in turn, and many runs in one process (stops among them) over
 // real folders, on one thread and on eight.
-#include "platform/memory/memory_files.h"
+#include "support/memory_files.h"
 #include "platform/process.h"
 #include "progression/run.h"
 #include "temp_dir.h"

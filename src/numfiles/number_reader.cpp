@@ -1,7 +1,9 @@
 #include "numfiles/number_reader.h"
 
+#include "numfiles/number_reader_steps.h"
 #include "numfiles/power_of_ten.h"
 #include "platform/fpu.h"
+#include "platform/round_half_even.h"
 
 #include <bit>
 #include <cassert>
@@ -91,9 +93,9 @@ struct digit_gatherer {
     std::int32_t e = 0;
     bool inexact = false;
 
-    // Every digit through the rounded steps: the reference the tests hold
-    // the gathering against.
-    explicit digit_gatherer(bool per_step) : at(per_step ? phase::rounded : phase::whole) {}
+    // one_by_one starts with every digit through the rounded steps.
+    explicit digit_gatherer(digit_taking taking)
+        : at(taking == digit_taking::one_by_one ? phase::rounded : phase::whole) {}
 
     void add(conversion& c, int digit) {
         // 10 whole + d <= 2^64 - 1 = 10 (2^64 - 1) / 10 + 5, without a division.
@@ -134,7 +136,7 @@ struct digit_gatherer {
         std::uint64_t half = std::uint64_t{1} << (shift - 1);
         std::int32_t e1 = e + shift;
         bool step_inexact = rest != 0;
-        kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
+        kept += half_even_rounds_up(kept, rest, half) ? 1u : 0u;
         if (kept == 0) {  // rounded up to 2^64: the next binade, exactly
             kept = std::uint64_t{1} << 63;
             ++e1;
@@ -147,10 +149,7 @@ struct digit_gatherer {
         std::uint64_t q = d >> u;
         std::uint64_t r = d & ((std::uint64_t{1} << u) - 1);
         std::uint64_t ulp_half = (std::uint64_t{1} << u) >> 1;  // 0 for an ulp of 1, where r is 0
-        std::uint64_t odd = (kept + q) & 1;
-        std::uint64_t up = static_cast<std::uint64_t>(r > ulp_half) |
-                           (static_cast<std::uint64_t>(r == ulp_half && r != 0) & odd);
-        std::uint64_t sum = kept + q + up;
+        std::uint64_t sum = kept + q + (half_even_rounds_up(kept + q, r, ulp_half) ? 1u : 0u);
         if (sum < kept) return false;  // carried out of 64 bits
         sig = sum;
         e = e1;
@@ -220,8 +219,8 @@ void gather_run(filestream& stream, conversion& c, digit_gatherer& digits) {
     stream.get_pos = p;
 }
 
-void scan_mantissa(filestream& stream, conversion& c, bool per_step) {
-    digit_gatherer digits(per_step);
+void scan_mantissa(filestream& stream, conversion& c, digit_taking taking) {
+    digit_gatherer digits(taking);
     int byte;
     for (;;) {
         if (digits.at == digit_gatherer::phase::whole) gather_run(stream, c, digits);
@@ -301,7 +300,7 @@ extended scaled_value(conversion& c) {
 
 }  // namespace
 
-static filestream& read_number_as(filestream& stream, extended& target, bool per_step) {
+static filestream& read_number_as(filestream& stream, extended& target, digit_taking taking) {
     if (stream.state != 0) return stream;
     int byte = skip_white_space(stream);
     if (byte == end_of_data) {
@@ -313,7 +312,7 @@ static filestream& read_number_as(filestream& stream, extended& target, bool per
     c.negative = byte == '-';
     if (is_sign(byte)) take_byte(stream);
     target = positive_zero;
-    scan_mantissa(stream, c, per_step);
+    scan_mantissa(stream, c, taking);
     if (c.digits_seen && is_exponent_marker(current_byte(stream))) scan_exponent(stream, c);
 
     if (!c.digits_seen) {
@@ -330,10 +329,12 @@ static filestream& read_number_as(filestream& stream, extended& target, bool per
     return stream;
 }
 
-filestream& read_number(filestream& stream, extended& target) { return read_number_as(stream, target, false); }
+filestream& read_number(filestream& stream, extended& target) {
+    return read_number_as(stream, target, digit_taking::gathered);
+}
 
-filestream& read_number_per_step(filestream& stream, extended& target) {
-    return read_number_as(stream, target, true);
+filestream& read_number_taking(filestream& stream, extended& target, digit_taking taking) {
+    return read_number_as(stream, target, taking);
 }
 
 }  // namespace gpsum

@@ -10,8 +10,4 @@ namespace gpsum {
 
 filestream& read_number(filestream& stream, extended& target);
 
-// The same read with every digit through the two rounded steps of the
-// rules, none gathered as an integer: what read_number is checked against.
-filestream& read_number_per_step(filestream& stream, extended& target);
-
 }  // namespace gpsum

@@ -40,9 +40,28 @@ inline constexpr std::uint16_t status_summary_bits = 0x8080;
 // The rounding-control field of the control word; all ones is truncation.
 inline constexpr std::uint16_t control_rounding_bits = 0x0C00;
 
+// A single real is laid out as the sign (bit 31), the biased exponent field
+// (bits 23-30) and a 23-bit fraction whose integer bit is implied: 1 in a
+// normal field, 0 in the zero field of the denormals.  A finite single is
+// N 2^(field - bias - 23), N the fraction with, in a normal field, 2^23
+// added; the zero field counts as field 1 there.
+inline constexpr int single_fraction_bits = 23;
+inline constexpr int single_precision = single_fraction_bits + 1;  // significant bits of a normal
+inline constexpr int single_bias = 127;
+inline constexpr std::uint32_t single_field_all_ones = 0xFF;  // infinities and NaNs
+inline constexpr std::uint32_t single_largest_finite_field = single_field_all_ones - 1;
+// The smallest normal is 2^emin; every finite single is below 2^(emax + 1).
+inline constexpr int single_emin = 1 - single_bias;  // -126
+inline constexpr int single_emax = static_cast<int>(single_largest_finite_field) - single_bias;  // 127
+// The weight of a denormal's lowest bit, the ulp of the smallest binade
+// too: 2^(emin - 23) = 2^-149.
+inline constexpr int single_denormal_ulp_exponent = single_emin - single_fraction_bits;
+
 inline constexpr std::uint32_t single_sign_bit = 0x80000000u;
-inline constexpr std::uint32_t single_exponent_mask = 0x7F800000u;
-inline constexpr std::uint32_t single_fraction_mask = 0x007FFFFFu;
+inline constexpr std::uint32_t single_exponent_mask = single_field_all_ones << single_fraction_bits;
+inline constexpr std::uint32_t single_fraction_mask = (std::uint32_t{1} << single_fraction_bits) - 1;
+static_assert(single_exponent_mask == 0x7F800000u && single_fraction_mask == 0x007FFFFFu);
+static_assert(single_emax == 127 && single_denormal_ulp_exponent == -149);
 
 constexpr extended ext_from_bits(std::uint16_t field, std::uint64_t mantissa) {
     return extended{mantissa, field};
@@ -64,5 +83,6 @@ constexpr bool operator==(extended a, extended b) {
 constexpr single single_from_bits(std::uint32_t bits) { return single{bits}; }
 inline single single_from_float(float f) { return single{std::bit_cast<std::uint32_t>(f)}; }
 constexpr bool operator==(single a, single b) { return a.bits == b.bits; }
+constexpr std::uint32_t single_biased_exponent(single x) { return (x.bits >> single_fraction_bits) & single_field_all_ones; }
 
 }  // namespace gpsum

@@ -1,3 +1,21 @@
+// The power loops' shortcuts: power_after gives the literal loop's power,
+// bit for bit, for any count, and in milliseconds for any ratio and bound.
+//
+// Before changing anything.  Safe: the tuning (shortest_run,
+// shortest_searched, the run estimate, run_length's gallop), which decides
+// how fast a loop goes and never what it gives, since every step jumped is
+// tested in integers first.  Not safe without a proof beside it: any
+// condition under which a step is taken in integers instead of on the unit
+// (integer_step's range, fast_step_on's window and binade tests, the top
+// binade left to the unit), and which steps reach the unit, whose faults
+// must come at the literal loop's iteration.  A wrong result shows in
+// tests/power_loop_test.cpp, which holds power_after against the literal
+// loop (the differential test, in the gcc-O2 preset; its slow part with
+// GPSUM_SLOW_TESTS and ctest -L slow) and each step against the unit's;
+// bench/power_loop_bench times the worst ratios near 1, before and after.
+// The integer steps round through platform/round_half_even.h, whose own
+// table is tests/rounding_test.cpp.
+//
 // Why the shortcuts are exact.
 //
 // Rounding to nearest is symmetric, so |power| follows its own sequence
@@ -21,6 +39,9 @@
 // could overflow are taken literally, the latter on the unit.
 #include "progression/power_loop.h"
 
+#include "platform/round_half_even.h"
+#include "progression/power_step.h"
+
 #include <cassert>
 
 
@@ -28,12 +49,17 @@ namespace gpsum {
 
 namespace {
 
-constexpr std::uint32_t segment_size = 1u << 23;
+// The positions of a segment (a binade, or the denormals): 2^23.
+constexpr std::uint32_t segment_size = std::uint32_t{1} << single_fraction_bits;
 constexpr std::uint32_t infinity_bits = single_exponent_mask;
 // Runs shorter than this are not worth locating.
 constexpr std::uint64_t shortest_run = 4;
 
 loop_count huge_count() { return loop_count{0, true}; }
+
+// The exponent field of a single's magnitude m (its sign bit clear), which
+// names m's segment: 0 for the denormals.
+constexpr std::uint32_t field_of(std::uint32_t m) { return m >> single_fraction_bits; }
 
 single magnitude_step(std::uint32_t m, extended q_magnitude) {
     return ext_to_single(ext_mul(ext_from_single(single_from_bits(m)), q_magnitude));
@@ -72,20 +98,10 @@ q_parts parts_of(extended q_magnitude) {
     return p;
 }
 
-// Rounds v 2^-shift to an integer, to nearest, ties to even; 0 < shift.
-std::uint64_t round_shift_right(std::uint64_t v, int shift) {
-    if (shift > 64) return 0;
-    std::uint64_t kept = shift == 64 ? 0 : v >> shift;
-    std::uint64_t rest = shift == 64 ? v : v & ((std::uint64_t{1} << shift) - 1);
-    std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    bool up = rest > half || (rest == half && (kept & 1) != 0);
-    return kept + (up ? 1 : 0);
-}
-
 // m = N u, N the whole number of ulps u of m's segment (the significand
 // with its leading bit, or the denormal's bits).
 std::uint64_t ulps_of(std::uint32_t m) {
-    return (m >> 23) != 0 ? (m & single_fraction_mask) | (std::uint64_t{1} << 23) : m;
+    return field_of(m) != 0 ? (m & single_fraction_mask) | segment_size : m;
 }
 
 // n sq for n below 2^24, exactly: high 2^32 + low, high below 2^56, low
@@ -103,9 +119,9 @@ split_product product_of(std::uint64_t n, std::uint64_t sq) {
 // false when the step must be taken on the unit.
 bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
     if (!q.usable || m == 0) return false;
-    std::uint32_t field = m >> 23;
+    std::uint32_t field = field_of(m);
     std::uint64_t sm = ulps_of(m);
-    int em = field == 0 ? -149 : static_cast<int>(field) - 127 - 23;
+    int em = field == 0 ? single_denormal_ulp_exponent : static_cast<int>(field) - single_bias - single_fraction_bits;
     auto [high, low] = product_of(sm, q.sig);
     int bits = 64 - __builtin_clzll(high) + 32;  // high is not 0: sm and sq are not
     std::uint64_t p64;
@@ -116,9 +132,9 @@ bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
         // R64: keep the top 64 bits, the dropped ones all in low.
         int shift = bits - 64;  // 1 .. 25
         p64 = (high << (32 - shift)) | (low >> shift);
-        std::uint32_t rest = low & ((std::uint32_t{1} << shift) - 1);
-        std::uint32_t half = std::uint32_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (p64 & 1) != 0)) {
+        std::uint64_t rest = low & ((std::uint32_t{1} << shift) - 1);
+        std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (half_even_rounds_up(p64, rest, half)) {
             if (++p64 == 0) {  // carried out of 64 bits
                 p64 = std::uint64_t{1} << 63;
                 ++e64;
@@ -130,21 +146,23 @@ bool integer_step(std::uint32_t m, const q_parts& q, std::uint32_t& next) {
     p64 <<= lead;
     e64 -= lead;
     int e = e64 + 63;  // the value lies in [2^e, 2^(e+1))
-    if (e > 126 || e < -1000) return false;
-    if (e >= -126) {
-        std::uint64_t r = round_shift_right(p64, 40);  // 24 bits, or 2^24
-        std::uint32_t biased = static_cast<std::uint32_t>(e + 127);
-        if (r == std::uint64_t{1} << 24) {
+    // From the top binade on, a store could overflow or come near to.
+    if (e >= single_emax || e < -1000) return false;
+    if (e >= single_emin) {
+        // 24 bits, or 2^24 by a carry.
+        std::uint64_t r = shift_right_half_even(p64, 64 - single_precision).value;
+        auto biased = static_cast<std::uint32_t>(e + single_bias);
+        if (r == std::uint64_t{1} << single_precision) {
             r >>= 1;
             ++biased;
         }
-        next = (biased << 23) | (static_cast<std::uint32_t>(r) & single_fraction_mask);
+        next = (biased << single_fraction_bits) | (static_cast<std::uint32_t>(r) & single_fraction_mask);
         return true;
     }
     // Below the normal range: a multiple of 2^-149; 2^23 of them is the
     // smallest normal, whose bits are the same number.
-    int shift = -149 - e64;  // above 40 here
-    next = static_cast<std::uint32_t>(round_shift_right(p64, shift));
+    int shift = single_denormal_ulp_exponent - e64;  // above 40 here
+    next = static_cast<std::uint32_t>(shift_right_half_even(p64, shift).value);
     return true;
 }
 
@@ -167,7 +185,7 @@ template <int s>
 bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t& rounded) {
     constexpr std::uint64_t half = std::uint64_t{1} << (s - 1);
     constexpr std::uint64_t window = std::uint64_t{1} << (s - 41);
-    constexpr std::uint64_t binade_end = std::uint64_t{1} << 24;
+    constexpr std::uint64_t binade_end = std::uint64_t{1} << single_precision;
     // P = N sq = top 2^s + rest, exactly.
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 u128;
@@ -183,6 +201,11 @@ bool fast_step_on(std::uint64_t n, bool normal, std::uint64_t sq, std::uint64_t&
     // Below the binade the ulp halves, so that it is the exact product, not
     // the rounded one, that must lie in it.
     if (normal && top < binade_end / 2) return false;
+    // Not a rounding with a tie rule: the ties, and the near ties, left
+    // above, so that the comparison with half decides alone.  (The tie test
+    // of round_half_even.h here, which could never fire, makes GCC stop
+    // inlining the step into the loop: some 4% more instructions.)
+    assert(rest != half);
     rounded = top + (rest > half ? 1 : 0);
     return rounded < binade_end;
 }
@@ -216,11 +239,19 @@ step_plan plan_for(extended q_magnitude) {
 bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& next) {
     std::uint64_t n = ulps_of(m);
     std::uint64_t rounded;
-    if (plan.fast_shift != 0 && m != 0 && (m >> 23) <= 253 && plan.fast_step(n, (m >> 23) != 0, rounded)) {
+    if (plan.fast_shift != 0 && m != 0 && field_of(m) < single_largest_finite_field &&
+        plan.fast_step(n, field_of(m) != 0, rounded)) {
         next = static_cast<std::uint32_t>(m + (rounded - n));
         return true;
     }
     return integer_step(m, plan.integer, next);
+}
+
+// The magnitude step as the loop takes it.
+std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
+    std::uint32_t next;
+    if (integer_step_taken(m, plan, next)) return next;
+    return magnitude_step(m, q_magnitude).bits;
 }
 
 // Fast steps taken one after another from m, while fast_step_on applies and
@@ -229,9 +260,9 @@ bool integer_step_taken(std::uint32_t m, const step_plan& plan, std::uint32_t& n
 // here is the one the loop would take, and none can fault.
 template <int s>
 std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit, std::uint64_t longest_searched) {
-    if (m == 0 || (m >> 23) > 253) return 0;
+    if (m == 0 || field_of(m) >= single_largest_finite_field) return 0;
     // The steps move N within m's segment, so m follows N.
-    bool normal = (m >> 23) != 0;
+    bool normal = field_of(m) != 0;
     const std::uint64_t first = ulps_of(m);
     std::uint64_t n = first;
     std::uint64_t taken = 0;
@@ -245,13 +276,6 @@ std::uint64_t fast_steps(std::uint32_t& m, std::uint64_t sq, std::uint64_t limit
     }
     m = static_cast<std::uint32_t>(m + (n - first));
     return taken;
-}
-
-// The magnitude step as the loop takes it.
-std::uint32_t step_from(std::uint32_t m, const step_plan& plan, extended q_magnitude) {
-    std::uint32_t next;
-    if (integer_step_taken(m, plan, next)) return next;
-    return magnitude_step(m, q_magnitude).bits;
 }
 
 // |q - 1| = dq 2^-k, for |q| strictly between 1/2 and 2, with 1 / |q - 1|
@@ -368,7 +392,7 @@ std::uint64_t run_length(const predicate& holds, std::uint64_t cap, std::uint64_
 // faults must come from literal steps alone.
 std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& plan,
                            const distance_from_one& distance, std::uint64_t remaining, std::uint64_t hint) {
-    std::uint32_t segment = m >> 23;
+    std::uint32_t segment = field_of(m);
     auto j0 = static_cast<std::int64_t>(m & (segment_size - 1));
     // Every position of the run, its end included, stays in 1 .. 2^23 - 1.
     std::int64_t room = d > 0 ? (segment_size - 1 - j0) / d : (j0 - 1) / -d;
@@ -400,8 +424,8 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
 
 }  // namespace
 
-single magnitude_step_as_taken(single m, extended q_magnitude) {
-    return single_from_bits(step_from(m.bits, plan_for(q_magnitude), q_magnitude));
+std::uint32_t power_steps::magnitude_step_taken(std::uint32_t m, extended q_magnitude) {
+    return step_from(m, plan_for(q_magnitude), q_magnitude);
 }
 
 loop_count iterations_below(extended bound) {
@@ -445,7 +469,7 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
             counted.fixed_point = true;
             break;  // a fixed point: the rest is the sign's
         }
-        bool same_segment = (next >> 23) == (m >> 23);
+        bool same_segment = field_of(next) == field_of(m);
         auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
         m = next;
         // Which steps are jumped changes no result.

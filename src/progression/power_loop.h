@@ -8,21 +8,18 @@
 
 namespace gpsum {
 
-// How many times a loop counting 0, 1, 2, ... below bound runs: the bound
-// rounded up when it is positive, no iteration otherwise.  Counts of 2^64
-// and more are all even, and known only as such.
+// A number of iterations: count exactly below 2^64; counts of 2^64 and
+// more are all even, and known only as such.
 struct loop_count {
     std::uint64_t count;
     bool at_least_2_64;
     bool odd() const { return !at_least_2_64 && (count & 1) != 0; }
 };
 
+// How many times a loop counting 0, 1, 2, ... below bound runs: the bound
+// rounded up when it is positive, no iteration otherwise.
 loop_count iterations_below(extended bound);
 
-// The power after n iterations of power = single(power × q): bit for bit
-// what n literal iterations give, and a store that overflows ends the run at
-// the same iteration as the literal loop's would, through the same
-// operations.
 // How a loop was taken, for a person to follow.
 struct power_stats {
     std::uint64_t literal_steps = 0;
@@ -31,11 +28,10 @@ struct power_stats {
     bool fixed_point = false;        // a step left the power unchanged
 };
 
+// The power after n iterations of power = single(power × q): bit for bit
+// what n literal iterations give, and a store that overflows ends the run at
+// the same iteration as the literal loop's would, through the same
+// operations.  How the loop was taken goes to stats when it is given.
 single power_after(single power, extended q, loop_count n, power_stats* stats = nullptr);
-
-// One magnitude step m' = single(m × |q|), for a positive single m and a
-// positive |q|, as power_after takes it: in integers where that is exact,
-// on the unit otherwise.
-single magnitude_step_as_taken(single m, extended q_magnitude);
 
 }  // namespace gpsum

@@ -1,6 +1,7 @@
 // Conversions between the extended format, the integers, single and double,
 // and the ordered comparison.
 #include "platform/extended.h"
+#include "platform/round_half_even.h"
 #include "platform/soft/soft_internal.h"
 
 #include <bit>
@@ -49,8 +50,8 @@ extended from_i16(std::int16_t v) { return from_integer(v); }
 extended from_i32(std::int32_t v) { return from_integer(v); }
 
 extended from_single(single v) {
-    return widen((v.bits & single_sign_bit) != 0, static_cast<std::int32_t>((v.bits >> 23) & 0xFF),
-                 v.bits & single_fraction_mask, 23, 127);
+    return widen((v.bits & single_sign_bit) != 0, static_cast<std::int32_t>(single_biased_exponent(v)),
+                 v.bits & single_fraction_mask, single_fraction_bits, single_bias);
 }
 
 extended from_double(double v) {
@@ -99,11 +100,7 @@ std::int16_t to_i16(extended a) {
     bool inexact = fraction != 0;
     bool up = false;
     switch (rounding_in_force()) {
-    case rounding::nearest: {
-        constexpr std::uint64_t half = std::uint64_t{1} << 63;
-        up = fraction > half || (fraction == half && (integer & 1) != 0);
-        break;
-    }
+    case rounding::nearest: up = half_even_rounds_up(integer, fraction, std::uint64_t{1} << 63); break;
     case rounding::down: up = inexact && ua.sign; break;
     case rounding::up: up = inexact && !ua.sign; break;
     case rounding::toward_zero: break;

@@ -1,5 +1,6 @@
 // Rounding and packing: with the fast path of round_pack_extended beside its
 // declaration, the only place where results are rounded.
+#include "platform/round_half_even.h"
 #include "platform/soft/soft_internal.h"
 
 namespace gpsum::soft::internal {
@@ -9,36 +10,20 @@ namespace {
 // Rounds m >> shift to an integer under the rounding control; the sign
 // matters for the directed modes.  shift is at least 1.
 u128 round_shift(u128 m, std::int32_t shift, rounding mode, bool sign, bool& inexact) {
-    u128 kept;
-    u128 rest;        // the bits shifted out
-    bool above_half;
-    bool at_half;
-    if (shift >= 129) {
-        kept = 0;
-        rest = m;
-        above_half = false;
-        at_half = false;
-    } else if (shift == 128) {
-        kept = 0;
-        rest = m;
-        u128 half = u128{1} << 127;
-        above_half = m > half;
-        at_half = m == half;
-    } else {
-        kept = m >> shift;
-        rest = m & ((u128{1} << shift) - 1);
-        u128 half = u128{1} << (shift - 1);
-        above_half = rest > half;
-        at_half = rest == half;
+    if (mode == rounding::nearest) {
+        half_even_shift<u128> nearest = shift_right_half_even(m, shift);
+        inexact = nearest.inexact;
+        return nearest.value;
     }
-    inexact = rest != 0;
+    u128 kept = shift >= 128 ? 0 : m >> shift;
+    inexact = shift >= 128 ? m != 0 : (m & ((u128{1} << shift) - 1)) != 0;
     if (!inexact) return kept;
     bool up = false;
     switch (mode) {
-    case rounding::nearest: up = nearest_rounds_up(above_half, at_half, (kept & 1) != 0); break;
     case rounding::down: up = sign; break;
     case rounding::up: up = !sign; break;
-    case rounding::toward_zero: up = false; break;
+    case rounding::nearest:
+    case rounding::toward_zero: break;
     }
     return up ? kept + 1 : kept;
 }

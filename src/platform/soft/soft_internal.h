@@ -2,6 +2,7 @@
 // routine through which every result is rounded and packed.
 #pragma once
 
+#include "platform/round_half_even.h"
 #include "platform/soft/soft_fpu.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ struct format {
     std::int32_t emax;   // exponent of the largest finite
 };
 inline constexpr format extended_format{64, -16382, 16383};
-inline constexpr format single_format{24, -126, 127};
+inline constexpr format single_format{single_precision, single_emin, single_emax};
 
 // A rounded finite result or an infinity: the biased exponent field of its
 // format and the significand in its low `precision` bits (the integer bit
@@ -70,15 +71,9 @@ inline extended pack_extended(const packed& p) {
 }
 
 inline single pack_single(const packed& p) {
-    std::uint32_t bits = (p.sign ? single_sign_bit : 0) | (static_cast<std::uint32_t>(p.field) << 23) |
+    std::uint32_t bits = (p.sign ? single_sign_bit : 0) | (static_cast<std::uint32_t>(p.field) << single_fraction_bits) |
                          (static_cast<std::uint32_t>(p.sig) & single_fraction_mask);
     return single_from_bits(bits);
-}
-
-// The one tie rule of rounding to nearest: up when what is cut off is above
-// half, or exactly half and the kept part is odd (ties to even).
-constexpr bool nearest_rounds_up(bool above_half, bool at_half, bool kept_odd) {
-    return above_half || (at_half && kept_odd);
 }
 
 // An extended result through round_pack, with the common case, a normal
@@ -89,7 +84,7 @@ inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
         auto low = static_cast<std::uint64_t>(m);
         if (low != 0) {
             constexpr std::uint64_t half = std::uint64_t{1} << 63;
-            if (nearest_rounds_up(low > half, low == half, (high & 1) != 0)) {
+            if (half_even_rounds_up(high, low, half)) {
                 if (++high == 0) {  // carried out of the significand
                     high = half;
                     ++exp;
