@@ -2,7 +2,7 @@
 // files in any case, lists the folder only when an exact name is missing,
 // and never opens or creates a name that several entries match.
 #include "numfiles/name_lookup.h"
-#include "platform/memory/memory_files.h"
+#include "support/memory_files.h"
 #include "progression/run.h"
 
 #include <gtest/gtest.h>
