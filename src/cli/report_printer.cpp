@@ -14,36 +14,19 @@ std::string error_line(const folder_record& r) {
     return "gpsum: " + line_name(r.folder, escaped) + ": " + r.reason + "\n";
 }
 
-// Whether a check's record is printed at all.
-bool check_shown(const folder_record& r, const options& opts) {
-    if (opts.status_only) return false;
-    return r.status != 0 || !opts.quiet;
-}
-
 class text_printer final : public report_printer {
 public:
-    explicit text_printer(const options& opts) : opts_(opts) {}
-
-    folder_report print(const folder_record& r) const override {
-        folder_report out;
-        out.status = r.status;
-        switch (r.kind) {
-        case record_kind::list_problem: out.err = error_line(r); break;
-        case record_kind::run:
-            if (r.status != 0) out.err = error_line(r);
-            break;
-        case record_kind::check:
-            if (check_shown(r, opts_)) out.out = marked_line(r.folder, ": " + verdict_text(r));
-            break;
-        case record_kind::explain:
-            if (!r.entered) out.err = error_line(r);
-            else out.out = explanation(r);
-            break;
-        }
-        return out;
-    }
+    using report_printer::report_printer;
 
 private:
+    void print_run(const folder_record& r, folder_report& out) const override {
+        if (r.status != 0) out.err = error_line(r);
+    }
+    void print_check(const folder_record& r, folder_report& out) const override {
+        out.out = marked_line(r.folder, ": " + verdict_text(r));
+    }
+    void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
+
     // A line naming a folder, marked with a backslash when its name is escaped.
     static std::string marked_line(const std::string& folder, const std::string& rest) {
         bool escaped = false;
@@ -86,32 +69,19 @@ private:
         for (const auto& [label, value] : r.steps) add(label, value);
         return text;
     }
-
-    const options& opts_;
 };
 
 class json_printer final : public report_printer {
 public:
-    explicit json_printer(const options& opts) : opts_(opts) {}
-
-    folder_report print(const folder_record& r) const override {
-        folder_report out;
-        out.status = r.status;
-        switch (r.kind) {
-        case record_kind::list_problem: out.err = error_line(r); break;
-        case record_kind::run: out.out = common(r) + "}\n"; break;
-        case record_kind::check:
-            if (check_shown(r, opts_)) out.out = common(r) + check_fields(r) + "}\n";
-            break;
-        case record_kind::explain:
-            if (!r.entered) out.err = error_line(r);
-            else out.out = explanation(r);
-            break;
-        }
-        return out;
-    }
+    using report_printer::report_printer;
 
 private:
+    void print_run(const folder_record& r, folder_report& out) const override { out.out = common(r) + "}\n"; }
+    void print_check(const folder_record& r, folder_report& out) const override {
+        out.out = common(r) + check_fields(r) + "}\n";
+    }
+    void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
+
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
 
     // The fields every run and check line has.
@@ -147,11 +117,27 @@ private:
         out += "}\n";
         return out;
     }
-
-    const options& opts_;
 };
 
 }  // namespace
+
+folder_report report_printer::print(const folder_record& r) const {
+    folder_report out;
+    out.status = r.status;
+    switch (r.kind) {
+    case record_kind::list_problem: out.err = error_line(r); break;
+    case record_kind::run: print_run(r, out); break;
+    case record_kind::check:
+        // --status prints nothing; --quiet only the failures.
+        if (!opts_.status_only && (r.status != 0 || !opts_.quiet)) print_check(r, out);
+        break;
+    case record_kind::explain:
+        if (!r.entered) out.err = error_line(r);
+        else print_explanation(r, out);
+        break;
+    }
+    return out;
+}
 
 std::unique_ptr<report_printer> make_printer(const options& opts) {
     if (opts.json) return std::make_unique<json_printer>(opts);

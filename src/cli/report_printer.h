@@ -18,10 +18,26 @@ struct folder_report {
     int status = 0;
 };
 
+// Turns records into lines.  What both forms print alike (a list entry
+// that names no folder, a folder that could not be explained, which check
+// records are left out) is decided here; each form says how a run, a check
+// and an explanation look.
 class report_printer {
 public:
+    explicit report_printer(const options& opts) : opts_(opts) {}
     virtual ~report_printer() = default;
-    virtual folder_report print(const folder_record& record) const = 0;
+    report_printer(const report_printer&) = delete;
+    report_printer& operator=(const report_printer&) = delete;
+
+    folder_report print(const folder_record& record) const;
+
+protected:
+    virtual void print_run(const folder_record& r, folder_report& out) const = 0;
+    virtual void print_check(const folder_record& r, folder_report& out) const = 0;
+    virtual void print_explanation(const folder_record& r, folder_report& out) const = 0;
+
+private:
+    const options& opts_;
 };
 
 // A check shows at most this many bytes of a file: every result is shorter.
