@@ -63,10 +63,12 @@ int main(int argc, char** argv) {
         double offset;
         bool negative;
     };
+    // clang-format off
     const figure figures[] = {
         {"1.0000001", 1e-7, false}, {"0.9999999", -1e-7, false}, {"-1.0000001", 1e-7, true},
         {"1 + 2^-23", std::ldexp(1.0, -23), false}, {"1.001", 1e-3, false}, {"2", 1.0, false},
     };
+    // clang-format on
     std::printf("%-12s %12s %12s %12s\n", "ratio", "1e7 (ms)", "1e9 (ms)", "1e30 (ms)");
     for (const auto& f : figures) {
         extended q = ratio(f.offset);

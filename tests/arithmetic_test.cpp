@@ -73,6 +73,7 @@ namespace {
 // a set of values with zeros of both signs, neighbours, both signs, the
 // ends of the range, denormals and infinities (which go to the unit).
 TEST(arithmetic, comparison_of_plain_values_on_their_bits) {
+    // clang-format off
     const gpsum::extended values[] = {
         bits(0x0000, 0), bits(0x8000, 0), bits(0x3FFF, 0x8000000000000000), bits(0xBFFF, 0x8000000000000000),
         bits(0x3FFF, 0x8000000000000001), bits(0x3FFE, 0xFFFFFFFFFFFFFFFF), bits(0x4012, 0xF423F00000000000),
@@ -81,6 +82,7 @@ TEST(arithmetic, comparison_of_plain_values_on_their_bits) {
         bits(0x8000, 0x0000000000000001), bits(0x7FFF, 0x8000000000000000), bits(0xFFFF, 0x8000000000000000),
         bits(0x4000, 0xC000000000000000), bits(0x4000, 0x8000000000000000), bits(0x3FFF, 0xC000000000000000),
     };
+    // clang-format on
     for (const auto& a : values) {
         for (const auto& b : values) {
             EXPECT_EQ(gpsum::ext_less_plain(a, b), gpsum::ext_less(a, b))

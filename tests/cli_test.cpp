@@ -17,8 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using args = std::vector<std::string>;
 
-const std::string divide_by_zero =
-    "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n";
+const std::string divide_by_zero = "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n";
 
 // The modes write text: on Windows its line ends are CR LF, which the
 // comparisons here leave out.
@@ -75,6 +74,7 @@ TEST(command_line, usage_errors_touch_no_file) {
         args words;
         const char* message;
     };
+    // clang-format off
     const row rows[] = {
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"-x"}, "unrecognized option '-x'"},
@@ -89,6 +89,7 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"explain", "a", "b"}, "explain takes one folder"},
         {{"explain", "-j", "2"}, "explain takes one folder and no list options"},
     };
+    // clang-format on
     archive a;
     fs::path dir = a.add("f", "3 5 2 4 8", "older");
     for (const row& r : rows) {
@@ -111,6 +112,7 @@ struct folder_row {
     const char* reason;  // of gpsum run; nullptr for status 0
 };
 
+// clang-format off
 const folder_row mixed[] = {
     {"sum", "3 5 2 4 8", std::nullopt, "48", 0, nullptr},
     {"stop", "3 5 0 1 2", "older", "older", 3, "Floating point error: Divide by 0."},
@@ -118,6 +120,7 @@ const folder_row mixed[] = {
     {"no input", std::nullopt, std::nullopt, "0", 1, "ievads.txt: No such file or directory"},
     {"sum again", "3 5 2 4 8", "48", "48", 0, nullptr},
 };
+// clang-format on
 
 void make_mixed(archive& a) {
     for (const folder_row& f : mixed) a.add(f.name, f.input, f.output);
@@ -299,15 +302,17 @@ TEST(command_line, explain_shows_the_steps_and_writes_nothing) {
     run_result r = run_mode(sum.string(), a.capture, {"explain"});
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(sum / "izvads.txt"));
-    for (const char* line : {"N (ir):                  3  [0x4000 0xC000000000000000]\n",
-                             "ratio (q = maz2 / maz):  2  [0x4000 0x8000000000000000]\n",
-                             "first power loop:        5 iterations: 5 taken one by one\n",
-                             "jauda:                   32  [0x4004 0x8000000000000000]  [single 0x42000000]\n",
-                             "rez3 = rez - rez2:       48  [0x4004 0xC000000000000000]\n",
-                             "text:                    \"48\"\n"})
+    for (const char* line :
+         {"N (ir):                  3  [0x4000 0xC000000000000000]\n",
+          "ratio (q = maz2 / maz):  2  [0x4000 0x8000000000000000]\n",
+          "first power loop:        5 iterations: 5 taken one by one\n",
+          "jauda:                   32  [0x4004 0x8000000000000000]  [single 0x42000000]\n",
+          "rez3 = rez - rez2:       48  [0x4004 0xC000000000000000]\n", "text:                    \"48\"\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 
-    fs::path bom = a.add("bom", "\xEF\xBB\xBF" "3 5 2 4 8");
+    fs::path bom = a.add("bom",
+                         "\xEF\xBB\xBF"
+                         "3 5 2 4 8");
     run_result b = a.gpsum({"explain", "bom"});
     EXPECT_NE(b.out.find("at byte offset 0, a UTF-8 byte-order mark"), std::string::npos) << b.out;
     EXPECT_NE(b.out.find("the starting bound 999999 was never displaced"), std::string::npos);
@@ -328,14 +333,15 @@ TEST(command_line, explain_shows_the_steps_and_writes_nothing) {
 struct dos_names_row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // name, bytes
-    const char* read_only;                                    // a name to make read-only
-    const char* directory;                                    // a name to make a directory
+    const char* read_only;                                   // a name to make read-only
+    const char* directory;                                   // a name to make a directory
     int status;
     std::vector<std::pair<std::string, std::optional<std::string>>> after;
     bool posix_only;  // the case-insensitive Windows file system sees these differently
 };
 
 TEST(command_line, dos_names_in_any_case) {
+    // clang-format off
     const dos_names_row rows[] = {
         {"exact names", {{"ievads.txt", "3 5 2 4 8"}, {"izvads.txt", "0"}}, nullptr, nullptr, 0,
          {{"izvads.txt", "48"}}, false},
@@ -356,6 +362,7 @@ TEST(command_line, dos_names_in_any_case) {
         {"exact name beside another case", {{"ievads.txt", "3 5 2 4 8"}, {"IEVADS.TXT", "3 7 5 5 5"}}, nullptr,
          nullptr, 0, {{"izvads.txt", "48"}}, true},
     };
+    // clang-format on
     for (const dos_names_row& row : rows) {
 #ifdef _WIN32
         if (row.posix_only) continue;
@@ -400,8 +407,7 @@ TEST(command_line, dos_names_symlinks_and_reports) {
     EXPECT_EQ(refused.out, "f: FAILED (IEVADS.TXT is a symbolic link)\n");
     EXPECT_EQ(refused.status, 1);
     run_result c = a.gpsum({"check", "--json", "--follow-symlinks", "f"});
-    EXPECT_NE(c.out.find("\"input\":\"IEVADS.TXT\",\"output\":\"IZVADS.TXT\",\"ok\":true"), std::string::npos)
-        << c.out;
+    EXPECT_NE(c.out.find("\"input\":\"IEVADS.TXT\",\"output\":\"IZVADS.TXT\",\"ok\":true"), std::string::npos) << c.out;
     run_result r = a.gpsum({"run", "--follow-symlinks", "f"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file((dir / "IZVADS.TXT").string()), "48");

@@ -17,14 +17,13 @@
 namespace gpsum_test {
 namespace {
 
-const std::string divide_by_zero =
-    "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n";
+const std::string divide_by_zero = "Floating point error: Divide by 0.\r\nAbnormal program termination\r\n";
 const std::string domain = "Floating point error: Domain.\r\nAbnormal program termination\r\n";
 const std::string overflow = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
 struct run_case {
     std::string name;
-    std::optional<std::string> input;  // nullopt: no "ievads.txt"
+    std::optional<std::string> input;   // nullopt: no "ievads.txt"
     std::optional<std::string> output;  // nullopt: "izvads.txt" must not exist
     int status = 0;
     std::string err;
@@ -64,8 +63,9 @@ std::string repeat(char c, std::size_t count) { return std::string(count, c); }
 // The read-only attribute: the owner's write bit on POSIX, the attribute
 // itself on Windows (which std::filesystem maps to the same bits).
 void make_read_only(const std::string& name) {
-    std::filesystem::permissions(name, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                           std::filesystem::perms::others_write,
+    std::filesystem::permissions(name,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
 }
 bool is_read_only(const std::string& name) {
@@ -94,7 +94,10 @@ TEST(end_to_end, progression_results) {
         {"a missing trailing member", "3 5 2 4", "48"},
         {"counts above 32767 count on", "40000 40000 2", "0"},
         {"negative counts run no loop", "-3 -5 2 4", "0"},
-        {"Ctrl-Z ends the data", "3 5 2 4 8\x1a" "9 9", "48"},
+        {"Ctrl-Z ends the data",
+         "3 5 2 4 8\x1a"
+         "9 9",
+         "48"},
         {"missing input: both counts zero", std::nullopt, "0", 1},
         {"empty input", "", "0"},
     });

@@ -25,8 +25,8 @@ std::string stop_text(const std::string& message) {
 
 TEST(error_stop, every_fault_index_writes_its_message_and_ends_with_status_3) {
     // Written out here, not taken from the table under test.
-    const char* const messages[7] = {"Domain", "Denormal", "Divide by 0", "Overflow", "Underflow",
-                                     "Partial loss of precision", "Stack fault"};
+    const char* const messages[7] = {
+        "Domain", "Denormal", "Divide by 0", "Overflow", "Underflow", "Partial loss of precision", "Stack fault"};
     for (int index = 1; index <= 7; ++index) {
         SCOPED_TRACE(index);
         EXPECT_EXIT(gpsum::fperror(index), testing::ExitedWithCode(3), stop_text(messages[index - 1]));
@@ -38,6 +38,7 @@ TEST(error_stop, the_report_holds_the_exact_two_lines) {
         int index;
         const char* bytes;
     };
+    // clang-format off
     const row rows[] = {
         {1, "Floating point error: Domain.\r\nAbnormal program termination\r\n"},
         {2, "Floating point error: Denormal.\r\nAbnormal program termination\r\n"},
@@ -47,6 +48,7 @@ TEST(error_stop, the_report_holds_the_exact_two_lines) {
         {6, "Floating point error: Partial loss of precision.\r\nAbnormal program termination\r\n"},
         {7, "Floating point error: Stack fault.\r\nAbnormal program termination\r\n"},
     };
+    // clang-format on
     for (const row& r : rows) {
         gpsum::stop_report report = gpsum::make_stop_report(r.index);
         EXPECT_EQ(std::string(report.lines, report.length), r.bytes);
@@ -87,15 +89,18 @@ TEST(error_stop, faults_of_the_arithmetic_reach_the_stop) {
     const gpsum::extended one = bits(0x3FFF, 0x8000000000000000);
     const gpsum::extended largest = bits(0x7FFE, 0xFFFFFFFFFFFFFFFF);
     const gpsum::extended nan = bits(0x7FFF, 0xC000000000000000);
-    EXPECT_EXIT(under_run_word([&] { gpsum::ext_div(one, zero); }), testing::ExitedWithCode(3), stop_text("Divide by 0"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_div(one, zero); }), testing::ExitedWithCode(3),
+                stop_text("Divide by 0"));
     EXPECT_EXIT(under_run_word([&] { gpsum::ext_div(zero, zero); }), testing::ExitedWithCode(3), stop_text("Domain"));
-    EXPECT_EXIT(under_run_word([&] { gpsum::ext_mul(largest, largest); }), testing::ExitedWithCode(3), stop_text("Overflow"));
-    EXPECT_EXIT(under_run_word([&] { gpsum::ext_add(largest, largest); }), testing::ExitedWithCode(3), stop_text("Overflow"));
-    EXPECT_EXIT(under_run_word([&] { gpsum::ext_to_single(bits(0x407E, 0xFFFFFF8000000000)); }), testing::ExitedWithCode(3),
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_mul(largest, largest); }), testing::ExitedWithCode(3),
                 stop_text("Overflow"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_add(largest, largest); }), testing::ExitedWithCode(3),
+                stop_text("Overflow"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_to_single(bits(0x407E, 0xFFFFFF8000000000)); }),
+                testing::ExitedWithCode(3), stop_text("Overflow"));
     EXPECT_EXIT(under_run_word([&] { gpsum::ext_compare(nan, one); }), testing::ExitedWithCode(3), stop_text("Domain"));
-    EXPECT_EXIT(under_run_word([&] { gpsum::ext_trunc_i16(bits(0x400F, 0x8000000000000000)); }), testing::ExitedWithCode(3),
-                stop_text("Domain"));
+    EXPECT_EXIT(under_run_word([&] { gpsum::ext_trunc_i16(bits(0x400F, 0x8000000000000000)); }),
+                testing::ExitedWithCode(3), stop_text("Domain"));
 }
 
 }  // namespace

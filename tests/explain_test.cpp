@@ -57,6 +57,7 @@ struct explain_row {
 };
 
 TEST(explain_whole, every_line_of_the_explanation) {
+    // clang-format off
     const explain_row rows[] = {
         // q = 2: jauda = 2^l, and the store of 2^128 overflows at the
         // 128th step; nothing after the loop is reached, no rez line.
@@ -135,6 +136,7 @@ TEST(explain_whole, every_line_of_the_explanation) {
          "text:                    \"-9088.909626\"\n"
          "status:                  0\n"},
     };
+    // clang-format on
     for (const explain_row& row : rows) {
         SCOPED_TRACE(row.input);
         temp_dir root;
@@ -155,6 +157,7 @@ struct name_row {
 };
 
 TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
+    // clang-format off
     const name_row rows[] = {
         {"caf\xC3\xA9", "caf\xC3\xA9", false},
         {"\xE2\x82\xAC", "\xE2\x82\xAC", false},
@@ -165,6 +168,7 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
         // An encoded surrogate is no UTF-8 either.
         {"\xED\xA0\x80", "\\udced\\udca0\\udc80", true},
     };
+    // clang-format on
     temp_dir root;
     temp_dir capture;
     std::string list;

@@ -82,8 +82,9 @@ TEST_F(filestream_test, existing_file_is_truncated) {
 
 TEST_F(filestream_test, read_only_file_is_refused_and_kept) {
     write_file(name, "old");
-    std::filesystem::permissions(name, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                           std::filesystem::perms::others_write,
+    std::filesystem::permissions(name,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     gpsum::filestream stream(host());
     gpsum::create_for_writing(stream, name.c_str());

@@ -46,6 +46,7 @@ struct format_row {
 };
 
 TEST_F(formatter_test, value_to_text) {
+    // clang-format off
     const format_row rows[] = {
         {"0", bits(0x0000, 0), "0"},
         {"negative zero", bits(0x8000, 0), "0"},
@@ -91,6 +92,7 @@ TEST_F(formatter_test, value_to_text) {
         {"negative denormal", bits(0x8000, 0x0000000663278E62), "-0"},
         {"48", bits(0x4004, 0xC000000000000000), "48"},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(written(row.value), row.text);

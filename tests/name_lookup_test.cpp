@@ -31,6 +31,7 @@ struct lookup_row {
 
 TEST(name_lookup, a_run_finds_its_files_in_any_case) {
     const std::string in = "3 5 2 4 8";
+    // clang-format off
     const lookup_row rows[] = {
         {"no output yet: one listing looks for it in another case", {{"ievads.txt", in}}, 1, "ievads.txt",
          "izvads.txt", "", "", 0, fate::written, {{"ievads.txt", in}, {"izvads.txt", "48"}}},
@@ -55,6 +56,7 @@ TEST(name_lookup, a_run_finds_its_files_in_any_case) {
         {"no input in any case", {{"other.txt", in}}, 1, "ievads.txt", "izvads.txt", "", "", 1, fate::written,
          {{"other.txt", in}, {"izvads.txt", "0"}}},
     };
+    // clang-format on
     for (const lookup_row& row : rows) {
         SCOPED_TRACE(row.name);
         dos::memory_files files;

@@ -106,9 +106,16 @@ TEST_F(power_loop, matches_the_literal_loop_at_ties_crossings_and_edges) {
         return above ? gpsum::ext_add(one, delta) : gpsum::ext_sub(one, delta);
     };
     std::vector<extended> ratios = {
-        near_one(24, true), near_one(24, false), near_one(23, true), near_one(23, false),
-        near_one(25, true), near_one(25, false), near_one(22, true), near_one(22, false),
-        gpsum::ext_neg(near_one(24, true)), gpsum::ext_neg(near_one(23, false)),
+        near_one(24, true),
+        near_one(24, false),
+        near_one(23, true),
+        near_one(23, false),
+        near_one(25, true),
+        near_one(25, false),
+        near_one(22, true),
+        near_one(22, false),
+        gpsum::ext_neg(near_one(24, true)),
+        gpsum::ext_neg(near_one(23, false)),
         bits(0x3FFF, 0x8000018000000000),  // 1 + 3 × 2^-25: ties in every binade
         bits(0x3FFE, 0xFFFFFF4000000000),  // 1 - 3 × 2^-26
         bits(0x3FFF, 0xC000000000000000),  // 1.5
@@ -150,12 +157,14 @@ TEST_F(power_loop, overflows_at_the_same_step) {
 TEST_F(power_loop, slow_worst_case_ratios_to_two_billion_steps) {
     const extended one = gpsum::ext_from_i16(1);
     const extended ulp = bits(16383 - 23, 0x8000000000000000u);
+    // clang-format off
     const extended worst[] = {
         gpsum::ext_add(one, ulp),
         gpsum::ext_sub(one, ulp),
         gpsum::ext_neg(gpsum::ext_sub(one, bits(16383 - 24, 0xC000000000000000u))),
         bits(0x3FFF, 0x80000035AFE53531),  // 1.0000001
     };
+    // clang-format on
     std::vector<std::uint64_t> counts;
     for (std::uint64_t c = 1'000'000; c <= 2'000'000'000; c = c * 5 / 4 + 7) counts.push_back(c);
     for (const extended& q : worst) {
@@ -178,8 +187,7 @@ TEST_F(power_loop, the_integer_step_is_the_units_step) {
     }
     for (std::uint64_t m : {0x8000000000000000u, 0x8000000000000001u, 0xFFFFFFFFFFFFFFFFu, 0xC000000000000000u,
                             0x8000008000000000u, 0xFFFFFF7FFFFFFFFFu})
-        for (int f : {0x3FFE, 0x3FFF, 0x3F00, 0x4080, 0x0001})
-            ratios.push_back(bits(static_cast<std::uint16_t>(f), m));
+        for (int f : {0x3FFE, 0x3FFF, 0x3F00, 0x4080, 0x0001}) ratios.push_back(bits(static_cast<std::uint16_t>(f), m));
     const std::uint32_t starts[] = {0x3F800000u, 0x00000001u, 0x007FFFFFu, 0x00800000u, 0x7F7FFFFFu, 0x4B7FFFFFu};
     int mismatches = 0;
     for (const extended& q : ratios) {
@@ -207,8 +215,20 @@ TEST_F(power_loop, the_integer_step_is_the_units_step) {
 // s bits of N sq are 2^(s-1) + delta exactly.
 TEST_F(power_loop, steps_at_and_near_the_double_rounding_ties) {
     std::mt19937_64 rng(20261223);
-    const std::int64_t deltas[] = {0, 1, -1, 1 << 20, -(1 << 20), (1 << 22) - 1, -((1 << 22) - 1), 1 << 22,
-                                   -(1 << 22), (1 << 22) + 1, -((1 << 22) + 1), 1 << 23, -(1 << 23), 1 << 24};
+    const std::int64_t deltas[] = {0,
+                                   1,
+                                   -1,
+                                   1 << 20,
+                                   -(1 << 20),
+                                   (1 << 22) - 1,
+                                   -((1 << 22) - 1),
+                                   1 << 22,
+                                   -(1 << 22),
+                                   (1 << 22) + 1,
+                                   -((1 << 22) + 1),
+                                   1 << 23,
+                                   -(1 << 23),
+                                   1 << 24};
     int checked = 0;
     for (int shift : {63, 64}) {
         const std::uint64_t low_mask = shift == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << shift) - 1;
@@ -246,6 +266,7 @@ TEST(loop_counts, are_the_integers_below_the_bound) {
         std::uint64_t count;
         bool huge;
     };
+    // clang-format off
     const row rows[] = {
         {bits(0x0000, 0), 0, false},
         {bits(0x8000, 0), 0, false},
@@ -261,6 +282,7 @@ TEST(loop_counts, are_the_integers_below_the_bound) {
         {bits(0x403F, 0x8000000000000000), 0, true},        // 2^64
         {bits(0x7FFE, 0xFFFFFFFFFFFFFFFF), 0, true},
     };
+    // clang-format on
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::PrintToString(r.bound));
         gpsum::loop_count n = gpsum::iterations_below(r.bound);

@@ -68,6 +68,7 @@ struct two_reads_row {
 
 TEST_F(reader_test, two_successive_reads) {
     const extended unchanged = unread;
+    // clang-format off
     const two_reads_row rows[] = {
         {"12", bits(0x4002, 0xC000000000000000), 0, unchanged, eofbit | failbit, end},
         {"+7", bits(0x4001, 0xE000000000000000), 0, unchanged, eofbit | failbit, end},
@@ -91,6 +92,7 @@ TEST_F(reader_test, two_successive_reads) {
         {"1E3", bits(0x4008, 0xFA00000000000000), 0, unchanged, eofbit | failbit, end},
         {"1e+0005", bits(0x400F, 0xC350000000000000), 0, unchanged, eofbit | failbit, end},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         gpsum::filestream stream(host());
@@ -116,6 +118,7 @@ struct conversion_row {
 
 TEST_F(reader_test, conversion_results) {
     const extended huge_dble = bits(0x43FE, 0xFFFFFFFFFFFFF800);
+    // clang-format off
     const conversion_row rows[] = {
         {"0.1", bits(0x3FFB, 0xCCCCCCCCCCCCCCCD)},
         {"123.456", bits(0x4005, 0xF6E978D4FDF3B646)},
@@ -149,6 +152,7 @@ TEST_F(reader_test, conversion_results) {
         {"0." + repeat('0', 5000) + "1e5001", bits(0x3FFF, 0x8000000000000000)},
         {"1e-" + repeat('9', 40), plus_zero},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text.substr(0, 40));
         EXPECT_EQ(read_one(row.text), row.value);
@@ -167,6 +171,7 @@ TEST_F(reader_test, text_mode_view_of_the_file) {
     const extended five = bits(0x4001, 0xA000000000000000);
     const extended seven = bits(0x4001, 0xE000000000000000);
     const extended twelve = bits(0x4002, 0xC000000000000000);
+    // clang-format off
     const text_mode_row rows[] = {
         {"CR LF line ends", "3\r\n5\r\n", {three, five, unread}, eofbit | failbit},
         {"lone CR joins digits", "1\r2", {twelve, unread, unread}, eofbit | failbit},
@@ -176,6 +181,7 @@ TEST_F(reader_test, text_mode_view_of_the_file) {
         {"a block of nothing but CRs", repeat('\r', 1500) + "5", {five, unread, unread}, eofbit | failbit},
         {"number across a block boundary", repeat(' ', 510) + "12345", {bits(0x400C, 0xC0E4000000000000), unread, unread}, eofbit | failbit},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         gpsum::filestream stream(host());
@@ -191,7 +197,9 @@ TEST_F(reader_test, text_mode_view_of_the_file) {
 
 TEST_F(reader_test, text_after_ctrl_z_stays_unread_and_the_position_is_moved_back) {
     gpsum::filestream stream(host());
-    open(stream, "7 " + repeat(' ', 600) + "\x1a" "8 9");
+    open(stream, "7 " + repeat(' ', 600) +
+                     "\x1a"
+                     "8 9");
     extended target = unread;
     gpsum::read_number(stream, target);
     gpsum::read_number(stream, target);
@@ -265,11 +273,34 @@ read_outcome read_through(const std::string& text, bool per_step) {
 
 TEST(reader_gathering, equals_the_per_step_reader) {
     std::vector<std::string> texts = {
-        "12", "+7", "-3.5e2x", ".5", "5.", "1.2.3", "-0", "1E3", "1e+0005", "0.1", "123.456",
-        "12345678901234567890123", "18446744073709551615", "18446744073709551616", "184467440737095516150",
-        "99999999999999999999", "1e400", "1e4932", "2e4932", "11897314953572317650e4913", "1e-4931",
-        "1e-4940", "4e-4951", "1e-5000", "0000000000000000000000012345678901234567890.5",
-        "1." + std::string(4930, '0'), "1." + std::string(4932, '0'), "1" + std::string(4932, '0'),
+        "12",
+        "+7",
+        "-3.5e2x",
+        ".5",
+        "5.",
+        "1.2.3",
+        "-0",
+        "1E3",
+        "1e+0005",
+        "0.1",
+        "123.456",
+        "12345678901234567890123",
+        "18446744073709551615",
+        "18446744073709551616",
+        "184467440737095516150",
+        "99999999999999999999",
+        "1e400",
+        "1e4932",
+        "2e4932",
+        "11897314953572317650e4913",
+        "1e-4931",
+        "1e-4940",
+        "4e-4951",
+        "1e-5000",
+        "0000000000000000000000012345678901234567890.5",
+        "1." + std::string(4930, '0'),
+        "1." + std::string(4932, '0'),
+        "1" + std::string(4932, '0'),
     };
     // Bytes just outside '0' to '9' at each place of a run of digits, where
     // eight digits are taken at once.

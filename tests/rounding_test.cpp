@@ -27,6 +27,7 @@ TEST(round_half_even, the_tie_rule) {
         std::uint64_t kept, dropped, half;
         bool up;
     };
+    // clang-format off
     const row rows[] = {
         {2, 3, 4, false},          // below half
         {2, 5, 4, true},           // above half
@@ -39,6 +40,7 @@ TEST(round_half_even, the_tie_rule) {
         {~std::uint64_t{0}, top - 1, top, false},
         {~std::uint64_t{0}, ~std::uint64_t{0}, top, true},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE("kept " + hex(r.kept) + " dropped " + hex(r.dropped) + " half " + hex(r.half));
         EXPECT_EQ(half_even_rounds_up(r.kept, r.dropped, r.half), r.up);
@@ -54,6 +56,7 @@ TEST(round_half_even, shifts_of_64_bits) {
         std::uint64_t value;
         bool inexact;
     };
+    // clang-format off
     const row rows[] = {
         {0xB, 0, 0xB, false},                        // shift 0
         {0xC, 2, 0x3, false},                        // exact
@@ -80,6 +83,7 @@ TEST(round_half_even, shifts_of_64_bits) {
         {all, 1000, 0x0, true},
         {0, 65, 0x0, false},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE(hex(r.v) + " >> " + std::to_string(r.n));
         auto shifted = shift_right_half_even(r.v, r.n);
@@ -95,11 +99,13 @@ TEST(round_half_even, shifts_of_32_bits) {
         std::uint32_t value;
         bool inexact;
     };
+    // clang-format off
     const row rows[] = {
         {0xFFFFFFFFu, 0, 0xFFFFFFFFu, false}, {0xFFFFFFFFu, 8, 0x01000000u, true},
         {0x80000000u, 32, 0, true},           {0x80000001u, 32, 1, true},
         {0xFFFFFFFFu, 33, 0, true},           {0x00000180u, 8, 0x2, true},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE(hex(r.v) + " >> " + std::to_string(r.n));
         auto shifted = shift_right_half_even(r.v, r.n);
@@ -118,6 +124,7 @@ TEST(round_half_even, shifts_of_128_bits) {
         u128 value;
         bool inexact;
     };
+    // clang-format off
     const row rows[] = {
         {(u128{5} << 64) | (u128{1} << 63), 64, 6, true},        // tie, kept odd
         {(u128{4} << 64) | (u128{1} << 63), 64, 4, true},        // tie, kept even
@@ -129,6 +136,7 @@ TEST(round_half_even, shifts_of_128_bits) {
         {~u128{0}, 129, 0, true},
         {0, 129, 0, false},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE(hex(static_cast<std::uint64_t>(r.v >> 64)) + hex(static_cast<std::uint64_t>(r.v)) + " >> " +
                      std::to_string(r.n));

@@ -39,6 +39,7 @@ struct failing_call {
 
 TEST(run_over_memory, each_call_failing) {
     const int eio = dos::error_general_failure;
+    // clang-format off
     const failing_call rows[] = {
         {"input open refused: both counts 0", call::open, 1, dos::error_access_denied, 0, false, 1, "0", fate::written},
         {"no handle for the input", call::open, 1, dos::error_too_many_open_files, 0, false, 1, "0", fate::written},
@@ -64,6 +65,7 @@ TEST(run_over_memory, each_call_failing) {
         {"output close fails", call::close, 2, eio, 0, false, 1, "48", fate::close_failed},
         {"output seek refused: nothing looks", call::seek, 1, eio, 0, false, 0, "48", fate::written},
     };
+    // clang-format on
     for (const failing_call& row : rows) {
         SCOPED_TRACE(row.name);
         dos::memory_files files;
@@ -119,12 +121,14 @@ TEST(run_over_memory, a_stop_releases_everything_and_the_next_run_starts_afresh)
         int fault;
     };
     std::string long_member = "1 3 1" + std::string(4933, '0');
+    // clang-format off
     const stop_case stops[] = {
         {"3 5 0 1 2", 3},
         {"2 5 0 0", 1},
         {"3 128 1 2 4", 4},
         {long_member.c_str(), 4},  // while the input is open
     };
+    // clang-format on
     for (const stop_case& s : stops) {
         SCOPED_TRACE(s.input);
         dos::memory_files files;
@@ -175,6 +179,7 @@ struct folder_case {
     int fault;
 };
 
+// clang-format off
 const folder_case folder_cases[] = {
     {"3 5 2 4 8", 0, "48", 0},
     {"3 5 0 1 2", 3, nullptr, 3},
@@ -183,6 +188,7 @@ const folder_case folder_cases[] = {
     {"1 3 1e-4930", 3, nullptr, 4},
     {"1 3 2", 0, "5e+11", 0},
 };
+// clang-format on
 constexpr int case_count = sizeof folder_cases / sizeof folder_cases[0];
 
 struct folder_outcome {

@@ -63,7 +63,7 @@ public:
     std::uint64_t significand() {
         switch (below(6)) {
         case 0: return bits64();
-        case 1: return ~std::uint64_t{0} << below(64);                   // ones then zeros
+        case 1: return ~std::uint64_t{0} << below(64);  // ones then zeros
         case 2: return (std::uint64_t{1} << below(64)) | (std::uint64_t{1} << 63);
         case 3: return (~std::uint64_t{0} >> below(64)) | (std::uint64_t{1} << 63);  // carries
         case 4: {
@@ -80,11 +80,12 @@ public:
         case 1: return static_cast<std::uint16_t>(below(70));                 // denormal range and just above
         case 2: return static_cast<std::uint16_t>(0x7FFE - below(70));        // near overflow
         case 3: return static_cast<std::uint16_t>(0x3FFF - 80 + below(160));  // ordinary magnitudes
-        default: return static_cast<std::uint16_t>(0x3F60 + below(0x140));   // the single range's edges
+        default: return static_cast<std::uint16_t>(0x3F60 + below(0x140));    // the single range's edges
         }
     }
 
     extended special() {
+        // clang-format off
         static const extended table[] = {
             bits(0x0000, 0),                   bits(0x8000, 0),
             bits(0x7FFF, 0x8000000000000000),  bits(0xFFFF, 0x8000000000000000),
@@ -97,6 +98,7 @@ public:
             bits(0x7FFF, 0x0000000000000001),  bits(0x407E, 0xFFFFFF8000000000),
             bits(0x407E, 0xFFFFFF7FFFFFFFFF),  bits(0x3F69, 0x8000000000000000),
         };
+        // clang-format on
         return table[below(sizeof table / sizeof table[0])];
     }
 
@@ -162,7 +164,9 @@ std::string describe(extended x) {
 }
 
 template <typename Result>
-bool same(const Result& a, const Result& b) { return a == b; }
+bool same(const Result& a, const Result& b) {
+    return a == b;
+}
 
 // Compares one pair; false (and a failure) when the results or the flags
 // differ.
@@ -235,7 +239,8 @@ std::vector<std::pair<extended, extended>> boundary_pairs(bool divide, std::uint
         if (ea < 1 || ea > 32766 || eb < 1 || eb > 32766) continue;
         auto sign_a = static_cast<std::uint16_t>((rng() & 1) != 0 ? 0x8000 : 0);
         auto sign_b = static_cast<std::uint16_t>((rng() & 1) != 0 ? 0x8000 : 0);
-        pairs.emplace_back(bits(static_cast<std::uint16_t>(ea | sign_a), s), bits(static_cast<std::uint16_t>(eb | sign_b), t));
+        pairs.emplace_back(bits(static_cast<std::uint16_t>(ea | sign_a), s),
+                           bits(static_cast<std::uint16_t>(eb | sign_b), t));
     }
     // Sums at the largest finite value: the largest plus half an ulp and
     // its neighbours.
@@ -313,8 +318,8 @@ TEST_F(differential, store_to_single) {
 // single and through the single denormal range.
 TEST_F(differential, store_to_single_at_the_boundaries) {
     std::vector<extended> values;
-    for (int field : {0x3FFF + 127, 0x3FFF + 128, 0x3FFF - 127, 0x3FFF - 126, 0x3FFF - 140, 0x3FFF - 149,
-                      0x3FFF - 150, 0x3FFF - 151}) {
+    for (int field : {0x3FFF + 127, 0x3FFF + 128, 0x3FFF - 127, 0x3FFF - 126, 0x3FFF - 140, 0x3FFF - 149, 0x3FFF - 150,
+                      0x3FFF - 151}) {
         for (int kept_bits : {24, 23, 10, 1}) {
             std::uint64_t ones = ~std::uint64_t{0} << (64 - kept_bits);
             std::uint64_t half = std::uint64_t{1} << (63 - kept_bits);
@@ -342,15 +347,16 @@ TEST_F(differential, store_to_single_at_the_boundaries) {
 }
 
 TEST_F(differential, truncate_to_i16) {
-    compare_unary<extended, std::int16_t>("trunc_i16", gpsum::ext_trunc_i16, gpsum::soft::trunc_i16, near_integer_range);
+    compare_unary<extended, std::int16_t>("trunc_i16", gpsum::ext_trunc_i16, gpsum::soft::trunc_i16,
+                                          near_integer_range);
 }
 TEST_F(differential, negate) { compare_unary<extended, extended>("neg", gpsum::ext_neg, gpsum::soft::neg, any_value); }
 
 single any_single(operand_source& s) {
     auto b = static_cast<std::uint32_t>(s.bits64());
     switch (s.below(4)) {
-    case 0: b &= 0x807FFFFFu; break;        // zeros and denormals
-    case 1: b |= 0x7F800000u; break;        // infinities and NaNs
+    case 0: b &= 0x807FFFFFu; break;  // zeros and denormals
+    case 1: b |= 0x7F800000u; break;  // infinities and NaNs
     default: break;
     }
     if (s.below(8) == 0) b &= 0xFF800000u;

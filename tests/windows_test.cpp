@@ -80,10 +80,10 @@ struct archive {
 };
 
 const std::string latvian = "\xC4\xA3\xC4\x81\xC4\x93\xC5\xA1";  // ģāēš
-const std::string clef = "\xF0\x9D\x84\x9E atsl\xC4\x93ga";       // 𝄞 atslēga, beyond 16 bits
-const std::string absent = "\xC5\x86";                            // ņ
-const std::string empty_folder = "tuk\xC5\xA1s";                  // tukšs
-const std::string list_name = "saraksts \xC4\xB7.txt";            // saraksts ķ.txt
+const std::string clef = "\xF0\x9D\x84\x9E atsl\xC4\x93ga";      // 𝄞 atslēga, beyond 16 bits
+const std::string absent = "\xC5\x86";                           // ņ
+const std::string empty_folder = "tuk\xC5\xA1s";                 // tukšs
+const std::string list_name = "saraksts \xC4\xB7.txt";           // saraksts ķ.txt
 
 const std::string latvian_fails = latvian + ": FAILED (has \"47\", gives \"48\")\n";
 const std::string clef_ok = clef + ": OK\n";
@@ -93,7 +93,7 @@ struct unicode_row {
     args words;        // "LIST" is replaced by the list's path
     std::string list;  // the list's bytes
     bool list_on_input;
-    std::string out;   // exact, or a part of it when part is set
+    std::string out;  // exact, or a part of it when part is set
     bool part;
     std::string err;
     int status;
@@ -102,6 +102,7 @@ struct unicode_row {
 
 TEST(windows, names_beyond_the_ansi_code_page) {
     const std::string warning = "gpsum: WARNING: 1 of 2 results did NOT match\n";
+    // clang-format off
     const unicode_row rows[] = {
         {"arguments", {"check", latvian, clef}, "", false, latvian_fails + clef_ok, false, warning, 1, "47"},
         {"a list", {"check", "--files-from", "LIST"}, latvian + "\n" + clef + "\n", false, latvian_fails + clef_ok,
@@ -146,13 +147,16 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          true, "", 1, "47"},
         {"explain", {"explain", latvian}, "", false, "text:                    \"48\"\n", true, "", 0, "47"},
     };
+    // clang-format on
     for (const unicode_row& row : rows) {
         SCOPED_TRACE(row.what);
         archive a;
         fs::path dir = a.add(latvian, "3 5 2 4 8", "47");
         a.add(clef, "3 5 2 4 8", "48");
         fs::path empty = a.add(empty_folder, std::nullopt);
-        put(empty / named("\xC4\xBC" "oti.txt"), "3 5 2 4 8");  // ļoti.txt
+        put(empty / named("\xC4\xBC"
+                          "oti.txt"),
+            "3 5 2 4 8");  // ļoti.txt
         fs::path list = a.capture.path() / named(list_name);
         put(list, row.list);
         args words = row.words;
@@ -188,13 +192,14 @@ struct replace_row {
     std::optional<std::string> leftover;  // a temporary an earlier run left
     int status;
     std::string err;
-    std::vector<std::string> after;       // the folder's names afterwards
-    std::optional<std::string> result;    // the bytes of izvads.txt then
+    std::vector<std::string> after;     // the folder's names afterwards
+    std::optional<std::string> result;  // the bytes of izvads.txt then
 };
 
 TEST(windows, replace_goes_through_a_temporary) {
     const char* output = "izvads.txt";
     const std::string stop = "gpsum: f: Floating point error: Divide by 0.\n";
+    // clang-format off
     const replace_row rows[] = {
         {"an old result", "3 5 2 4 8", output, "47", 0, std::nullopt, 0, "", {"ievads.txt", "izvads.txt"}, "48"},
         {"no result yet", "3 5 2 4 8", nullptr, std::nullopt, 0, std::nullopt, 0, "", {"ievads.txt", "izvads.txt"},
@@ -210,6 +215,7 @@ TEST(windows, replace_goes_through_a_temporary) {
          {"ievads.txt", "izvads.txt"}, std::nullopt},
         {"a stop", "3 5 0 1 2", output, "older", 0, std::nullopt, 3, stop, {"ievads.txt", "izvads.txt"}, "older"},
     };
+    // clang-format on
     for (const replace_row& row : rows) {
         SCOPED_TRACE(row.what);
         archive a;
@@ -307,11 +313,13 @@ TEST(windows, readers_and_writers_of_izvads_txt_wait_for_each_other) {
         int status;
         std::string after;
     };
+    // clang-format off
     const row rows[] = {
         {"a check waits for a run's close", {"check", "f"}, true, "48", "47|f: OK\n", 0, "48"},
         {"a run waits for a check's read", {"run", "f"}, false, "", "47|", 0, "48"},
         {"a run waits for another run", {"run", "f"}, true, "46", "47|", 0, "48"},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         archive a;
@@ -347,6 +355,7 @@ TEST(windows, symbolic_links_are_reasons) {
         std::string err;
         int status;
     };
+    // clang-format off
     const row rows[] = {
         {{"check", "f"}, "f: FAILED (ievads.txt is a symbolic link)\n", "gpsum: WARNING: 1 of 1 results did NOT match\n",
          1},
@@ -354,6 +363,7 @@ TEST(windows, symbolic_links_are_reasons) {
         {{"run", "f"}, "", "gpsum: f: ievads.txt is a symbolic link\n", 1},
         {{"run", "g"}, "", "gpsum: g: izvads.txt is a symbolic link\n", 1},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE(r.words.back() + " " + r.words.front());
         run_result got_run = a.gpsum(r.words);

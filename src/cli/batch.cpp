@@ -29,8 +29,7 @@ bool emit(const folder_report& r, batch_totals& totals) {
     if (!r.out.empty()) written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
     if (written && !r.err.empty()) {
         // Kept in step with the standard output when both are one terminal.
-        written = std::fflush(stdout) == 0 &&
-                  std::fwrite(r.err.data(), 1, r.err.size(), stderr) == r.err.size();
+        written = std::fflush(stdout) == 0 && std::fwrite(r.err.data(), 1, r.err.size(), stderr) == r.err.size();
     }
     written = written && !std::ferror(stdout) && !std::ferror(stderr);
     if (!written && totals.report_error == 0) totals.report_error = errno != 0 ? errno : EIO;

@@ -64,7 +64,7 @@ dos::result capture_files::write(std::int16_t handle, const void* buffer, std::u
 
 dos::result capture_files::seek(std::int16_t handle, std::int32_t offset, dos::origin from) {
     if (handle != stand_in) return folder_.seek(handle, offset, from);
-    long long base = from == dos::origin::start ? 0
+    long long base = from == dos::origin::start     ? 0
                      : from == dos::origin::current ? static_cast<long long>(position_)
                                                     : static_cast<long long>(captured_.size());
     if (base + offset < 0) return dos::failure(dos::error_general_failure);

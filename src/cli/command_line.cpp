@@ -130,16 +130,13 @@ int command_line(int argc, char** argv) {
     if (!p.ok) return usage_error(p.error);
     const options& opts = p.opts;
     switch (opts.what) {
-    case mode::help:
-        std::fputs(usage_text, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    case mode::help: std::fputs(usage_text, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
     case mode::version:
         std::printf("gpsum %s%s%s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case mode::run:
     case mode::check:
-    case mode::explain:
-        break;
+    case mode::explain: break;
     }
     ignore_write_signals();
     guard_standard_streams();

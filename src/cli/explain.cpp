@@ -25,13 +25,13 @@ public:
     step at = step::opening;
     extended ir{}, max{};
     std::uint16_t state_after_ir = 0, state_after_max = 0;
-    std::uint64_t member_reads = 0;    // reads in the loop that stored a number
-    bool member_failed = false;        // one stored 0 for text that is no number
+    std::uint64_t member_reads = 0;  // reads in the loop that stored a number
+    bool member_failed = false;      // one stored 0 for text that is no number
     std::uint16_t state_after_members = 0;
-    std::uint64_t bytes_taken = 0;     // text bytes the reads took
+    std::uint64_t bytes_taken = 0;  // text bytes the reads took
     extended maz{}, maz2{}, q{};
-    bool sentinel_kept = false;        // no member displaced 999999
-    bool ratio_one = false;            // q is exactly 1: the sums are products
+    bool sentinel_kept = false;  // no member displaced 999999
+    bool ratio_one = false;      // q is exactly 1: the sums are products
     loop_count first_count{}, second_count{};
     power_stats first_loop{}, second_loop{};
     single jauda{}, kvadr{};
@@ -206,8 +206,8 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
     const std::string used_input = names.name_used(input_name);
     const std::string ambiguity = names.ambiguity(input_name);
     if (!o.input_seen.opened) {
-        std::string why =
-            !ambiguity.empty() ? "ambiguous: " + ambiguity : std::string(dos_error_text(o.input_seen.open_error));
+        std::string why = !ambiguity.empty() ? "ambiguous: " + ambiguity
+                                             : std::string(dos_error_text(o.input_seen.open_error));
         r.add_step("ievads.txt", "not opened (" + why + "); N and M stay 0 and no member is read");
     } else {
         r.add_step("ievads.txt", "read as " + used_input);
@@ -229,7 +229,7 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         bool at_end = where.byte < 0 || where.byte == 26;
         if ((t.state_after_ir & failbit) != 0) {
             r.add_step("reading stopped", at + (at_end ? ": no number at all; N and M stay 0"
-                                                  : ": N is not a number; it reads as 0 and M stays 0"));
+                                                       : ": N is not a number; it reads as 0 and M stays 0"));
         } else if ((t.state_after_max & failbit) != 0) {
             r.add_step("reading stopped", at + (at_end ? ": no M; it stays 0" : ": M is not a number; it reads as 0"));
         } else if (t.member_failed) {
@@ -239,7 +239,8 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         } else {
             r.add_step("reading stopped", at + ", after the N members");
         }
-        if (o.input_seen.read_error) r.add_step("read error", "the system refused a read: the data ended there (status 1)");
+        if (o.input_seen.read_error)
+            r.add_step("read error", "the system refused a read: the data ended there (status 1)");
         r.add_step("smallest (maz)", value_line(t.maz));
         r.add_step("second smallest (maz2)", value_line(t.maz2));
         if (t.sentinel_kept)
@@ -268,7 +269,7 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         r.add_step("izvads.txt", "left as it is; status 3");
     } else {
         r.add_step("form", t.scientific ? "scientific notation, 7 significant digits"
-                                   : "fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)");
+                                        : "fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)");
         r.add_step("text", quoted_bytes(o.text));
         r.add_step("status", std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o, names) + ")"));
     }

@@ -16,7 +16,7 @@ struct found_output {
     bool present = false;
     std::string problem;  // why its bytes are not known, when present
     std::string name = output_name;
-    std::string bytes;    // the first bytes, enough to tell any result apart
+    std::string bytes;  // the first bytes, enough to tell any result apart
     std::int64_t size = 0;
 };
 

@@ -18,12 +18,12 @@ enum class record_kind {
 
 // How a check ended.
 enum class verdict {
-    ok,               // the file holds what the run gives
-    ok_stops,         // the run stops, so no file is expected
-    failed,           // reason says why
-    failed_missing,   // no izvads.txt
-    failed_unread,    // izvads.txt could not be read: found_problem says why
-    failed_differs,   // izvads.txt holds other bytes
+    ok,              // the file holds what the run gives
+    ok_stops,        // the run stops, so no file is expected
+    failed,          // reason says why
+    failed_missing,  // no izvads.txt
+    failed_unread,   // izvads.txt could not be read: found_problem says why
+    failed_differs,  // izvads.txt holds other bytes
 };
 
 struct folder_record {
@@ -33,10 +33,10 @@ struct folder_record {
     int status = 0;       // the folder's exit status: check 0 OK, 1 FAILED; else the run's
     int run_status = 0;   // the run's own status
     bool has_result = false;
-    std::string result;   // the result's text, when the run made one
+    std::string result;  // the result's text, when the run made one
     bool stopped = false;
-    std::string fault;    // the stop's message
-    std::string reason;   // why the status is not 0 (or a check failed), or empty
+    std::string fault;   // the stop's message
+    std::string reason;  // why the status is not 0 (or a check failed), or empty
     std::string input_name;
     std::string output_name;
 

@@ -19,7 +19,7 @@ namespace {
 bool utf8_arguments(std::vector<std::string>& words) {
     HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (shell == nullptr) return false;
-    using splitter = wchar_t** (WINAPI*)(const wchar_t*, int*);
+    using splitter = wchar_t**(WINAPI*)(const wchar_t*, int*);
     auto split = reinterpret_cast<splitter>(reinterpret_cast<void (*)()>(GetProcAddress(shell, "CommandLineToArgvW")));
     int count = 0;
     wchar_t** wide = split != nullptr ? split(GetCommandLineW(), &count) : nullptr;

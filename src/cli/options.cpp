@@ -76,8 +76,7 @@ parsed parse_options(int argc, const char* const* argv) {
             if (!value_of(2, value)) return fail("option requires an argument -- 'j'");
             if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
         } else if (a == "--jobs" || a.rfind("--jobs=", 0) == 0) {
-            if (!value_of(a == "--jobs" ? a.size() : 7, value))
-                return fail("option '--jobs' requires an argument");
+            if (!value_of(a == "--jobs" ? a.size() : 7, value)) return fail("option '--jobs' requires an argument");
             if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
         } else if (a == "--files-from" || a.rfind("--files-from=", 0) == 0) {
             if (!value_of(a == "--files-from" ? a.size() : 13, value))

@@ -14,10 +14,10 @@ struct options {
     std::string files_from;       // empty: none; "-": standard input
     bool null_separated = false;  // the list's entries end in NUL, not line feed
     bool json = false;
-    bool quiet = false;           // check: only the failures
-    bool status_only = false;     // check: nothing printed
-    bool follow_symlinks = false; // a link to a regular file counts as that file
-    bool replace = false;         // run: izvads.txt replaced through a renamed temporary
+    bool quiet = false;            // check: only the failures
+    bool status_only = false;      // check: nothing printed
+    bool follow_symlinks = false;  // a link to a regular file counts as that file
+    bool replace = false;          // run: izvads.txt replaced through a renamed temporary
     std::vector<std::string> folders;
 };
 

@@ -38,8 +38,8 @@ private:
     // "..." and the size.
     static std::string shown_found(const folder_record& r) {
         if (r.found.size() <= shown_bytes) return quoted_bytes(r.found);
-        return quoted_bytes(std::string_view(r.found).substr(0, shown_bytes)) + "... (" +
-               std::to_string(r.found_size) + " bytes)";
+        return quoted_bytes(std::string_view(r.found).substr(0, shown_bytes)) + "... (" + std::to_string(r.found_size) +
+               " bytes)";
     }
 
     static std::string verdict_text(const folder_record& r) {

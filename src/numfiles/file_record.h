@@ -13,7 +13,7 @@ struct file_record {
     bool read_error = false;             // a read was refused: the data ended early
     bool write_error = false;            // a write was refused or cut short
     bool close_error = false;
-    std::uint64_t delivered = 0;         // text bytes refills have brought in
+    std::uint64_t delivered = 0;  // text bytes refills have brought in
 };
 
 }  // namespace gpsum

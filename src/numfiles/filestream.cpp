@@ -105,7 +105,8 @@ void create_for_writing(filestream& stream, const char* name) {
         }
     }
     if (handle < 0) {
-        if (!attributes.ok() && attributes.error != dos::error_file_not_found) note_open_error(stream, attributes.error);
+        if (!attributes.ok() && attributes.error != dos::error_file_not_found)
+            note_open_error(stream, attributes.error);
         release_interrupts(stream);
         stream.state = badbit;
         return;
@@ -121,7 +122,8 @@ bool refill(filestream& stream) {
     if (stream.buffer == nullptr) return false;
     unsigned char* area = stream.data();
     bool* read_error = stream.seen != nullptr ? &stream.seen->read_error : nullptr;
-    unsigned got = stream.handle < 0 ? 0 : text_read(*stream.files, stream.handle, area, filestream::data_size, read_error);
+    unsigned got = stream.handle < 0 ? 0
+                                     : text_read(*stream.files, stream.handle, area, filestream::data_size, read_error);
     stream.get_pos = area;
     stream.get_end = area + got;
     if (stream.seen != nullptr) stream.seen->delivered += got;

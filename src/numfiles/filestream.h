@@ -24,8 +24,8 @@ struct filestream {
     static constexpr unsigned buffer_size = putback_size + data_size;
 
     std::uint16_t state = 0;
-    std::int16_t handle = -1;  // -1 while no file is open
-    unsigned char* buffer;     // owned; freed by release
+    std::int16_t handle = -1;   // -1 while no file is open
+    unsigned char* buffer;      // owned; freed by release
     dos::file_services* files;  // where the handle belongs; not owned
     file_record* seen;          // where what the file services said is noted, or nullptr
     // The interrupting signals wait from the truncation to the close.

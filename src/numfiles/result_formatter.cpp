@@ -66,8 +66,7 @@ fpdecimal fpsplit(extended value) {
         d.zero = true;
         d.mantissa = value;
         return d;
-    case fp_class::positive:
-        break;
+    case fp_class::positive: break;
     }
     int field = ext_biased_exponent(value);
     std::int32_t b = field == 0 ? 0 : field - ext_bias;

@@ -51,7 +51,7 @@ inline constexpr int single_bias = 127;
 inline constexpr std::uint32_t single_field_all_ones = 0xFF;  // infinities and NaNs
 inline constexpr std::uint32_t single_largest_finite_field = single_field_all_ones - 1;
 // The smallest normal is 2^emin; every finite single is below 2^(emax + 1).
-inline constexpr int single_emin = 1 - single_bias;  // -126
+inline constexpr int single_emin = 1 - single_bias;                                              // -126
 inline constexpr int single_emax = static_cast<int>(single_largest_finite_field) - single_bias;  // 127
 // The weight of a denormal's lowest bit, the ulp of the smallest binade
 // too: 2^(emin - 23) = 2^-149.
@@ -63,9 +63,7 @@ inline constexpr std::uint32_t single_fraction_mask = (std::uint32_t{1} << singl
 static_assert(single_exponent_mask == 0x7F800000u && single_fraction_mask == 0x007FFFFFu);
 static_assert(single_emax == 127 && single_denormal_ulp_exponent == -149);
 
-constexpr extended ext_from_bits(std::uint16_t field, std::uint64_t mantissa) {
-    return extended{mantissa, field};
-}
+constexpr extended ext_from_bits(std::uint16_t field, std::uint64_t mantissa) { return extended{mantissa, field}; }
 
 // Exact small constants the conversions use.
 inline constexpr extended ext_one = ext_from_bits(0x3FFF, ext_integer_bit);
@@ -76,13 +74,13 @@ constexpr std::uint64_t ext_mantissa(extended x) { return x.mantissa; }
 constexpr int ext_biased_exponent(extended x) { return x.field & ext_exponent_mask; }
 constexpr bool ext_sign(extended x) { return (x.field & ext_sign_bit) != 0; }
 
-constexpr bool operator==(extended a, extended b) {
-    return a.field == b.field && a.mantissa == b.mantissa;
-}
+constexpr bool operator==(extended a, extended b) { return a.field == b.field && a.mantissa == b.mantissa; }
 
 constexpr single single_from_bits(std::uint32_t bits) { return single{bits}; }
 inline single single_from_float(float f) { return single{std::bit_cast<std::uint32_t>(f)}; }
 constexpr bool operator==(single a, single b) { return a.bits == b.bits; }
-constexpr std::uint32_t single_biased_exponent(single x) { return (x.bits >> single_fraction_bits) & single_field_all_ones; }
+constexpr std::uint32_t single_biased_exponent(single x) {
+    return (x.bits >> single_fraction_bits) & single_field_all_ones;
+}
 
 }  // namespace gpsum

@@ -33,8 +33,7 @@ stop_report make_stop_report(int fault_index) {
 
 bool write_stop_lines(const stop_report& report) {
     bool first = write_standard_error(report.lines, report.first_length);
-    bool second = write_standard_error(report.lines + report.first_length, report.length - report.first_length,
-                                       false);
+    bool second = write_standard_error(report.lines + report.first_length, report.length - report.first_length, false);
     return first && second;
 }
 

@@ -12,12 +12,8 @@ struct fault_entry {
 
 // Indexed by fault index - 1, which is the flag bit.
 inline constexpr fault_entry fault_table[7] = {
-    {0x81, "Domain"},
-    {0x82, "Denormal"},
-    {0x83, "Divide by 0"},
-    {0x84, "Overflow"},
-    {0x85, "Underflow"},
-    {0x86, "Partial loss of precision"},
+    {0x81, "Domain"},      {0x82, "Denormal"},  {0x83, "Divide by 0"},
+    {0x84, "Overflow"},    {0x85, "Underflow"}, {0x86, "Partial loss of precision"},
     {0x87, "Stack fault"},
 };
 

@@ -84,7 +84,7 @@ single magnitude_step(std::uint32_t m, extended q_magnitude) {
 // unit, whose fault it must be.
 struct q_parts {
     std::uint64_t sig = 0;
-    int exp = 0;        // |q| = sig 2^exp
+    int exp = 0;  // |q| = sig 2^exp
     bool usable = false;
 };
 
@@ -100,9 +100,7 @@ q_parts parts_of(extended q_magnitude) {
 
 // m = N u, N the whole number of ulps u of m's segment (the significand
 // with its leading bit, or the denormal's bits).
-std::uint64_t ulps_of(std::uint32_t m) {
-    return field_of(m) != 0 ? (m & single_fraction_mask) | segment_size : m;
-}
+std::uint64_t ulps_of(std::uint32_t m) { return field_of(m) != 0 ? (m & single_fraction_mask) | segment_size : m; }
 
 // n sq for n below 2^24, exactly: high 2^32 + low, high below 2^56, low
 // below 2^32, in 64-bit arithmetic alone.
@@ -229,7 +227,8 @@ struct step_plan {
 
 step_plan plan_for(extended q_magnitude) {
     step_plan plan{parts_of(q_magnitude), 0};
-    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64)) plan.fast_shift = -plan.integer.exp;
+    if (plan.integer.usable && (plan.integer.exp == -63 || plan.integer.exp == -64))
+        plan.fast_shift = -plan.integer.exp;
     return plan;
 }
 
@@ -324,13 +323,12 @@ std::uint64_t largest_step_with_long_runs(const distance_from_one& distance) {
 //
 // D(N) = N (|q| - 1) reaches (d + 1/2) u at N_end = (2d + 1) / (2 (|q| - 1))
 // in ulps, which is |2d + 1| 2^(k-1) / dq.
-std::uint64_t estimated_run(const distance_from_one& distance, std::uint32_t segment, std::int64_t j0,
-                            std::int32_t d) {
+std::uint64_t estimated_run(const distance_from_one& distance, std::uint32_t segment, std::int64_t j0, std::int32_t d) {
     constexpr std::uint64_t saturated = std::uint64_t{1} << 40;  // beyond any run
     // Below 2^26 for any step within a segment.
     std::uint64_t numerator = d > 0 ? 2 * static_cast<std::uint64_t>(d) + 1 : 2 * static_cast<std::uint64_t>(-d) - 1;
     std::uint64_t base = numerator * distance.reciprocal;  // below 2^59
-    int r = distance.scale;  // N_end = base 2^r
+    int r = distance.scale;                                // N_end = base 2^r
     std::uint64_t n_end;
     if (r >= 0 && (r >= 40 || base >= saturated >> r)) n_end = saturated;
     else if (r >= 0) n_end = base << r;
@@ -346,8 +344,8 @@ std::uint64_t estimated_run(const distance_from_one& distance, std::uint32_t seg
 // towards the end, then bisects.
 template <typename predicate>
 std::uint64_t run_length(const predicate& holds, std::uint64_t cap, std::uint64_t estimate) {
-    std::uint64_t last_good = 0;     // holds
-    std::uint64_t first_bad = cap;   // fails, or the cap
+    std::uint64_t last_good = 0;    // holds
+    std::uint64_t first_bad = cap;  // fails, or the cap
     std::uint64_t guess = estimate >= cap - 1 ? cap - 1 : estimate;
     if (holds(guess)) {
         last_good = guess;
@@ -390,8 +388,8 @@ std::uint64_t run_length(const predicate& holds, std::uint64_t cap, std::uint64_
 // which is safe: every step jumped was tested or lies between two tested
 // ones, inside the interval.  No step of the search touches the unit, whose
 // faults must come from literal steps alone.
-std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& plan,
-                           const distance_from_one& distance, std::uint64_t remaining, std::uint64_t hint) {
+std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& plan, const distance_from_one& distance,
+                           std::uint64_t remaining, std::uint64_t hint) {
     std::uint32_t segment = field_of(m);
     auto j0 = static_cast<std::int64_t>(m & (segment_size - 1));
     // Every position of the run, its end included, stays in 1 .. 2^23 - 1.
@@ -413,10 +411,12 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
     auto holds = [&](std::uint64_t t) {
         std::int64_t n = n0 + static_cast<std::int64_t>(t) * d;
         std::uint64_t rounded;
-        if (plan.fast_step(static_cast<std::uint64_t>(n), normal, rounded)) return static_cast<std::int64_t>(rounded) - n == d;
+        if (plan.fast_step(static_cast<std::uint64_t>(n), normal, rounded))
+            return static_cast<std::int64_t>(rounded) - n == d;
         auto at = static_cast<std::uint32_t>(static_cast<std::int64_t>(m) + static_cast<std::int64_t>(t) * d);
         std::uint32_t next;
-        return integer_step(at, plan.integer, next) && static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
+        return integer_step(at, plan.integer, next) &&
+               static_cast<std::int64_t>(next) - static_cast<std::int64_t>(at) == d;
     };
     if (!holds(0)) return 0;
     return run_length(holds, cap, estimate);
@@ -473,7 +473,8 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
         auto d = static_cast<std::int32_t>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(m));
         m = next;
         // Which steps are jumped changes no result.
-        std::uint64_t size = d > 0 ? static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(-static_cast<std::int64_t>(d));
+        std::uint64_t size = d > 0 ? static_cast<std::uint64_t>(d)
+                                   : static_cast<std::uint64_t>(-static_cast<std::int64_t>(d));
         if (size <= longest_searched && same_segment && remaining >= shortest_run) {
             std::uint64_t steps = steps_in_run(m, d, plan, distance, remaining, last_run);
             last_run = steps;

@@ -23,9 +23,9 @@ loop_count iterations_below(extended bound);
 // How a loop was taken, for a person to follow.
 struct power_stats {
     std::uint64_t literal_steps = 0;
-    std::uint64_t runs_jumped = 0;   // runs of equal steps taken in one move
+    std::uint64_t runs_jumped = 0;  // runs of equal steps taken in one move
     std::uint64_t steps_jumped = 0;
-    bool fixed_point = false;        // a step left the power unchanged
+    bool fixed_point = false;  // a step left the power unchanged
 };
 
 // The power after n iterations of power = single(power × q): bit for bit

@@ -17,11 +17,11 @@ enum class output_fate {
     directory,
     write_failed,  // what the file accepted stays
     close_failed,
-    ambiguous,     // several entries match izvads.txt ignoring case; none written
+    ambiguous,  // several entries match izvads.txt ignoring case; none written
 };
 
 struct outcome {
-    int status = 0;  // 0 written, 1 input unopened or unread or result not written, 3 stopped
+    int status = 0;             // 0 written, 1 input unopened or unread or result not written, 3 stopped
     bool setup_failed = false;  // no fault handler: nothing was touched
     file_record input_seen;     // ievads.txt, as the run's stream saw it
     file_record output_seen;    // izvads.txt likewise

@@ -11,8 +11,22 @@ namespace gpsum {
 
 // The steps in the order a run takes them; a stop happens in the last one
 // entered.
-enum class run_step { opening, reading_ir, reading_max, reading_members, ratio, ratio_one, first_power_loop, rez,
-                      second_power_loop, rez2, rez3, formatting, writing, done };
+enum class run_step {
+    opening,
+    reading_ir,
+    reading_max,
+    reading_members,
+    ratio,
+    ratio_one,
+    first_power_loop,
+    rez,
+    second_power_loop,
+    rez2,
+    rez3,
+    formatting,
+    writing,
+    done
+};
 
 // The values the run computes, as they are named in its definition.
 enum class run_value { q, rez, rez2, rez3 };

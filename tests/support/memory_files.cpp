@@ -23,8 +23,8 @@ memory_files::file* memory_files::file_of(const handle_record& r) {
 }
 
 int memory_files::open_handles() const {
-    return static_cast<int>(std::count_if(std::begin(records_), std::end(records_),
-                                          [](const handle_record& r) { return r.open; }));
+    return static_cast<int>(
+        std::count_if(std::begin(records_), std::end(records_), [](const handle_record& r) { return r.open; }));
 }
 
 result memory_files::get_attributes(const char* name) {
@@ -77,7 +77,8 @@ result memory_files::remove(const char* name) {
 result memory_files::device_info(std::int16_t handle) {
     if (const fault* f = planned(call::device_info)) return failure(f->error);
     handle_record* r = record_of(handle);
-    if (r == nullptr) return handle <= 2 && handle >= 0 ? success(device_info_is_device) : failure(error_invalid_handle);
+    if (r == nullptr)
+        return handle <= 2 && handle >= 0 ? success(device_info_is_device) : failure(error_invalid_handle);
     file* target = file_of(*r);
     return success(target != nullptr && target->device ? device_info_is_device : 0);
 }
@@ -126,7 +127,7 @@ result memory_files::seek(std::int16_t handle, std::int32_t offset, origin from)
     handle_record* r = record_of(handle);
     file* target = r == nullptr ? nullptr : file_of(*r);
     if (target == nullptr) return failure(error_invalid_handle);
-    long long base = from == origin::start ? 0
+    long long base = from == origin::start     ? 0
                      : from == origin::current ? static_cast<long long>(r->position)
                                                : static_cast<long long>(target->bytes.size());
     long long position = base + offset;

@@ -306,7 +306,8 @@ result posix_files::open_temporary(const char* name, const struct stat* replaced
         }
         lock_file(fd, LOCK_EX);
         struct stat held_st, named_st;
-        bool still_named = ::fstat(fd, &held_st) == 0 && ::fstatat(directory_, t, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        bool still_named = ::fstat(fd, &held_st) == 0 &&
+                           ::fstatat(directory_, t, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
                            same_file(held_st, named_st);
         if (!ours || !still_named) {
             if (still_named) ::unlinkat(directory_, t, 0);

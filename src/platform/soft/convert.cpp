@@ -30,7 +30,8 @@ extended widen(bool sign, std::int32_t field, std::uint64_t fraction, int fracti
         if (fraction == 0) return signed_infinity(sign);
         std::uint64_t payload = fraction << (63 - fraction_bits);
         if ((payload & quiet_bit) == 0) raise(fpu_invalid);
-        return ext_from_bits(static_cast<std::uint16_t>(sign_field | ext_exponent_mask), ext_integer_bit | quiet_bit | payload);
+        return ext_from_bits(static_cast<std::uint16_t>(sign_field | ext_exponent_mask),
+                             ext_integer_bit | quiet_bit | payload);
     }
     if (field == 0) {
         if (fraction == 0) return signed_zero(sign);
@@ -64,9 +65,7 @@ single to_single(extended a) {
     unpacked ua = unpack(a);
     std::uint32_t sign = ua.sign ? single_sign_bit : 0;
     switch (ua.k) {
-    case kind::unsupported:
-        raise(fpu_invalid);
-        return single_from_bits(0xFFC00000u);
+    case kind::unsupported: raise(fpu_invalid); return single_from_bits(0xFFC00000u);
     case kind::nan:
         if (is_signaling(a)) raise(fpu_invalid);
         // The quiet form, its payload cut to the single's fraction.
@@ -112,7 +111,8 @@ std::int16_t to_i16(extended a) {
         return integer_indefinite;
     }
     if (inexact) raise(fpu_inexact);
-    return static_cast<std::int16_t>(ua.sign ? -static_cast<std::int32_t>(integer) : static_cast<std::int32_t>(integer));
+    return static_cast<std::int16_t>(ua.sign ? -static_cast<std::int32_t>(integer)
+                                             : static_cast<std::int32_t>(integer));
 }
 
 std::int16_t trunc_i16(extended a) {
@@ -136,9 +136,7 @@ ext_order compare(extended a, extended b) {
     if (ua.denormal || ub.denormal) raise(fpu_denormal);
     if (ua.k == kind::zero && ub.k == kind::zero) return ext_order::equal;
     // Order by sign, then by magnitude: infinity above every finite value.
-    auto magnitude_rank = [](const unpacked& u) {
-        return u.k == kind::zero ? -1 : u.k == kind::infinity ? 1 : 0;
-    };
+    auto magnitude_rank = [](const unpacked& u) { return u.k == kind::zero ? -1 : u.k == kind::infinity ? 1 : 0; };
     auto less_in_magnitude = [&](const unpacked& x, const unpacked& y) {
         int rx = magnitude_rank(x);
         int ry = magnitude_rank(y);

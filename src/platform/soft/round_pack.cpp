@@ -30,8 +30,7 @@ u128 round_shift(u128 m, std::int32_t shift, rounding mode, bool sign, bool& ine
 
 packed overflowed(bool sign, const format& f, rounding mode) {
     raise(fpu_overflow | fpu_inexact);
-    bool to_infinity = mode == rounding::nearest || (mode == rounding::up && !sign) ||
-                       (mode == rounding::down && sign);
+    bool to_infinity = mode == rounding::nearest || (mode == rounding::up && !sign) || (mode == rounding::down && sign);
     std::int32_t infinity_field = 2 * f.emax + 1;  // all ones: 0x7FFF, 0xFF
     if (to_infinity) {
         std::uint64_t sig = f.precision == 64 ? ext_integer_bit : 0;

@@ -45,9 +45,9 @@ enum class rounding { nearest = 0, down = 1, up = 2, toward_zero = 3 };
 inline rounding rounding_in_force() { return static_cast<rounding>((control >> 10) & 3); }
 
 struct format {
-    int precision;       // significant bits: 64 extended, 24 single
-    std::int32_t emin;   // exponent of the smallest normal
-    std::int32_t emax;   // exponent of the largest finite
+    int precision;      // significant bits: 64 extended, 24 single
+    std::int32_t emin;  // exponent of the smallest normal
+    std::int32_t emax;  // exponent of the largest finite
 };
 inline constexpr format extended_format{64, -16382, 16383};
 inline constexpr format single_format{single_precision, single_emin, single_emax};
@@ -71,7 +71,8 @@ inline extended pack_extended(const packed& p) {
 }
 
 inline single pack_single(const packed& p) {
-    std::uint32_t bits = (p.sign ? single_sign_bit : 0) | (static_cast<std::uint32_t>(p.field) << single_fraction_bits) |
+    std::uint32_t bits = (p.sign ? single_sign_bit : 0) |
+                         (static_cast<std::uint32_t>(p.field) << single_fraction_bits) |
                          (static_cast<std::uint32_t>(p.sig) & single_fraction_mask);
     return single_from_bits(bits);
 }

@@ -287,8 +287,8 @@ result windows_files::open_confined(const std::wstring& path, access mode, unsig
             // Opened again through the reparse point: a link to what it
             // names, which must be a regular file; any other to the file
             // its filter presents, which must be the one just opened.
-            HANDLE through = CreateFileW(path.c_str(), wanted, share_all, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+            HANDLE through = CreateFileW(path.c_str(), wanted, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr);
             DWORD e = GetLastError();
             bool same = through != INVALID_HANDLE_VALUE && (link || same_file(h, through));
             CloseHandle(h);
@@ -364,8 +364,7 @@ result windows_files::create(const char* name) {
     std::wstring path;
     if (!path_of(name, path)) return failure(error_path_not_found);
     if (rules_.replace) return open_temporary(name, path, 0);
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     result handle = adopt(h);
     // A file made only to be refused a handle is not left behind.

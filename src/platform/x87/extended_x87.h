@@ -20,6 +20,7 @@ namespace gpsum {
 
 // a op b: loads b, then a on top, applies `op %st(1), %st` (st = a op b),
 // stores the result, pops b and waits.
+// clang-format off
 #define GPSUM_X87_BINARY(name, op)                                      \
     inline extended name(const extended& a, const extended& b) {     \
         extended r;                                                     \
@@ -33,6 +34,7 @@ namespace gpsum {
                          : "st", "st(1)");                              \
         return r;                                                       \
     }
+// clang-format on
 
 GPSUM_X87_BINARY(ext_add, "fadd")
 GPSUM_X87_BINARY(ext_sub, "fsub")
@@ -127,8 +129,6 @@ inline std::int16_t ext_trunc_i16(const extended& a) {
 
 // Waits for the unit to deliver any pending report, and keeps the compiler
 // from moving the computation of value, or anything before it, past here.
-inline void ext_settle(const extended& value) {
-    __asm__ volatile("fwait" : : "m"(value) : "memory");
-}
+inline void ext_settle(const extended& value) { __asm__ volatile("fwait" : : "m"(value) : "memory"); }
 
 }  // namespace gpsum

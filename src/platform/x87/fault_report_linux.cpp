@@ -28,7 +28,9 @@ void clear_saved_status(ucontext_t* uc, std::uint16_t bits) {
 #else
 std::uint16_t saved_status(const ucontext_t* uc) { return static_cast<std::uint16_t>(uc->uc_mcontext.fpregs->sw); }
 std::uint16_t saved_control(const ucontext_t* uc) { return static_cast<std::uint16_t>(uc->uc_mcontext.fpregs->cw); }
-void clear_saved_status(ucontext_t* uc, std::uint16_t bits) { uc->uc_mcontext.fpregs->sw &= ~static_cast<unsigned long>(bits); }
+void clear_saved_status(ucontext_t* uc, std::uint16_t bits) {
+    uc->uc_mcontext.fpregs->sw &= ~static_cast<unsigned long>(bits);
+}
 #endif
 
 void on_sigfpe(int, siginfo_t*, void* context) {

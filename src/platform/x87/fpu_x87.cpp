@@ -7,9 +7,7 @@ namespace gpsum {
 
 void fpu_init() { __asm__ volatile("fninit" ::: "memory"); }
 
-void fpu_set_control(std::uint16_t control) {
-    __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
-}
+void fpu_set_control(std::uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control) : "memory"); }
 
 std::uint16_t fpu_control() {
     std::uint16_t control;
@@ -33,7 +31,8 @@ void fpu_raise_inexact() {
         "fldl2t\n\t"
         "fmulp %%st, %%st(1)\n\t"
         "fstp %%st(0)\n\t"
-        "fwait" ::: "st", "st(1)", "memory");
+        "fwait" ::
+            : "st", "st(1)", "memory");
 }
 
 bool fpu_is_software() { return false; }
