@@ -10,7 +10,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 gpsum_need_packages clang-format
 
 cd "$top"
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+    # A source tree without its history: every C++ file but the builds'.
+    mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+fi
 changed=()
 for file in "${files[@]}"; do
     clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || changed+=("$file")

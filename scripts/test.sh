@@ -79,6 +79,10 @@ mapfile -t names <<<"$list"
 echo "configurations: ${names[*]}"
 mkdir -p "$top/build"
 start=$(date +%s)
+# The layout first: it takes seconds, and a file out of layout fails the
+# command as a test would.
+echo "== format"
+bash "$top/scripts/format_check.sh" || failed+=("format")
 # sanitize-fuzz, last: AddressSanitizer and UndefinedBehaviorSanitizer over
 # the whole suite, and the fuzz targets for a bounded time each.
 for name in "${names[@]}"; do
