@@ -34,7 +34,11 @@ std::string reason_of(const outcome& o, name_lookup& names);
 // the stop, the reason and the names used.
 void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names);
 
+// gpsum run on one folder: its bare run, as 'cd FOLDER && gpsum' would make
+// it, under the batch's rules.
 folder_record run_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
+// gpsum check on one folder: the run over a capture of izvads.txt, which
+// writes nothing, and its result against the file's bytes.
 folder_record check_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
 
 }  // namespace gpsum::cli

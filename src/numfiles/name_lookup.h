@@ -12,6 +12,7 @@
 
 namespace gpsum {
 
+// Equal but for the case of the letters A to Z; other bytes must match.
 bool same_ignoring_ascii_case(const char* a, const char* b);
 
 // File services that pass every call to the folder's own, with one change:
