@@ -92,5 +92,24 @@ TEST(name_lookup, other_names_pass_and_a_found_name_stays_found) {
     EXPECT_EQ(files.calls(call::list), 1);
 }
 
+// A listing made for the input that still shows izvads.txt, which has been
+// renamed since, is no answer for the output: the folder is listed again.
+TEST(name_lookup, a_listing_older_than_the_miss_is_made_again) {
+    dos::memory_files files;
+    files.files["IEVADS.TXT"].bytes = "3 5 2 4 8";
+    files.files["izvads.txt"].bytes = "48";
+    gpsum::name_lookup names(files);
+    dos::result input = names.open(gpsum::input_name, dos::access::read_only);
+    ASSERT_TRUE(input.ok());
+    names.close(static_cast<std::int16_t>(input.value));
+    EXPECT_EQ(files.calls(call::list), 1);
+    files.files["IZVADS.TXT"] = files.files["izvads.txt"];
+    files.files.erase("izvads.txt");
+    EXPECT_TRUE(names.get_attributes(gpsum::output_name).ok());
+    EXPECT_EQ(files.calls(call::list), 2);
+    EXPECT_EQ(names.name_used(gpsum::output_name), "IZVADS.TXT");
+    EXPECT_EQ(names.name_used(gpsum::input_name), "IEVADS.TXT");
+}
+
 }  // namespace
 }  // namespace gpsum_test

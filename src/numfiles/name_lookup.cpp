@@ -51,18 +51,20 @@ std::string name_lookup::ambiguity(const char* wanted) const {
     return e->candidates;
 }
 
-void name_lookup::list_once() {
-    if (listed_) return;
+void name_lookup::list_into(entry* input, entry* output) {
     listed_ = true;
     struct both {
         entry* input;
         entry* output;
-    } targets{&input_, &output_};
+    } targets{input, output};
     folder_.list(
         [](void* context, const char* name) {
             auto* t = static_cast<both*>(context);
-            if (same_ignoring_ascii_case(name, input_name)) add(*t->input, name, input_name);
-            else if (same_ignoring_ascii_case(name, output_name)) add(*t->output, name, output_name);
+            if (same_ignoring_ascii_case(name, input_name)) {
+                if (t->input != nullptr) add(*t->input, name, input_name);
+            } else if (same_ignoring_ascii_case(name, output_name)) {
+                if (t->output != nullptr) add(*t->output, name, output_name);
+            }
             return true;
         },
         &targets);
@@ -76,7 +78,18 @@ dos::result name_lookup::on_name(const char* name, call_on call) {
         dos::result r = call(name);
         if (r.error != dos::error_file_not_found) return r;
         e->missed = true;
-        list_once();
+        if (!listed_) {
+            list_into(&input_, &output_);
+        } else if (e->kind == match::one && e->name == name) {
+            // The listing, made for the other name, still shows the exact
+            // name that has just been missed: it is older than the miss (a
+            // rename since, say).  This name is listed again; the other
+            // keeps what it found.
+            e->kind = match::none;
+            e->name.clear();
+            e->candidates.clear();
+            list_into(e == &input_ ? e : nullptr, e == &output_ ? e : nullptr);
+        }
         if (e->kind == match::none) return r;
         if (e->kind == match::one) e->used = e->name;
     }

@@ -19,7 +19,8 @@ bool same_ignoring_ascii_case(const char* a, const char* b);
 // when a call on input_name or output_name finds no entry of that exact
 // name, the folder is listed (once for both names, and only then) and the
 // call is made again on the entry that matches ignoring case; from then on
-// that name stands for the entry.  When several entries match, the name is
+// that name stands for the entry.  A listing older than the miss, which
+// still shows the exact name, is made again for that name alone.  When several entries match, the name is
 // ambiguous: every call on it fails with dos::error_ambiguous_name, so that
 // none of them is opened or created.  Other names pass as they are.
 class name_lookup final : public dos::file_services {
@@ -76,7 +77,8 @@ private:
     // Makes the call on the entry a name stands for.
     template <class call_on>
     dos::result on_name(const char* name, call_on call);
-    void list_once();
+    // Lists the folder once, for the entries given (nullptr for none).
+    void list_into(entry* input, entry* output);
 
     dos::file_services& folder_;
     bool listed_ = false;
