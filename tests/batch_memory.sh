@@ -18,7 +18,7 @@ lines=$(wc -l <"$work/out")
 problem=""
 [ "$status" -eq 1 ] || problem+=" status $status;"
 [ "$lines" -eq "$count" ] || problem+=" $lines report lines;"
-grep -q "^gpsum: WARNING: $count of $count results did NOT match\$" "$work/err" || problem+=" no WARNING line;"
+grep -q "^gpsum: WARNING: $count folders could not be entered\$" "$work/err" || problem+=" no WARNING line;"
 [ "$rss" -lt 30000 ] || problem+=" $rss KiB resident;"
 if [ -n "$problem" ]; then
     echo "FAIL a million folders:$problem"

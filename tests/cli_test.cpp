@@ -140,7 +140,7 @@ TEST(command_line, run_gives_each_folder_its_own_bare_run) {
         EXPECT_EQ(contents(a.root.path() / f.name / "izvads.txt"), f.after_run);
         if (f.reason != nullptr) err += std::string("gpsum: ") + f.name + ": " + f.reason + "\n";
     }
-    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.err, err + "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 run stopped\n");
 
     // The same folders in fresh copies, one bare run each: the same files.
     archive b;
@@ -162,7 +162,8 @@ TEST(command_line, run_statuses) {
     EXPECT_EQ(a.gpsum({"run", "ok", "unreadable"}).status, 1);
     run_result missing = a.gpsum({"run", "no-such-folder"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "gpsum: no-such-folder: No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "gpsum: no-such-folder: No such file or directory\ngpsum: WARNING: 1 folder could not be entered\n");
     EXPECT_FALSE(fs::exists(a.root.path() / "no-such-folder"));
 }
 
@@ -175,7 +176,7 @@ TEST(command_line, check_reports_like_sha256sum) {
     words.push_back("missing output");
     const std::string lines =
         "sum: FAILED (no izvads.txt, gives \"48\")\n"
-        "stop: OK (stops: Divide by 0)\n"
+        "stop: OK (stops: Divide by 0; izvads.txt left as it was: \"older\")\n"
         "fraction: FAILED (has \"16.9\", gives \"16.875\")\n"
         "no input: FAILED (ievads.txt: No such file or directory)\n"
         "sum again: OK\n"
@@ -187,7 +188,10 @@ TEST(command_line, check_reports_like_sha256sum) {
         run_result r = a.gpsum(with_jobs);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, lines);
-        EXPECT_EQ(r.err, "gpsum: WARNING: 4 of 6 results did NOT match\n");
+        EXPECT_EQ(r.err,
+                  "gpsum: WARNING: 1 result did NOT match\n"
+                  "gpsum: WARNING: 2 folders have no izvads.txt\n"
+                  "gpsum: WARNING: 1 input could not be read\n");
     }
     // Nothing was written.
     for (const folder_row& f : mixed) EXPECT_EQ(contents(a.root.path() / f.name / "izvads.txt"), f.output);
@@ -209,7 +213,7 @@ TEST(command_line, check_reports_like_sha256sum) {
     EXPECT_EQ(s.out + s.err, "");
     run_result good = a.gpsum({"check", "stop", "sum again"});
     EXPECT_EQ(good.status, 0);
-    EXPECT_EQ(good.out, "stop: OK (stops: Divide by 0)\nsum again: OK\n");
+    EXPECT_EQ(good.out, "stop: OK (stops: Divide by 0; izvads.txt left as it was: \"older\")\nsum again: OK\n");
     EXPECT_EQ(good.err, "");
 }
 
@@ -220,19 +224,81 @@ TEST(command_line, json_lines) {
     EXPECT_EQ(r.out,
               "{\"folder\":\"sum again\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
-              "\"found_size\":2}\n"
+              "\"found_size\":2,\"verdict\":\"ok\"}\n"
               "{\"folder\":\"stop\",\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
               "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5}\n"
+              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops\"}\n"
               "{\"folder\":\"fraction\",\"status\":0,\"result\":\"16.875\",\"fault\":null,\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-              "\"found\":\"16.9\",\"found_size\":4}\n");
+              "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
               "{\"folder\":\"no input\",\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
-              "\"output\":\"izvads.txt\"}\n");
-    EXPECT_EQ(run.err, "");
+              "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n");
+    EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");
+}
+
+// The end of a batch: one WARNING per kind of failure, the kind in each
+// JSON line, and a list that names no folder at all.
+TEST(command_line, summary_by_kind) {
+    archive a;
+    a.add("ok", "3 5 2 4 8", "48");
+    // Two names in other cases: one file on a Windows volume.
+    a.add("ambiguous", "3 5 2 4 8");
+    write_file((a.root.path() / "ambiguous" / "IZVADS.TXT").string(), "48");
+    write_file((a.root.path() / "ambiguous" / "Izvads.txt").string(), "48");
+    bool cases_apart = !fs::equivalent(a.root.path() / "ambiguous" / "IZVADS.TXT",
+                                       a.root.path() / "ambiguous" / "Izvads.txt");
+    fs::create_directories(a.add("unreadable output", "3 5 2 4 8") / "izvads.txt");
+    a.add("read-only", "3 5 2 4 8", "47");
+    fs::permissions(a.root.path() / "read-only" / "izvads.txt", fs::perms::owner_read);
+    const std::string empty_list = a.capture.file("empty");
+    write_file(empty_list, "");
+    const std::string long_list = a.capture.file("long");
+    write_file(long_list, std::string(40000, 'x') + "\nok\n");
+    struct row {
+        args words;
+        std::string err;  // the lines from the first WARNING on
+        int status;
+        std::string verdicts;  // of the JSON lines, in order
+        bool needs_cases_apart = false;
+    };
+    // clang-format off
+    const row rows[] = {
+        {{"check", "ok", "ambiguous", "unreadable output"},
+         "gpsum: WARNING: 1 output could not be read\ngpsum: WARNING: 1 folder has names that are ambiguous\n", 1,
+         "ok ambiguous output_unreadable", true},
+        {{"check", "--files-from", empty_list}, "gpsum: WARNING: no folders were checked\n", 1, ""},
+        {{"check", "--files-from", long_list}, "gpsum: WARNING: 1 list entry names no folder\n", 1, "ok"},
+        {{"run", "--files-from", empty_list}, "gpsum: WARNING: no folders were run\n", 0, ""},
+        {{"run", "ok", "ambiguous"}, "gpsum: WARNING: 1 folder has names that are ambiguous\n", 1, "ok ambiguous",
+         true},
+        {{"run", "read-only", "ok"}, "gpsum: WARNING: 1 result was not written\n", 1, "not_written ok"},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        if (r.needs_cases_apart && !cases_apart) continue;
+        SCOPED_TRACE(r.words.back());
+        run_result got = a.gpsum(r.words);
+        EXPECT_EQ(got.status, r.status);
+        std::size_t first = got.err.find("gpsum: WARNING:");
+        EXPECT_EQ(first == std::string::npos ? "" : got.err.substr(first), r.err) << got.err;
+        args json = r.words;
+        json.insert(json.begin() + 1, "--json");
+        run_result lines = a.gpsum(json);
+        std::string verdicts;
+        for (std::size_t at = lines.out.find("\"verdict\":\""); at != std::string::npos;
+             at = lines.out.find("\"verdict\":\"", at + 1)) {
+            std::size_t start = at + 11;
+            if (!verdicts.empty()) verdicts += ' ';
+            verdicts += lines.out.substr(start, lines.out.find('"', start) - start);
+        }
+        EXPECT_EQ(verdicts, r.verdicts);
+    }
+    run_result quiet = a.gpsum({"check", "--status", "--files-from", empty_list});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.err, "");
 }
 
 TEST(command_line, folder_lists_keep_their_order_and_repeats) {

@@ -320,7 +320,8 @@ printf 48 >"$arc/d/izvads.txt"
 status=0
 (cd "$arc/d" && quiet_strace -P . -e inject=openat:error=EMFILE:when=3 "$gpsum" run -j2 . >/dev/null 2>"$base/err") || status=$?
 expect "run: the listing for IEVADS.TXT fails with EMFILE" \
-    [ "$status" = 1 -a "$(cat "$arc/d/izvads.txt")" = 48 -a "$(grep '^gpsum' "$base/err")" = "gpsum: .: ievads.txt: Too many open files" ]
+    [ "$status" = 1 -a "$(cat "$arc/d/izvads.txt")" = 48 -a "$(grep '^gpsum' "$base/err")" = "gpsum: .: ievads.txt: Too many open files
+gpsum: WARNING: 1 input could not be read" ]
 status=0
 (cd "$arc/d" && quiet_strace -e inject=getdents64:error=ENOMEM "$gpsum" >/dev/null 2>&1) || status=$?
 expect "bare run: the listing for IEVADS.TXT fails with ENOMEM" [ "$status" = 1 -a "$(cat "$arc/d/izvads.txt")" = 48 ]
@@ -391,17 +392,20 @@ expect "check --follow-symlinks: a link to a device is a reason" \
 # A FIFO in either place never blocks, in any mode, and none is opened
 # for writing or read from; a socket is named for what it is.
 hostile; rm "$arc/f/ievads.txt"; mkfifo "$arc/f/ievads.txt"
-expect "run: FIFO input without a writer" [ "$(cd "$arc" && timeout 10 "$gpsum" run f 2>&1)" = "gpsum: f: ievads.txt is a FIFO" ]
+expect "run: FIFO input without a writer" [ "$(cd "$arc" && timeout 10 "$gpsum" run f 2>&1)" = "gpsum: f: ievads.txt is a FIFO
+gpsum: WARNING: 1 input could not be read" ]
 expect "run: a FIFO input gives no izvads.txt" [ ! -e "$arc/f/izvads.txt" ]
 expect "explain: FIFO input" bash -c "cd '$arc' && timeout 10 '$gpsum' explain f | grep -q 'not opened (a FIFO)'"
 hostile; mkfifo "$arc/f/izvads.txt"
-expect "run: FIFO output without a reader" [ "$(cd "$arc" && timeout 10 "$gpsum" run -j2 f 2>&1)" = "gpsum: f: izvads.txt is a FIFO" ]
+expect "run: FIFO output without a reader" [ "$(cd "$arc" && timeout 10 "$gpsum" run -j2 f 2>&1)" = "gpsum: f: izvads.txt is a FIFO
+gpsum: WARNING: 1 result was not written" ]
 (exec 3<>"$arc/f/izvads.txt"; printf 'theirs' >&3; cd "$arc" && timeout 10 "$gpsum" check f >"$base/out" 2>/dev/null; timeout 2 head -c 6 <&3 >"$base/left")
 expect "check: a FIFO izvads.txt is a reason, its writer's data left" \
     [ "$(cat "$base/out")" = 'f: FAILED (izvads.txt is a FIFO, gives "48")' -a "$(cat "$base/left")" = theirs ]
 hostile
 python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$arc/f/izvads.txt"
-expect "run: a socket izvads.txt" [ "$(cd "$arc" && timeout 10 "$gpsum" run f 2>&1)" = "gpsum: f: izvads.txt is a socket" ]
+expect "run: a socket izvads.txt" [ "$(cd "$arc" && timeout 10 "$gpsum" run f 2>&1)" = "gpsum: f: izvads.txt is a socket
+gpsum: WARNING: 1 result was not written" ]
 # One FIFO at the head of a long list holds up nothing.
 archive 2000 "3 5 2 4 8" 48
 rm "$arc/1/ievads.txt" && mkfifo "$arc/1/ievads.txt"

@@ -28,8 +28,8 @@ done)
 problem=""
 [ "$status" -ne 0 ] || problem+=" status 0 despite a failure;"
 [ "$(cat "$work/out")" = "$expected" ] || problem+=" reports differ;"
-grep -q '^gpsum: WARNING: 1 of [0-9]* results did NOT match$' "$work/err" || problem+=" no WARNING line;"
-blocks=$(grep -c 'results did NOT match' "$work/err" || true)
+grep -q '^gpsum: WARNING: 1 result did NOT match$' "$work/err" || problem+=" no WARNING line;"
+blocks=$(grep -c 'did NOT match' "$work/err" || true)
 [ "$blocks" -eq 1 ] || problem+=" $blocks WARNING lines;"
 if [ -n "$problem" ]; then
     echo "FAIL parallel recipe:$problem"

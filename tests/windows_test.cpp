@@ -101,7 +101,7 @@ struct unicode_row {
 };
 
 TEST(windows, names_beyond_the_ansi_code_page) {
-    const std::string warning = "gpsum: WARNING: 1 of 2 results did NOT match\n";
+    const std::string warning = "gpsum: WARNING: 1 result did NOT match\n";
     // clang-format off
     const unicode_row rows[] = {
         {"arguments", {"check", latvian, clef}, "", false, latvian_fails + clef_ok, false, warning, 1, "47"},
@@ -122,9 +122,10 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          false,
          "{\"folder\":\"" + latvian +
              "\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
-             "\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"48\",\"found\":\"47\",\"found_size\":2}\n",
+             "\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"48\",\"found\":\"47\",\"found_size\":2,"
+             "\"verdict\":\"mismatch\"}\n",
          false,
-         "gpsum: WARNING: 1 of 1 results did NOT match\n",
+         warning,
          1,
          "47"},
         {"run", {"run", latvian, clef}, "", false, "", false, "", 0, "48"},
@@ -134,17 +135,17 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          false,
          "{\"folder\":\"" + latvian +
              "\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
-             "\"output\":\"izvads.txt\"}\n",
+             "\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n",
          false,
          "",
          0,
          "48"},
         {"a folder that is not there", {"run", absent}, "", false, "", false,
-         "gpsum: " + absent + ": No such file or directory\n", 1, "47"},
+         "gpsum: " + absent + ": No such file or directory\ngpsum: WARNING: 1 folder could not be entered\n", 1, "47"},
         {"a folder without input, among names of all kinds", {"run", "--json", empty_folder}, "", false,
          "{\"folder\":\"" + empty_folder +
              "\",\"status\":1,\"result\":\"0\",\"fault\":null,\"reason\":\"ievads.txt: No such file or directory\"",
-         true, "", 1, "47"},
+         true, "gpsum: WARNING: 1 input could not be read\n", 1, "47"},
         {"explain", {"explain", latvian}, "", false, "text:                    \"48\"\n", true, "", 0, "47"},
     };
     // clang-format on
@@ -198,7 +199,8 @@ struct replace_row {
 
 TEST(windows, replace_goes_through_a_temporary) {
     const char* output = "izvads.txt";
-    const std::string stop = "gpsum: f: Floating point error: Divide by 0.\n";
+    const std::string stop = "gpsum: f: Floating point error: Divide by 0.\ngpsum: WARNING: 1 run stopped\n";
+    const std::string not_written = "gpsum: WARNING: 1 result was not written\n";
     // clang-format off
     const replace_row rows[] = {
         {"an old result", "3 5 2 4 8", output, "47", 0, std::nullopt, 0, "", {"ievads.txt", "izvads.txt"}, "48"},
@@ -210,8 +212,8 @@ TEST(windows, replace_goes_through_a_temporary) {
         {"a hidden result", "3 5 2 4 8", output, "47", FILE_ATTRIBUTE_HIDDEN, std::nullopt, 0, "",
          {"ievads.txt", "izvads.txt"}, "48"},
         {"a read-only result", "3 5 2 4 8", output, "47", FILE_ATTRIBUTE_READONLY, std::nullopt, 1,
-         "gpsum: f: izvads.txt is read-only\n", {"ievads.txt", "izvads.txt"}, "47"},
-        {"a directory", "3 5 2 4 8", output, std::nullopt, 0, std::nullopt, 1, "gpsum: f: izvads.txt is a directory\n",
+         "gpsum: f: izvads.txt is read-only\n" + not_written, {"ievads.txt", "izvads.txt"}, "47"},
+        {"a directory", "3 5 2 4 8", output, std::nullopt, 0, std::nullopt, 1, "gpsum: f: izvads.txt is a directory\n" + not_written,
          {"ievads.txt", "izvads.txt"}, std::nullopt},
         {"a stop", "3 5 0 1 2", output, "older", 0, std::nullopt, 3, stop, {"ievads.txt", "izvads.txt"}, "older"},
     };
@@ -357,11 +359,11 @@ TEST(windows, symbolic_links_are_reasons) {
     };
     // clang-format off
     const row rows[] = {
-        {{"check", "f"}, "f: FAILED (ievads.txt is a symbolic link)\n", "gpsum: WARNING: 1 of 1 results did NOT match\n",
+        {{"check", "f"}, "f: FAILED (ievads.txt is a symbolic link)\n", "gpsum: WARNING: 1 input could not be read\n",
          1},
         {{"check", "--follow-symlinks", "f"}, "f: OK\n", "", 0},
-        {{"run", "f"}, "", "gpsum: f: ievads.txt is a symbolic link\n", 1},
-        {{"run", "g"}, "", "gpsum: g: izvads.txt is a symbolic link\n", 1},
+        {{"run", "f"}, "", "gpsum: f: ievads.txt is a symbolic link\ngpsum: WARNING: 1 input could not be read\n", 1},
+        {{"run", "g"}, "", "gpsum: g: izvads.txt is a symbolic link\ngpsum: WARNING: 1 result was not written\n", 1},
     };
     // clang-format on
     for (const row& r : rows) {

@@ -41,25 +41,31 @@ row() {
 }
 
 input="printf '3 5 2 4 8' >ievads.txt"
-warning="gpsum: WARNING: 1 of 1 results did NOT match"
+unreadable="gpsum: WARNING: 1 input could not be read"
+output_unreadable="gpsum: WARNING: 1 output could not be read"
+not_written="gpsum: WARNING: 1 result was not written"
 
 row "a FIFO for input, checked" "mkfifo ievads.txt; printf 48 >izvads.txt" "check f" \
-    "f: FAILED (ievads.txt is a FIFO)" "$warning" 1 "ievads.txt| izvads.txt "
+    "f: FAILED (ievads.txt is a FIFO)" "$unreadable" 1 "ievads.txt| izvads.txt "
 row "a FIFO for input, run: no result is made" "mkfifo ievads.txt" "run f" \
-    "" "gpsum: f: ievads.txt is a FIFO" 1 "ievads.txt| "
+    "" "gpsum: f: ievads.txt is a FIFO
+$unreadable" 1 "ievads.txt| "
 row "a device for input, run: the old result stays" "ln -s /dev/zero ievads.txt; printf older >izvads.txt" \
     "run --json f" \
-    '{"folder":"f","status":1,"result":null,"fault":null,"reason":"ievads.txt is a device","input":"ievads.txt","output":"izvads.txt"}' \
-    "" 1 "ievads.txt@ izvads.txt "
+    '{"folder":"f","status":1,"result":null,"fault":null,"reason":"ievads.txt is a device","input":"ievads.txt","output":"izvads.txt","verdict":"input_unreadable"}' \
+    "$unreadable" 1 "ievads.txt@ izvads.txt "
 row "a FIFO for output, run" "$input; mkfifo izvads.txt" "run f" \
-    "" "gpsum: f: izvads.txt is a FIFO" 1 "ievads.txt izvads.txt| "
+    "" "gpsum: f: izvads.txt is a FIFO
+$not_written" 1 "ievads.txt izvads.txt| "
 row "a FIFO for output, checked" "$input; mkfifo izvads.txt" "check f" \
-    'f: FAILED (izvads.txt is a FIFO, gives "48")' "$warning" 1 "ievads.txt izvads.txt| "
+    'f: FAILED (izvads.txt is a FIFO, gives "48")' "$output_unreadable" 1 "ievads.txt izvads.txt| "
 row "a device for output, checked" "$input; ln -s /dev/zero izvads.txt" "check f" \
-    'f: FAILED (izvads.txt is a device, gives "48")' "$warning" 1 "ievads.txt izvads.txt@ "
+    'f: FAILED (izvads.txt is a device, gives "48")' "$output_unreadable" 1 "ievads.txt izvads.txt@ "
 row "a device for output, run --replace: no temporary is left" "$input; ln -s /dev/null izvads.txt" \
-    "run --replace f" "" "gpsum: f: izvads.txt is a device" 1 "ievads.txt izvads.txt@ "
+    "run --replace f" "" "gpsum: f: izvads.txt is a device
+$not_written" 1 "ievads.txt izvads.txt@ "
 row "a FIFO in upper case for output, run" "$input; mkfifo IZVADS.TXT" "run f" \
-    "" "gpsum: f: izvads.txt is a FIFO" 1 "IZVADS.TXT| ievads.txt "
+    "" "gpsum: f: izvads.txt is a FIFO
+$not_written" 1 "IZVADS.TXT| ievads.txt "
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

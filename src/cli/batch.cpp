@@ -23,6 +23,7 @@ namespace {
 // pipe with no reader), and the host's error then goes into the totals.
 bool emit(const folder_report& r, batch_totals& totals) {
     ++totals.folders;
+    ++totals.of_kind[static_cast<int>(r.came_to)];
     if (r.status != 0) ++totals.failed;
     if (r.status > totals.highest_status) totals.highest_status = r.status;
     bool written = true;
@@ -48,6 +49,7 @@ bool flush_reports(batch_totals& totals) {
 // The record of a list entry that names no folder.
 folder_record entry_record(const folder_list& list, const list_entry& e) {
     folder_record r = new_record(record_kind::list_problem, list.list_name());
+    r.came_to = outcome_kind::bad_entry;
     r.reason = e.problem;
     r.status = 1;
     r.run_status = 1;

@@ -17,8 +17,9 @@ namespace gpsum::cli {
 using folder_work = folder_record (*)(const std::string& folder, const options& opts, const dos::folder_rules& rules);
 
 struct batch_totals {
-    std::uint64_t folders = 0;
-    std::uint64_t failed = 0;  // reports with a status other than 0
+    std::uint64_t folders = 0;                  // reports, list entries that name no folder among them
+    std::uint64_t failed = 0;                   // reports with a status other than 0
+    std::uint64_t of_kind[outcome_kinds] = {};  // reports by what their folder came to
     int highest_status = 0;
     // The host's error number of the first report that could not be
     // written; the batch stops there.  0 when all went out.

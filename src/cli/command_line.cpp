@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/batch.h"
+#include "cli/batch_summary.h"
 #include "cli/explain.h"
 #include "cli/folder_list.h"
 #include "cli/options.h"
@@ -105,9 +106,9 @@ int batch(const options& opts, const report_printer& printer) {
         std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(totals.report_error));
         return status == 0 ? 1 : status;
     }
-    if (opts.what == mode::check && totals.failed != 0 && !opts.status_only)
-        std::fprintf(stderr, "gpsum: WARNING: %llu of %llu results did NOT match\n",
-                     static_cast<unsigned long long>(totals.failed), static_cast<unsigned long long>(totals.folders));
+    // A check of nothing proves nothing.
+    if (opts.what == mode::check && no_folders(totals) && status == 0) status = 1;
+    if (!opts.status_only) std::fputs(summary_lines(totals, opts.what, list.error() != 0).c_str(), stderr);
     // A summary that could not be written is a report lost too.
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }

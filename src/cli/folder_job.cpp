@@ -14,7 +14,8 @@ namespace {
 // What the folder's izvads.txt (in whatever case) holds, if it has one.
 struct found_output {
     bool present = false;
-    std::string problem;  // why its bytes are not known, when present
+    bool ambiguous = false;  // several entries match it ignoring case
+    std::string problem;     // why its bytes are not known, when present
     std::string name = output_name;
     std::string bytes;  // the first bytes, enough to tell any result apart
     std::int64_t size = 0;
@@ -27,6 +28,7 @@ found_output read_output(name_lookup& names) {
     if (!attributes.ok()) {
         if (attributes.error == dos::error_ambiguous_name) {
             f.present = true;
+            f.ambiguous = true;
             f.problem = std::string(output_name) + " is ambiguous: " + names.ambiguity(output_name);
         } else if (attributes.error != dos::error_file_not_found) {
             f.present = true;
@@ -67,7 +69,33 @@ found_output read_output(name_lookup& names) {
     return f;
 }
 
+// The kind of a run that did not end with status 0.  A refused input
+// comes first: the refusal took the place of whatever the run made.
+outcome_kind failure_kind(const outcome& o, const name_lookup& names) {
+    if (names.folder_refusal() != dos::error_none) return outcome_kind::input_unreadable;
+    if (o.stop.fault_index != 0) return outcome_kind::stops;
+    if (!names.ambiguity(input_name).empty() || o.output == output_fate::ambiguous) return outcome_kind::ambiguous;
+    if (!o.input_seen.opened || o.input_seen.read_error) return outcome_kind::input_unreadable;
+    return outcome_kind::not_written;
+}
+
 }  // namespace
+
+const char* kind_name(outcome_kind kind) {
+    switch (kind) {
+    case outcome_kind::ok: return "ok";
+    case outcome_kind::stops: return "stops";
+    case outcome_kind::mismatch: return "mismatch";
+    case outcome_kind::no_output: return "no_output";
+    case outcome_kind::output_unreadable: return "output_unreadable";
+    case outcome_kind::input_unreadable: return "input_unreadable";
+    case outcome_kind::ambiguous: return "ambiguous";
+    case outcome_kind::not_a_folder: return "not_a_folder";
+    case outcome_kind::not_written: return "not_written";
+    case outcome_kind::bad_entry: return "bad_entry";
+    }
+    return "";
+}
 
 folder_record new_record(record_kind kind, const std::string& folder) {
     folder_record r;
@@ -80,6 +108,7 @@ folder_record new_record(record_kind kind, const std::string& folder) {
 
 void folder_not_entered(folder_record& r, int error) {
     r.entered = false;
+    r.came_to = outcome_kind::not_a_folder;
     r.status = 1;
     r.run_status = 1;
     r.reason = std::strerror(error);
@@ -139,6 +168,7 @@ folder_record run_folder(const std::string& folder, const options&, const dos::f
     if (o.status != 0) reason = reason_of(o, names);
     apply_refusal(o, reason, names);
     record_run(r, o, reason, names);
+    if (o.status != 0) r.came_to = failure_kind(o, names);
     return r;
 }
 
@@ -170,18 +200,25 @@ folder_record check_folder(const std::string& folder, const options&, const dos:
     r.found_size = found.size;
     if (refused) {
         r.checked = verdict::failed;
+        r.came_to = outcome_kind::input_unreadable;
     } else if (r.stopped) {
         r.checked = verdict::ok_stops;
+        r.came_to = outcome_kind::stops;
     } else if (!o.input_seen.opened || o.input_seen.read_error || o.setup_failed) {
         r.checked = verdict::failed;
+        r.came_to = names.ambiguity(input_name).empty() ? outcome_kind::input_unreadable : outcome_kind::ambiguous;
     } else if (!found.present) {
         r.checked = verdict::failed_missing;
+        r.came_to = outcome_kind::no_output;
     } else if (!found.problem.empty()) {
         r.checked = verdict::failed_unread;
+        r.came_to = found.ambiguous ? outcome_kind::ambiguous : outcome_kind::output_unreadable;
     } else if (found.bytes == r.expected) {
         r.checked = verdict::ok;
+        r.came_to = outcome_kind::ok;
     } else {
         r.checked = verdict::failed_differs;
+        r.came_to = outcome_kind::mismatch;
     }
     bool ok = r.checked == verdict::ok || r.checked == verdict::ok_stops;
     r.status = ok ? 0 : 1;

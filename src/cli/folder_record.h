@@ -26,12 +26,32 @@ enum class verdict {
     failed_differs,  // izvads.txt holds other bytes
 };
 
+// What a folder came to, by kind: a check's or a run's summary counts the
+// kinds, and JSON names them ("verdict").
+enum class outcome_kind {
+    ok,
+    stops,              // the run stops: no result (in check, no failure)
+    mismatch,           // check: izvads.txt holds other bytes
+    no_output,          // check: no izvads.txt
+    output_unreadable,  // check: izvads.txt could not be read
+    input_unreadable,   // ievads.txt could not be opened or read in full, or was refused
+    ambiguous,          // several entries match a name ignoring case
+    not_a_folder,       // the folder could not be entered
+    not_written,        // run: the result did not reach izvads.txt in full
+    bad_entry,          // an entry of a list that names no folder
+};
+inline constexpr int outcome_kinds = 10;
+
+// The JSON name of a kind: "ok", "stops", "mismatch", ...
+const char* kind_name(outcome_kind kind);
+
 struct folder_record {
     record_kind kind = record_kind::run;
     std::string folder;
     bool entered = true;  // false: the folder could not be entered; reason says why
     int status = 0;       // the folder's exit status: check 0 OK, 1 FAILED; else the run's
-    int run_status = 0;   // the run's own status
+    outcome_kind came_to = outcome_kind::ok;
+    int run_status = 0;  // the run's own status
     bool has_result = false;
     std::string result;  // the result's text, when the run made one
     bool stopped = false;

@@ -42,11 +42,18 @@ private:
                " bytes)";
     }
 
+    // A stop leaves izvads.txt as it was; the verdict shows what that is.
+    static std::string left_as_it_was(const folder_record& r) {
+        if (r.found_known) return "; " + r.output_name + " left as it was: " + shown_found(r);
+        if (!r.found_problem.empty()) return "; " + r.found_problem;
+        return "";
+    }
+
     static std::string verdict_text(const folder_record& r) {
         std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
         switch (r.checked) {
         case verdict::ok: return "OK";
-        case verdict::ok_stops: return "OK (stops: " + r.fault + ")";
+        case verdict::ok_stops: return "OK (stops: " + r.fault + left_as_it_was(r) + ")";
         case verdict::failed: return "FAILED (" + r.reason + ")";
         case verdict::failed_missing: return "FAILED (no " + r.output_name + gives;
         case verdict::failed_unread: return "FAILED (" + r.found_problem + gives;
@@ -76,9 +83,11 @@ public:
     using report_printer::report_printer;
 
 private:
-    void print_run(const folder_record& r, folder_report& out) const override { out.out = common(r) + "}\n"; }
+    void print_run(const folder_record& r, folder_report& out) const override {
+        out.out = common(r) + verdict(r) + "}\n";
+    }
     void print_check(const folder_record& r, folder_report& out) const override {
-        out.out = common(r) + check_fields(r) + "}\n";
+        out.out = common(r) + check_fields(r) + verdict(r) + "}\n";
     }
     void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
 
@@ -94,6 +103,10 @@ private:
         line += ",\"input\":" + json_string(r.input_name);
         line += ",\"output\":" + json_string(r.output_name);
         return line;
+    }
+
+    static std::string verdict(const folder_record& r) {
+        return std::string(",\"verdict\":\"") + kind_name(r.came_to) + "\"";
     }
 
     static std::string check_fields(const folder_record& r) {
@@ -124,6 +137,7 @@ private:
 folder_report report_printer::print(const folder_record& r) const {
     folder_report out;
     out.status = r.status;
+    out.came_to = r.came_to;
     switch (r.kind) {
     case record_kind::list_problem: out.err = error_line(r); break;
     case record_kind::run: print_run(r, out); break;

@@ -16,6 +16,7 @@ struct folder_report {
     std::string out;  // for the standard output
     std::string err;  // for the standard error
     int status = 0;
+    outcome_kind came_to = outcome_kind::ok;
 };
 
 // Turns records into lines.  What both forms print alike (a list entry

@@ -1,0 +1,50 @@
+#include "cli/batch_summary.h"
+
+namespace gpsum::cli {
+
+namespace {
+
+struct kind_words {
+    outcome_kind kind;
+    bool in_check;
+    bool in_run;
+    const char* one;   // the line for one folder
+    const char* many;  // for N; N goes first
+};
+
+// In the order the lines come.
+constexpr kind_words words[] = {
+    {outcome_kind::mismatch, true, false, "result did NOT match", "results did NOT match"},
+    {outcome_kind::no_output, true, false, "folder has no izvads.txt", "folders have no izvads.txt"},
+    {outcome_kind::output_unreadable, true, false, "output could not be read", "outputs could not be read"},
+    {outcome_kind::input_unreadable, true, true, "input could not be read", "inputs could not be read"},
+    {outcome_kind::ambiguous, true, true, "folder has names that are ambiguous",
+     "folders have names that are ambiguous"},
+    {outcome_kind::not_a_folder, true, true, "folder could not be entered", "folders could not be entered"},
+    {outcome_kind::not_written, false, true, "result was not written", "results were not written"},
+    {outcome_kind::stops, false, true, "run stopped", "runs stopped"},
+    {outcome_kind::bad_entry, true, true, "list entry names no folder", "list entries name no folder"},
+};
+
+}  // namespace
+
+bool no_folders(const batch_totals& totals) {
+    return totals.folders == totals.of_kind[static_cast<int>(outcome_kind::bad_entry)];
+}
+
+std::string summary_lines(const batch_totals& totals, mode what, bool list_failed) {
+    bool check = what == mode::check;
+    std::string lines;
+    if (no_folders(totals) && !list_failed)
+        lines += check ? "gpsum: WARNING: no folders were checked\n" : "gpsum: WARNING: no folders were run\n";
+    if (!check && totals.failed == 0) return lines;
+    for (const kind_words& w : words) {
+        if (!(check ? w.in_check : w.in_run)) continue;
+        std::uint64_t n = totals.of_kind[static_cast<int>(w.kind)];
+        if (n == 0) continue;
+        lines += "gpsum: WARNING: " + std::to_string(n) + " " + (n == 1 ? w.one : w.many) + "\n";
+    }
+    return lines;
+}
+
+}  // namespace gpsum::cli
