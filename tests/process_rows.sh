@@ -278,4 +278,27 @@ for mode in "" run check explain; do
     fi
 done
 
+# A walk (-r) reads each directory of the tree once, and that read is the
+# listing the case lookup of each batch folder uses: one getdents64 that
+# returns 0 for each directory, links not followed.
+dir=$(mktemp -d -p "$base")
+mkdir -p "$dir/t/UP/sub" "$dir/t/lost" "$dir/t/plain/empty" "$dir/t/lower"
+printf '3 5 2 4 8' >"$dir/t/UP/IEVADS.TXT"
+printf '48' >"$dir/t/UP/IZVADS.TXT"
+printf '3 5 2 4 8' >"$dir/t/UP/sub/Ievads.txt"
+printf '48' >"$dir/t/lost/izvads.txt"
+printf '3 5 2 4 8' >"$dir/t/lower/ievads.txt"
+ln -s ../UP "$dir/t/plain/link"
+for jobs in 1 4; do
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 strace -f -o "$base/trace" -e trace=getdents64 \
+        "$gpsum" check -j$jobs -r t >/dev/null 2>&1)
+    listings=$(grep -c '= 0$' "$base/trace")
+    directories=$(find "$dir/t" -type d | wc -l)
+    if [ "$listings" = "$directories" ]; then
+        ok "check -r -j$jobs reads each of $directories directories once"
+    else
+        fail "check -r -j$jobs: $listings listings of $directories directories"
+    fi
+done
+
 [ "$failures" -eq 0 ]

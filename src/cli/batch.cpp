@@ -48,8 +48,9 @@ bool flush_reports(batch_totals& totals) {
 
 // The record of a list entry that names no folder.
 folder_record entry_record(const folder_list& list, const list_entry& e) {
-    folder_record r = new_record(record_kind::list_problem, list.list_name());
-    r.came_to = outcome_kind::bad_entry;
+    folder_record r = new_record(record_kind::list_problem, e.folder.empty() ? list.list_name() : e.folder);
+    // A folder the walk could not read is one that could not be entered.
+    r.came_to = e.folder.empty() ? outcome_kind::bad_entry : outcome_kind::not_a_folder;
     r.reason = e.problem;
     r.status = 1;
     r.run_status = 1;
@@ -190,7 +191,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     rules.own_files = own;
     rules.own_file_count = own_count;
     std::function<folder_report(const list_entry&)> perform = [&](const list_entry& e) {
-        return printer.print(e.problem.empty() ? work(e.folder, opts, rules) : entry_record(list, e));
+        return printer.print(e.problem.empty() ? work(e, opts, rules) : entry_record(list, e));
     };
     if (jobs <= 1) {
         // While the list keeps us waiting, what was printed goes out and a

@@ -14,7 +14,7 @@
 
 namespace gpsum::cli {
 
-using folder_work = folder_record (*)(const std::string& folder, const options& opts, const dos::folder_rules& rules);
+using folder_work = folder_record (*)(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
 
 struct batch_totals {
     std::uint64_t folders = 0;                  // reports, list entries that name no folder among them

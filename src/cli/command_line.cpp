@@ -49,6 +49,9 @@ const char usage_text[] =
     "      --files-from=FILE read the folders from FILE, one per line ('-' for\n"
     "                        standard input), after those on the command line\n"
     "  -0, --null            entries of FILE end in NUL, not in a line feed\n"
+    "  -r, --recursive       take, in each FOLDER, every folder under it (itself\n"
+    "                        included) that holds ievads.txt or izvads.txt in any\n"
+    "                        case; links are not followed\n"
     "      --json            one JSON object per folder on standard output\n"
     "  -q, --quiet           check: print only the folders that failed\n"
     "      --status          check: print nothing; the exit status tells\n"
@@ -71,7 +74,7 @@ const char usage_text[] =
     "  check:       0  every folder OK, 1 otherwise\n"
     "  all modes:   2  a usage error\n"
     "\n"
-    "Example: find archive -name ievads.txt -printf '%h\\0' | gpsum check -0 --files-from -\n";
+    "Example: gpsum check -r archive\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "gpsum: %s\nTry 'gpsum --help'.\n", message.c_str());
@@ -87,6 +90,7 @@ int batch(const options& opts, const report_printer& printer) {
     std::vector<std::string> named = opts.folders;
     if (named.empty() && opts.files_from.empty()) named.push_back(".");
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
+    list.walk_each(opts.recursive);
     if (!list.open()) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         return usage_status;

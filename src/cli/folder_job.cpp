@@ -5,6 +5,7 @@
 #include "cli/text_forms.h"
 #include "platform/process.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace gpsum::cli {
@@ -77,6 +78,26 @@ outcome_kind failure_kind(const outcome& o, const name_lookup& names) {
     if (!names.ambiguity(input_name).empty() || o.output == output_fate::ambiguous) return outcome_kind::ambiguous;
     if (!o.input_seen.opened || o.input_seen.read_error) return outcome_kind::input_unreadable;
     return outcome_kind::not_written;
+}
+
+// Enters the folder of the entry; false, with the record made, when it
+// cannot be, or is no longer the directory a walk found there.
+bool entered(const list_entry& entry, const folder_files& ff, folder_record& r) {
+    if (!ff.ok()) {
+        folder_not_entered(r, ff.error());
+        return false;
+    }
+    dos::file_identity id;
+    if (entry.seen.identified && ff.identify(id) && (id.device != entry.seen.device || id.index != entry.seen.index)) {
+        folder_not_entered(r, ENOENT);
+        r.reason = "replaced since the walk found it";
+        return false;
+    }
+    return true;
+}
+
+void seed_walked(const list_entry& entry, name_lookup& names) {
+    if (entry.seen.walked) names.seed(entry.seen.matches);
 }
 
 }  // namespace
@@ -155,14 +176,12 @@ dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
     return rules;
 }
 
-folder_record run_folder(const std::string& folder, const options&, const dos::folder_rules& rules) {
-    folder_record r = new_record(record_kind::run, folder);
-    folder_files ff(folder.c_str(), rules);
-    if (!ff.ok()) {
-        folder_not_entered(r, ff.error());
-        return r;
-    }
+folder_record run_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
+    folder_record r = new_record(record_kind::run, entry.folder);
+    folder_files ff(entry.folder.c_str(), rules);
+    if (!entered(entry, ff, r)) return r;
     name_lookup names(ff.files());
+    seed_walked(entry, names);
     outcome o = run(names);
     std::string reason;
     if (o.status != 0) reason = reason_of(o, names);
@@ -172,15 +191,15 @@ folder_record run_folder(const std::string& folder, const options&, const dos::f
     return r;
 }
 
-folder_record check_folder(const std::string& folder, const options&, const dos::folder_rules& rules) {
-    folder_record r = new_record(record_kind::check, folder);
-    folder_files ff(folder.c_str(), rules);
-    if (!ff.ok()) {
-        folder_not_entered(r, ff.error());
+folder_record check_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
+    folder_record r = new_record(record_kind::check, entry.folder);
+    folder_files ff(entry.folder.c_str(), rules);
+    if (!entered(entry, ff, r)) {
         r.checked = verdict::failed;
         return r;
     }
     name_lookup names(ff.files());
+    seed_walked(entry, names);
     capture_files capture(names);
     outcome o = run(capture);
     std::string reason;

@@ -1,6 +1,7 @@
 // One folder of a batch: its run or its check, as a record for a printer.
 #pragma once
 
+#include "cli/folder_list.h"
 #include "cli/folder_record.h"
 #include "cli/options.h"
 #include "numfiles/name_lookup.h"
@@ -35,10 +36,11 @@ std::string reason_of(const outcome& o, name_lookup& names);
 void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names);
 
 // gpsum run on one folder: its bare run, as 'cd FOLDER && gpsum' would make
-// it, under the batch's rules.
-folder_record run_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
+// it, under the batch's rules.  A folder a walk found is not listed again:
+// the walk's read of it stands for the listing.
+folder_record run_folder(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
 // gpsum check on one folder: the run over a capture of izvads.txt, which
 // writes nothing, and its result against the file's bytes.
-folder_record check_folder(const std::string& folder, const options& opts, const dos::folder_rules& rules);
+folder_record check_folder(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
 
 }  // namespace gpsum::cli

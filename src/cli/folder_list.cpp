@@ -74,6 +74,30 @@ bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
 }
 
 bool folder_list::next(list_entry& entry) {
+    entry.seen = walk_seen{};
+    if (!walk_each_) return next_named_or_listed(entry);
+    // A long walk that finds nothing keeps the batch waiting as a slow list
+    // does, and lets the hook end it.
+    for (;;) {
+        if (walk_ended_) return false;
+        if (walking_) {
+            if (walk_.next(step_, hook_, hook_context_)) {
+                entry.folder = std::move(step_.folder);
+                entry.problem = std::move(step_.problem);
+                entry.seen = std::move(step_.seen);
+                return true;
+            }
+            walking_ = false;
+            walk_ended_ = walk_.ended();
+        }
+        if (!next_named_or_listed(entry)) return false;
+        if (!entry.problem.empty()) return true;
+        walk_.start(entry.folder);
+        walking_ = true;
+    }
+}
+
+bool folder_list::next_named_or_listed(list_entry& entry) {
     entry.problem.clear();
     if (named_next_ < named_.size()) {
         entry.folder = std::move(named_[named_next_++]);

@@ -2,6 +2,7 @@
 // a list read as it goes, so that a list of any length takes flat memory.
 #pragma once
 
+#include "cli/folder_walk.h"
 #include "platform/list_source.h"
 
 #include <cstdint>
@@ -11,10 +12,12 @@
 namespace gpsum::cli {
 
 // One entry: a folder, or, when problem is set, an entry that names none
-// ("entry 17 is longer than 4096 bytes"), for a report of its own.
+// ("entry 17 is longer than 4096 bytes"), for a report of its own.  A
+// problem of a walk (-r) names the directory it could not read in folder.
 struct list_entry {
     std::string folder;
     std::string problem;
+    walk_seen seen;  // a folder a walk found: what it saw there
     bool operator==(const list_entry&) const = default;
 };
 
@@ -45,12 +48,17 @@ public:
         hook_ = hook;
         hook_context_ = context;
     }
+    // With walk set, each folder named or listed is walked (-r) and its
+    // entries are the batch folders under it, in the walk's order; a
+    // directory the walk cannot read is an entry with a problem.
+    void walk_each(bool walk) { walk_each_ = walk; }
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }
 
 private:
     bool fill();
+    bool next_named_or_listed(list_entry& entry);
     bool take(const char* bytes, std::size_t size, list_entry& entry);
 
     std::vector<std::string> named_;
@@ -67,6 +75,11 @@ private:
     std::vector<char> block_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    bool walk_each_ = false;
+    bool walking_ = false;
+    bool walk_ended_ = false;  // by the wait hook: the list ends there
+    folder_walk walk_;
+    walk_step step_;
 };
 
 // The problem of one entry of a list, or empty when it names a folder.

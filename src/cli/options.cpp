@@ -83,6 +83,8 @@ parsed parse_options(int argc, const char* const* argv) {
                 return fail("option '--files-from' requires an argument");
             if (value.empty()) return fail("option '--files-from' needs a file name");
             o.files_from = value;
+        } else if (a == "-r" || a == "--recursive") {
+            o.recursive = true;
         } else if (a == "-0" || a == "--null") {
             o.null_separated = true;
         } else if (a == "--json") {
@@ -104,7 +106,7 @@ parsed parse_options(int argc, const char* const* argv) {
         }
     }
     if (o.what == mode::explain) {
-        if (o.jobs != 0 || !o.files_from.empty() || o.null_separated)
+        if (o.jobs != 0 || !o.files_from.empty() || o.null_separated || o.recursive)
             return fail("explain takes one folder and no list options");
         if (o.folders.size() > 1) return fail("explain takes one folder");
     }

@@ -13,6 +13,7 @@ struct options {
     unsigned jobs = 0;            // 0: one per processor
     std::string files_from;       // empty: none; "-": standard input
     bool null_separated = false;  // the list's entries end in NUL, not line feed
+    bool recursive = false;       // each folder walked for the batch folders under it
     bool json = false;
     bool quiet = false;            // check: only the failures
     bool status_only = false;      // check: nothing printed

@@ -70,6 +70,14 @@ void name_lookup::list_into(entry* input, entry* output) {
         &targets);
 }
 
+void name_lookup::seed(std::span<const std::string> matches) {
+    listed_ = true;
+    for (const std::string& name : matches) {
+        if (same_ignoring_ascii_case(name.c_str(), input_name)) add(input_, name.c_str(), input_name);
+        else if (same_ignoring_ascii_case(name.c_str(), output_name)) add(output_, name.c_str(), output_name);
+    }
+}
+
 template <class call_on>
 dos::result name_lookup::on_name(const char* name, call_on call) {
     entry* e = entry_for(name);

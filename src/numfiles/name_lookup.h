@@ -8,6 +8,7 @@
 #include "numfiles/file_names.h"
 #include "platform/dos_files.h"
 
+#include <span>
 #include <string>
 
 namespace gpsum {
@@ -29,6 +30,11 @@ public:
         input_.used = input_name;
         output_.used = output_name;
     }
+
+    // Takes, as this folder's listing, the entries a read of it made
+    // before found equal to input_name or output_name ignoring case: the
+    // folder is then not listed again for a miss.  Before any call.
+    void seed(std::span<const std::string> matches);
 
     // The entry a name stands for, in its own case: wanted itself until a
     // call on it found it missing and the listing gave another.

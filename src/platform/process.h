@@ -30,6 +30,9 @@ public:
     bool ok() const { return error_ == 0; }
     int error() const { return error_; }
     host_files& files() { return files_; }
+    // The folder entered, as the services identify files; false where the
+    // host cannot tell.
+    bool identify(dos::file_identity& id) const;
 
 private:
     int error_ = 0;

@@ -100,6 +100,8 @@ int open_folder(const char* path, int& error) {
 folder_files::folder_files(const char* path, dos::folder_rules rules)
     : fd_(open_folder(path, error_)), files_(fd_, rules) {}
 
+bool folder_files::identify(dos::file_identity& id) const { return identify_descriptor(fd_, id); }
+
 folder_files::~folder_files() {
     if (fd_ >= 0) ::close(fd_);
 }

@@ -69,4 +69,6 @@ folder_files::folder_files(const char* path, dos::folder_rules rules) : files_(p
 
 folder_files::~folder_files() = default;
 
+bool folder_files::identify(dos::file_identity&) const { return false; }
+
 }  // namespace gpsum

@@ -1,0 +1,118 @@
+// gpsum check -r over trees built here: each walk reports byte for byte as
+// gpsum check does given the folders the walk should find, in the order
+// it should find them.
+#include "gpsum_process.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gpsum_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the tree: its path under the test's folder and its bytes; a
+// path ending in '/' is an empty folder, and link, when set, makes the
+// path a link to that folder instead.
+struct node {
+    const char* path;
+    const char* bytes;
+    const char* link = nullptr;
+};
+
+struct tree_row {
+    const char* what;
+    std::vector<node> nodes;
+    const char* root;                  // the argument of -r
+    std::vector<std::string> found;    // the batch folders, in walk order
+    const char* problem = nullptr;     // else the first line on standard error
+    bool case_sensitive_only = false;  // names or links only POSIX hosts keep
+};
+
+const char* const input = "3 5 2 4 8";
+
+// clang-format off
+const tree_row trees[] = {
+    {"upper-case names", {{"t/UP/IEVADS.TXT", input}, {"t/UP/IZVADS.TXT", "48"}, {"t/mixed/Ievads.Txt", input}},
+     "t", {"t/UP", "t/mixed"}},
+    {"a lost input", {{"t/lost/izvads.txt", "48"}, {"t/other/notes.txt", "x"}}, "t", {"t/lost"}},
+    {"two variants", {{"t/two/ievads.txt", input}, {"t/two/IEVADS.TXT", input}, {"t/amb/IEVADS.TXT", input},
+                      {"t/amb/Ievads.txt", input}, {"t/amb/izvads.txt", "48"}},
+     "t", {"t/amb", "t/two"}, nullptr, true},
+    {"a link to a folder", {{"t/real/ievads.txt", input}, {"t/real/izvads.txt", "48"}, {"t/a-link", "", "real"}},
+     "t", {"t/real"}, nullptr, true},
+    {"an empty tree", {{"t/", ""}, {"t/sub/", ""}, {"t/sub/deeper/", ""}}, "t", {}},
+    {"a file as the argument", {{"t", input}}, "t", {}, "gpsum: t: Not a directory"},
+    {"no such folder", {{"x/", ""}}, "t", {}, "gpsum: t: No such file or directory"},
+    {"nested folders", {{"t/ievads.txt", input}, {"t/a/ievads.txt", input}, {"t/a/izvads.txt", "48"},
+                        {"t/a/b/c/ievads.txt", "1 2 1 1 1"}, {"t/a/b/c/izvads.txt", "1"}, {"t/a/z/izvads.txt", "7"}},
+     "t/", {"t/", "t/a", "t/a/b/c", "t/a/z"}},
+    {"byte order", {{"t/b/ievads.txt", input}, {"t/a/ievads.txt", input}, {"t/_/ievads.txt", input},
+                    {"t/Z/ievads.txt", input}, {"t/B1/ievads.txt", input}, {"t/a0/ievads.txt", input}},
+     "t", {"t/B1", "t/Z", "t/_", "t/a", "t/a0", "t/b"}},
+    {"byte order past ASCII", {{"t/\xc3\xa9/ievads.txt", input}, {"t/e/ievads.txt", input}, {"t/f/ievads.txt", input},
+                               {"t/E/ievads.txt", input}},
+     "t", {"t/E", "t/e", "t/f", "t/\xc3\xa9"}, nullptr, true},
+};
+// clang-format on
+
+void build(const fs::path& root, const tree_row& row) {
+    for (const node& n : row.nodes) {
+        std::string path = n.path;
+        fs::path at = root / fs::u8path(path);
+        if (n.link != nullptr) {
+            fs::create_directories(at.parent_path());
+            fs::create_directory_symlink(n.link, at);
+        } else if (path.back() == '/') {
+            fs::create_directories(at);
+        } else {
+            fs::create_directories(at.parent_path());
+            write_file(at.string(), n.bytes);
+        }
+    }
+}
+
+run_result without_cr(run_result r) {
+#ifdef _WIN32
+    for (std::string* text : {&r.out, &r.err}) std::erase(*text, '\r');
+#endif
+    return r;
+}
+
+TEST(walk, reports_as_check_does_on_the_folders_found) {
+    for (const tree_row& row : trees) {
+        SCOPED_TRACE(row.what);
+#ifdef _WIN32
+        if (row.case_sensitive_only) continue;
+#endif
+        temp_dir root;
+        temp_dir capture;
+        build(root.path(), row);
+        std::string list = capture.file("list");
+        std::string entries;
+        for (const std::string& f : row.found) entries += f + '\0';
+        write_file(list, entries);
+        run_result expected = without_cr(
+            run_gpsum(root.path().string(), capture, {"check", "-0", "--files-from", list}));
+        for (const char* jobs : {"-j1", "-j4"}) {
+            SCOPED_TRACE(jobs);
+            run_result got = without_cr(run_gpsum(root.path().string(), capture, {"check", jobs, "-r", row.root}));
+            if (row.problem != nullptr) {
+                EXPECT_EQ(got.status, 1);
+                EXPECT_EQ(got.out, "");
+                EXPECT_EQ(got.err.substr(0, got.err.find('\n')), row.problem);
+                continue;
+            }
+            EXPECT_EQ(got.status, expected.status);
+            EXPECT_EQ(got.out, expected.out);
+            EXPECT_EQ(got.err, expected.err);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gpsum_test
