@@ -44,7 +44,7 @@ const char usage_text[] =
     "            with the izvads.txt there: FOLDER: OK, or FOLDER: FAILED (...)\n"
     "  explain   show, step by step, how FOLDER's result arises; writes nothing\n"
     "\n"
-    "Options:\n"
+    "Options (they follow the mode: gpsum check -j4 DIR):\n"
     "  -j, --jobs=N          work on N folders at once (default: one per processor)\n"
     "      --files-from=FILE read the folders from FILE, one per line ('-' for\n"
     "                        standard input), after those on the command line\n"
