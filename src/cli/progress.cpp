@@ -2,9 +2,9 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 namespace gpsum::cli {
 
@@ -32,7 +32,7 @@ void progress_line::erase() {
     if (drawn_ == 0) return;
     char blanks[widest + 2];
     blanks[0] = '\r';
-    std::memset(blanks + 1, ' ', drawn_);
+    std::fill_n(blanks + 1, drawn_, ' ');
     blanks[drawn_ + 1] = '\r';
     write_standard_error(blanks, drawn_ + 2);
     drawn_ = 0;
@@ -68,7 +68,7 @@ unsigned progress_line::format(char* text, std::uint64_t done, std::uint64_t fai
     }
     unsigned length = n < 0 ? 0 : static_cast<unsigned>(n);
     if (length > widest) length = widest;
-    std::memcpy(text, line, length);
+    std::copy_n(line, length, text);
     return length;
 }
 
@@ -88,7 +88,7 @@ void progress_line::tick_at(clock::time_point now) {
     unsigned size = 0;
     if (drawn_ != 0) {
         bytes[size++] = '\r';
-        std::memset(bytes + size, ' ', drawn_);
+        std::fill_n(bytes + size, drawn_, ' ');
         size += drawn_;
     }
     bytes[size++] = '\r';
