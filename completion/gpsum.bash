@@ -14,8 +14,8 @@ _gpsum() {
     esac
     if [[ $cur == -* ]]; then
         case $mode in
-            run) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null -r --recursive --json --follow-symlinks --replace --help' -- "$cur")) ;;
-            check) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null -r --recursive --json -q --quiet --status --follow-symlinks --help' -- "$cur")) ;;
+            run) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null -r --recursive --json --follow-symlinks --replace --progress --no-progress --help' -- "$cur")) ;;
+            check) COMPREPLY=($(compgen -W '-j --jobs --files-from -0 --null -r --recursive --json -q --quiet --status --follow-symlinks --progress --no-progress --help' -- "$cur")) ;;
             explain) COMPREPLY=($(compgen -W '--json --follow-symlinks --help' -- "$cur")) ;;
         esac
         return

@@ -89,6 +89,8 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"explain", "a", "b"}, "explain takes one folder"},
         {{"explain", "-j", "2"}, "explain takes one folder and no list options"},
         {{"explain", "-r", "."}, "explain takes one folder and no list options"},
+        {{"explain", "--progress"}, "explain takes one folder and no list options"},
+        {{"explain", "--no-progress"}, "explain takes one folder and no list options"},
     };
     // clang-format on
     archive a;

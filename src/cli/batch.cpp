@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "cli/progress.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
 
@@ -21,12 +22,13 @@ namespace {
 
 // Writes a report; false when a stream did not take it (closed, full, a
 // pipe with no reader), and the host's error then goes into the totals.
-bool emit(const folder_report& r, batch_totals& totals) {
+bool emit(const folder_report& r, batch_totals& totals, progress_line& progress) {
     ++totals.folders;
     ++totals.of_kind[static_cast<int>(r.came_to)];
     if (r.status != 0) ++totals.failed;
     if (r.status > totals.highest_status) totals.highest_status = r.status;
     bool written = true;
+    progress.before_report(!r.out.empty(), !r.err.empty());
     if (!r.out.empty()) written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
     if (written && !r.err.empty()) {
         // Kept in step with the standard output when both are one terminal.
@@ -34,6 +36,7 @@ bool emit(const folder_report& r, batch_totals& totals) {
     }
     written = written && !std::ferror(stdout) && !std::ferror(stderr);
     if (!written && totals.report_error == 0) totals.report_error = errno != 0 ? errno : EIO;
+    progress.reported(totals.folders, totals.failed);
     return written;
 }
 
@@ -83,7 +86,8 @@ namespace {
 // takes long holds up the others only after about 16 folders each, and 64
 // at least for a small pool; it bounds the reports held in memory.
 void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts,
-              const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals) {
+              const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals,
+              progress_line& progress) {
     const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
     std::vector<std::optional<folder_report>> slots(window);
     auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
@@ -124,7 +128,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             slot(printed).reset();
             ++printed;
             held.unlock();
-            reporting = emit(r, totals);
+            reporting = emit(r, totals, progress);
             held.lock();
         }
     };
@@ -134,6 +138,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         print_ready(held);
         held.unlock();
         reporting = flush_reports(totals) && reporting;
+        progress.tick();
         return reporting && !interrupts.requested();
     };
     list.while_waiting([](void* c) { return (*static_cast<std::function<bool()>*>(c))(); }, &waiting);
@@ -160,6 +165,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         // Woken every 20 ms to look at the watch: a signal is acted on
         // within that, at 50 wake-ups a second while the runs go on.
         report_ready.wait_for(held, std::chrono::milliseconds(20), [&] { return slot(printed).has_value(); });
+        progress.tick();
     }
     no_more = true;
     queue.clear();
@@ -170,7 +176,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     for (std::thread& t : workers) t.join();
     list.while_waiting(nullptr, nullptr);
     for (; reporting && printed < handed; ++printed)
-        if (slot(printed).has_value()) reporting = emit(*slot(printed), totals);
+        if (slot(printed).has_value()) reporting = emit(*slot(printed), totals, progress);
 }
 
 }  // namespace
@@ -178,6 +184,11 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
 batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work,
                        const report_printer& printer) {
     batch_totals totals;
+    // Erased for good when the batch returns, before any summary line.
+    bool shown = opts.progress == progress_mode::always ||
+                 (opts.progress == progress_mode::when_terminal && standard_stream_is_terminal(2));
+    progress_line progress(shown, opts.files_from.empty() ? std::max<std::uint64_t>(1, opts.folders.size()) : 0,
+                           shown && output_shares_progress());
     // Every thread holds the interrupting signals, which the watch takes: on
     // one, no folder is started, and the batch ends once the runs under way
     // have and their reports are out.
@@ -199,19 +210,21 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         struct waiting {
             const interrupt_watch& interrupts;
             batch_totals& totals;
-        } state{interrupts, totals};
+            progress_line& progress;
+        } state{interrupts, totals, progress};
         list.while_waiting(
             [](void* c) {
                 auto* w = static_cast<waiting*>(c);
+                w->progress.tick();
                 return flush_reports(w->totals) && !w->interrupts.requested();
             },
             &state);
         list_entry entry;
         while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
-            if (!emit(perform(entry), totals)) break;
+            if (!emit(perform(entry), totals, progress)) break;
         list.while_waiting(nullptr, nullptr);
     } else {
-        run_pool(list, jobs, interrupts, perform, totals);
+        run_pool(list, jobs, interrupts, perform, totals, progress);
     }
     // Out before a signal that came takes effect, as the watch ends.
     flush_reports(totals);

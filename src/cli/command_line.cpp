@@ -59,6 +59,8 @@ const char usage_text[] =
     "                        file counts as that file (otherwise it is refused)\n"
     "      --replace         run: write izvads.txt through a temporary file renamed\n"
     "                        over it, so that a kill leaves the old or the new\n"
+    "      --progress        show folders done, rate and time left on standard error\n"
+    "      --no-progress     don't (the default unless standard error is a terminal)\n"
     "  -h, --help            display this help and exit\n"
     "      --version         output version information and exit\n"
     "\n"

@@ -97,6 +97,10 @@ parsed parse_options(int argc, const char* const* argv) {
         } else if (a == "--replace") {
             if (o.what != mode::run) return fail("option '--replace' is only for run");
             o.replace = true;
+        } else if (a == "--progress") {
+            o.progress = progress_mode::always;
+        } else if (a == "--no-progress") {
+            o.progress = progress_mode::never;
         } else if (a == "--status") {
             if (o.what != mode::check) return fail("option '--status' is only for check");
             o.status_only = true;
@@ -106,7 +110,8 @@ parsed parse_options(int argc, const char* const* argv) {
         }
     }
     if (o.what == mode::explain) {
-        if (o.jobs != 0 || !o.files_from.empty() || o.null_separated || o.recursive)
+        if (o.jobs != 0 || !o.files_from.empty() || o.null_separated || o.recursive ||
+            o.progress != progress_mode::when_terminal)
             return fail("explain takes one folder and no list options");
         if (o.folders.size() > 1) return fail("explain takes one folder");
     }

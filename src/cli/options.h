@@ -8,6 +8,10 @@ namespace gpsum::cli {
 
 enum class mode { help, version, run, check, explain };
 
+// The progress line of run and check: --progress, --no-progress, or, by
+// default, only when the standard error is a terminal.
+enum class progress_mode { when_terminal, always, never };
+
 struct options {
     mode what = mode::help;
     unsigned jobs = 0;            // 0: one per processor
@@ -19,6 +23,7 @@ struct options {
     bool status_only = false;      // check: nothing printed
     bool follow_symlinks = false;  // a link to a regular file counts as that file
     bool replace = false;          // run: izvads.txt replaced through a renamed temporary
+    progress_mode progress = progress_mode::when_terminal;
     std::vector<std::string> folders;
 };
 

@@ -65,6 +65,10 @@ void guard_standard_streams();
 // folders' services see files; false when it is none or cannot be told.
 bool identify_descriptor(int fd, dos::file_identity& id);
 
+// Whether the standard output (1) or error (2) is a terminal (a console
+// on Windows).
+bool standard_stream_is_terminal(int stream);
+
 // The processors this process may run on (as nproc counts them), at least 1.
 unsigned processor_count();
 

@@ -27,6 +27,8 @@ bool write_standard_error(const char* bytes, unsigned count, bool whole) {
     return true;
 }
 
+bool standard_stream_is_terminal(int stream) { return ::isatty(stream) == 1; }
+
 void ignore_write_signals() {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;

@@ -26,6 +26,11 @@ bool write_standard_error(const char* bytes, unsigned count, bool whole) {
     return true;
 }
 
+bool standard_stream_is_terminal(int stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), &mode) != 0;
+}
+
 // Windows raises no signal for a failed write.
 void ignore_write_signals() {}
 
