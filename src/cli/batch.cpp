@@ -187,7 +187,10 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     // Erased for good when the batch returns, before any summary line.
     bool shown = opts.progress == progress_mode::always ||
                  (opts.progress == progress_mode::when_terminal && standard_stream_is_terminal(2));
-    progress_line progress(shown, opts.files_from.empty() ? std::max<std::uint64_t>(1, opts.folders.size()) : 0,
+    // The total is known only when every folder is named on the command
+    // line: a list or a walk finds its folders as it goes.
+    bool total_known = opts.files_from.empty() && !opts.recursive;
+    progress_line progress(shown, total_known ? std::max<std::uint64_t>(1, opts.folders.size()) : 0,
                            shown && output_shares_progress());
     // Every thread holds the interrupting signals, which the watch takes: on
     // one, no folder is started, and the batch ends once the runs under way
