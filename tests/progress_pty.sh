@@ -97,12 +97,26 @@ def screen(raw):
 drawn = re.compile(rb"\rgpsum: [0-9]+ folders, [0-9]+ failed, [0-9]+/s")
 check_reports = b"".join(b'd7: FAILED (has "older", gives "48")\n' if f == "d7" else f"{f}: OK\n".encode() for f in folders)
 summary = b"gpsum: WARNING: 1 result did NOT match\n"
-# The erase sequence, then the summary, at the very end.
-erased_then_summary = re.compile(rb"\r +\r" + re.escape(summary) + rb"\Z")
+# The last drawing erased before the summary, which ends the output: the
+# erase may come right before it, or before a report after the last
+# drawing, when nothing was drawn again.
+class erased_before:
+    def __init__(self, tail):
+        self.tail = tail
+    def search(self, raw):
+        if not raw.endswith(self.tail):
+            return None
+        body = raw[: len(raw) - len(self.tail)]
+        last = None
+        for last in drawn.finditer(body):
+            pass
+        after = body if last is None else body[last.end():]
+        return re.search(rb"\r +\r", after)
+erased_then_summary = erased_before(summary)
 run_names = folders[:10] + ["nope"] + folders[10:]
 run_report = b"gpsum: nope: No such file or directory\n"
 run_summary = b"gpsum: WARNING: 1 folder could not be entered\n"
-run_erased_then_summary = re.compile(rb"\r +\r" + re.escape(run_summary) + rb"\Z")
+run_erased_then_summary = erased_before(run_summary)
 
 for jobs in ("-j1", "-j2"):
     status, raw = batch(["check", jobs], folders, True)
