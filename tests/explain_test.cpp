@@ -217,6 +217,12 @@ TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
         ASSERT_FALSE(r.out.empty());
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
         EXPECT_EQ(top_keys(r.out), keys) << r.out;
+        // A status of 1 has its reason, as in a run's record.
+        if (input == nullptr) {
+            EXPECT_NE(r.out.find(",\"status\":1,\"reason\":\"ievads.txt: No such file or directory\","),
+                      std::string::npos)
+                << r.out;
+        }
     }
 }
 
@@ -241,7 +247,7 @@ TEST(explain_json, a_stop_whole) {
         "\"stopped\":\"in the ratio q = maz2 / maz: Divide by 0\","
         "\"standard_error\":\"Floating point error: Divide by 0.\\r\\nAbnormal program termination\\r\\n\","
         "\"izvads_txt\":\"left as it is; status 3\",\"form\":null,"
-        "\"status\":3,\"reason\":null,\"result\":null,\"fault\":\"Divide by 0\"}\n");
+        "\"status\":3,\"reason\":\"Floating point error: Divide by 0.\",\"result\":null,\"fault\":\"Divide by 0\"}\n");
     // clang-format on
 }
 

@@ -211,9 +211,11 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
     capture_files capture(names);
     explain_trace t;
     outcome o = run(capture, t);
-    std::string refusal;
-    apply_refusal(o, refusal, names);
-    record_run(r, o, refusal, names);
+    // The reason as a run of the folder gives it.
+    std::string reason;
+    if (o.status != 0) reason = reason_of(o, names);
+    apply_refusal(o, reason, names);
+    record_run(r, o, reason, names);
     bool stopped = r.stopped;
     auto reached = [&](step s) { return static_cast<int>(t.at) > static_cast<int>(s); };
 
@@ -299,7 +301,7 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
                                 : "fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)");
         r.add_step(explain_item::text, "text", quoted_bytes(o.text));
         r.add_step(explain_item::status, "status",
-                   std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o, names) + ")"));
+                   std::to_string(o.status) + (r.reason.empty() ? "" : " (" + r.reason + ")"));
     }
 
     return r;
