@@ -43,11 +43,11 @@ def main(schema_dir, lines_dir):
             failures += bool(errors)
             counts[mode] += 1
     print(", ".join(f"{n} {mode} lines" for mode, n in counts.items()))
-    missing = [mode for mode, n in counts.items() if n == 0]
-    if missing:
-        print("no lines collected for " + ", ".join(missing))
+    if failures:
         return 1
-    return 1 if failures else 0
+    # Run alone, or with only some of the tests that collect lines: there
+    # may be nothing to check.
+    return 0 if sum(counts.values()) else 77
 
 
 if __name__ == "__main__":
