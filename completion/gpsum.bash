@@ -45,7 +45,7 @@ _gpsum_reply() {
 
 # Numbers for -j: the powers of two below the processor count, and the count.
 _gpsum_jobs() {
-    local n k=1 list=
+    local n k=1 list=''
     n=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null)
     [[ $n =~ ^[0-9]+$ ]] && ((n >= 1)) || n=1
     ((n > 1024)) && n=1024
@@ -56,87 +56,123 @@ _gpsum_jobs() {
     _gpsum_reply -W "$list$n" -- "$1"
 }
 
+# The words as typed.  bash also splits COMP_WORDS at the characters of
+# COMP_WORDBREAKS (--jobs=4 comes as --jobs, = and 4; a:b as a, : and b),
+# so pieces with no blank between them in COMP_LINE are joined again.  Sets
+# words, cword (the word under the cursor) and kept: the start of that word
+# that readline leaves as it is, since it replaces only the last piece, and
+# after a lone '=' or ':' not even that.
+_gpsum_words() {
+    local line=${COMP_LINE-} breaks=${COMP_WORDBREAKS-$' \t\n"\'><=;|&(:'} pos=0 from k piece c last=''
+    words=()
+    cword=-1
+    kept=''
+    for ((k = 0; k <= COMP_CWORD; k++)); do
+        piece=${COMP_WORDS[k]-}
+        from=$pos
+        while [[ ${line:pos:1} == [[:blank:]] || ${line:pos:1} == $'\n' ]]; do
+            pos=$((pos + 1))
+        done
+        if [[ ${line:pos:${#piece}} != "$piece" ]]; then
+            line=''  # not the line these words come from: join nothing
+        fi
+        if ((cword >= 0 && pos == from)) && [[ -n $line ]]; then
+            words[cword]+=$piece
+        else
+            cword=$((cword + 1))
+            words[cword]=$piece
+            kept=''
+            last=''
+        fi
+        kept+=$last
+        last=$piece
+        pos=$((pos + ${#piece}))
+    done
+    # A last piece of break characters alone is kept: readline completes
+    # what follows it.
+    for ((k = 0; k < ${#last}; k++)); do
+        c=${last:k:1}
+        [[ $breaks == *"$c"* && $c != [[:space:]] ]] || return 0
+    done
+    kept+=$last
+}
+
 _gpsum() {
-    local cword=$COMP_CWORD cur=${COMP_WORDS[COMP_CWORD]-} mode=${COMP_WORDS[1]-}
-    local value_of='' prefix='' ended='' folders=0 i=2 word options
+    local words cword kept
+    _gpsum_words
+    local cur=${words[cword]} mode=${words[1]-} value_of='' ended='' folders=0 i=2 options name files='' lead=''
     COMPREPLY=()
     if ((cword <= 1)); then
         _gpsum_reply -W 'run check explain -h --help --version' -- "$cur"
-        return
-    fi
-    case $mode in
-        run) options=$_gpsum_options_run ;;
-        check) options=$_gpsum_options_check ;;
-        explain) options=$_gpsum_options_explain ;;
-        *) return ;;
-    esac
-
-    # The words before the cursor: whether '--' ended the options, how many
-    # folders there are, and whether the cursor is on the value of an option.
-    # With '=' among COMP_WORDBREAKS (bash's default) --jobs=4 comes as the
-    # words --jobs, = and 4, and right after the '=' the word under the
-    # cursor is the '=' itself, while readline replaces only what follows it.
-    while ((i < cword)); do
-        word=${COMP_WORDS[i]}
-        if [[ -n $ended ]]; then
-            folders=$((folders + 1))
-        else
-            case $word in
-                --) ended=1 ;;
-                -j | --jobs | --files-from)
-                    if [[ $word == --* && ${COMP_WORDS[i + 1]-} == = ]]; then
+    else
+        case $mode in
+            run) options=$_gpsum_options_run ;;
+            check) options=$_gpsum_options_check ;;
+            explain) options=$_gpsum_options_explain ;;
+            *) return 0 ;;
+        esac
+        # The words before the cursor: whether '--' ended the options, how
+        # many folders there are, and whether the cursor is on the value of
+        # an option given as a word of its own.
+        while ((i < cword)); do
+            if [[ -n $ended ]]; then
+                folders=$((folders + 1))
+            else
+                case ${words[i]} in
+                    --) ended=1 ;;
+                    -j | --jobs | --files-from)
                         i=$((i + 1))
-                        if ((i == cword)); then
-                            value_of=$word
-                            cur=''
-                            break
-                        fi
-                    fi
-                    i=$((i + 1))
-                    if ((i == cword)); then
-                        value_of=$word
-                        break
-                    fi
-                    ;;
-                -?*) ;;
-                *) folders=$((folders + 1)) ;;
-            esac
+                        ((i == cword)) && value_of=${words[i - 1]}
+                        ;;
+                    -?*) ;;
+                    *) folders=$((folders + 1)) ;;
+                esac
+            fi
+            i=$((i + 1))
+        done
+        if [[ -z $value_of && -z $ended && ($cur == --jobs=* || $cur == --files-from=*) ]]; then
+            value_of=${cur%%=*}
+            lead=$value_of=
+            cur=${cur#*=}
         fi
-        i=$((i + 1))
-    done
-    # Without '=' among the word breaks, --jobs=4 is one word.
-    if [[ -z $value_of && -z $ended && ($cur == --jobs=* || $cur == --files-from=*) ]]; then
-        value_of=${cur%%=*}
-        prefix=$value_of=
-        cur=${cur#*=}
-    fi
-
-    case $value_of in
-        -j | --jobs)
-            _gpsum_jobs "$cur"
-            ;;
-        --files-from)
-            local name
-            _gpsum_dequote "$cur" name
-            compopt -o filenames 2>/dev/null
-            _gpsum_reply -f -- "$name"
-            # '-' reads the list from standard input.
-            [[ $cur == - ]] && COMPREPLY+=(-)
-            ;;
-        *)
-            if [[ -z $ended && $cur == -* ]]; then
-                _gpsum_reply -W "$options" -- "$cur"
-            elif [[ $mode != explain || $folders -eq 0 ]]; then
-                # explain takes one folder.
-                local name
+        case $value_of in
+            -j | --jobs)
+                _gpsum_jobs "$cur"
+                ;;
+            --files-from)
                 _gpsum_dequote "$cur" name
                 compopt -o filenames 2>/dev/null
-                _gpsum_reply -d -- "$name"
-            fi
-            ;;
-    esac
-    if [[ -n $prefix ]]; then
-        COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
+                files=1
+                _gpsum_reply -f -- "$name"
+                # '-' reads the list from standard input.
+                [[ $cur == - ]] && COMPREPLY+=(-)
+                ;;
+            *)
+                if [[ -z $ended && $cur == -* ]]; then
+                    _gpsum_reply -W "$options" -- "$cur"
+                elif [[ $mode != explain || $folders -eq 0 ]]; then
+                    # explain takes one folder.
+                    _gpsum_dequote "$cur" name
+                    compopt -o filenames 2>/dev/null
+                    files=1
+                    _gpsum_reply -d -- "$name"
+                fi
+                ;;
+        esac
+        [[ -n $lead ]] && COMPREPLY=("${COMPREPLY[@]/#/$lead}")
+    fi
+    # What readline keeps is not part of the candidates.
+    if [[ -n $kept ]]; then
+        _gpsum_dequote "$kept" name
+        # When that is the start of a name (a: of a:b), readline would look
+        # for the rest alone (b) to tell a folder: the '/' comes from here.
+        if [[ -n $files && ${#name} -gt ${#lead} ]]; then
+            for ((i = 0; i < ${#COMPREPLY[@]}; i++)); do
+                [[ -d ${COMPREPLY[i]#"$lead"} ]] && COMPREPLY[i]+=/
+            done
+            compopt -o nospace 2>/dev/null
+        fi
+        COMPREPLY=("${COMPREPLY[@]#"$name"}")
     fi
     return 0
 }

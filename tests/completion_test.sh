@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The shell completions of completion/, in a folder holding "my data",
-# "other", "it's" and "-dash" (folders) and list.txt, with nproc answering 6
-# (1 on the terminal).
+# The shell completions of completion/, in a folder holding the folders
+# "my data", "other", "it's", "-dash", "a:b c" and "x=y" and the file
+# list.txt, with nproc answering 6 (1 on the terminal).
 #   bash: _gpsum called as bash calls it (COMP_WORDS split at '=' as bash
 #         splits them), COMPREPLY and whether it asked for filename quoting
 #         compared exactly; alone and after the bash-completion package's
@@ -22,7 +22,8 @@ command -v "$shell" >/dev/null || {
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/here" "$work/here/my data" "$work/here/other" "$work/here/it's" "$work/here/-dash"
+mkdir "$work/here" "$work/here/my data" "$work/here/other" "$work/here/it's" "$work/here/-dash" \
+    "$work/here/a:b c" "$work/here/x=y"
 : >"$work/here/list.txt"
 cd "$work/here" || exit 1
 failures=0
@@ -45,34 +46,42 @@ type_keys() {
 }
 
 bash_rows() {
-    # row WANT QUOTING WORD...: COMP_WORDS are the words, the last one under
-    # the cursor; WANT is COMPREPLY joined by '|'; QUOTING is f when the
-    # completion asked for compopt -o filenames, - otherwise.
-    local filenames
-    compopt() { [ "$*" = "-o filenames" ] && filenames=f; }
+    # row WANT COMPOPT WORD...: COMP_WORDS are the words, the last one under
+    # the cursor; WANT is COMPREPLY joined by '|'; COMPOPT has f when the
+    # completion asked for compopt -o filenames (readline quotes the names
+    # and adds a '/' to a folder), n for -o nospace, and is - for neither.
+    local compopts
+    compopt() {
+        case $* in
+            '-o filenames') compopts+=f ;;
+            '-o nospace') compopts+=n ;;
+            *) compopts+="($*)" ;;
+        esac
+    }
     nproc() { echo 6; }
     row() {
-        local want=$1 want_filenames=$2 word got
+        local want=$1 want_compopt=$2 word got
         shift 2
         COMP_WORDS=("$@")
         COMP_CWORD=$(($# - 1))
-        # The line as typed: no blank on either side of a '=' word.
+        # The line as typed: no blank on either side of a '=' or ':' word.
         COMP_LINE=
         for word in "$@"; do
-            [[ -n $COMP_LINE && $word != = && ${COMP_LINE: -1} != = ]] && COMP_LINE+=' '
+            [[ -n $COMP_LINE && $word != [=:] && ${COMP_LINE: -1} != [=:] ]] && COMP_LINE+=' '
             COMP_LINE+=$word
         done
         COMP_POINT=${#COMP_LINE}
         COMPREPLY=(unset)
-        filenames=-
+        compopts=''
         _gpsum
         got=$(IFS='|' && echo "${COMPREPLY[*]}")
-        [[ $got == "$want" && $filenames == "$want_filenames" ]] ||
-            fail "'$COMP_LINE' gave '$got' $filenames, want '$want' $want_filenames"
+        compopts=${compopts:--}
+        [[ $got == "$want" && $compopts == "$want_compopt" ]] ||
+            fail "'$COMP_LINE' gave '$got' $compopts, want '$want' $want_compopt"
     }
     # shellcheck source=/dev/null
     source "$source_dir/completion/gpsum.bash"
-    #   want                                          quoting words
+    #   want                                          compopt words
     row 'run|check|explain|-h|--help|--version'       -  gpsum ''
     row 'check'                                       -  gpsum ch
     row '-h|--help|--version'                         -  gpsum -
@@ -84,6 +93,11 @@ bash_rows() {
     row "it's"                                        f  gpsum check it
     row "it's"                                        f  gpsum check "it\\'"
     row 'other'                                       f  gpsum run -r -j 2 o
+    row 'a:b c'                                       f  gpsum run a
+    row 'b c/'                                        fn gpsum run a :
+    row 'b c/'                                        fn gpsum run a : b
+    row 'y/'                                          fn gpsum check x =
+    row 'y/'                                          fn gpsum run --files-from = x =
     row '1|2|4|6'                                     -  gpsum run --jobs =
     row '4'                                           -  gpsum run --jobs = 4
     row '1|2|4|6'                                     -  gpsum run -j ''
@@ -133,6 +147,8 @@ EOF
 gpsum run my
 gpsum run "my d
 gpsum run it
+gpsum run a:
+gpsum run x=
 gpsum run --jobs=
 gpsum run -j 
 gpsum run --files-from=li
@@ -142,6 +158,8 @@ gpsum explain my\ data/ '
 gpsum run my\ data/
 gpsum run "my data"/
 gpsum run it\'"'"'s/
+gpsum run a:b\ c/
+gpsum run x=y/
 gpsum run --jobs=1 
 gpsum run -j 1 
 gpsum run --files-from=list.txt 
@@ -184,6 +202,9 @@ EOF
     export GPSUM_KEYS='gpsum ch
 gpsum run my
 gpsum run my\ d
+gpsum run "my d
+gpsum run a:
+gpsum explain my\ data/ o
 gpsum run --jobs=
 gpsum run -j 
 gpsum check --files-from=li
@@ -196,6 +217,9 @@ gpsum run -- --j'
     want='gpsum check 
 gpsum run my\ data/
 gpsum run my\ data/
+gpsum run "my data/
+gpsum run a:b\ c/
+gpsum explain my\ data/ o
 gpsum run --jobs=1 
 gpsum run -j 1 
 gpsum check --files-from=list.txt 
