@@ -2,17 +2,17 @@
 # The shell completions of completion/, in a folder holding the folders
 # "my data", "other", "it's", "-dash", "a:b c" and "x=y" and the file
 # list.txt, with nproc answering 6 (1 on the terminal).
-#   bash: _gpsum called as bash calls it (COMP_WORDS split at '=' as bash
-#         splits them), COMPREPLY and whether it asked for filename quoting
-#         compared exactly; alone and after the bash-completion package's
+#   bash: _gpsum called as bash calls it (COMP_WORDS split at '=' and ':'
+#         as bash splits them), COMPREPLY and the compopt options it asked
+#         for compared exactly; alone and after the bash-completion package's
 #         setup.  Then, on a pseudo-terminal, the line that bash's readline
 #         makes of it, quoting and the '/' of a folder included, with the
 #         file loaded directly and through bash-completion's loader.
 #   zsh:  _gpsum loads through compinit, and the line zsh makes of it.
 #   fish: the file parses and complete -C gives each row's completions.
 #   completion_test.sh bash|zsh|fish source-dir
-# Skipped (status 77) without the shell, or without python3 for the lines
-# typed on a pseudo-terminal.
+# Skipped (status 77) without the shell, or, when all else checks out,
+# without python3 for the lines typed on a pseudo-terminal.
 set -uo pipefail
 shell=$1
 source_dir=$(realpath "$2")
@@ -31,6 +31,14 @@ failures=0
 fail() {
     echo "$*"
     failures=$((failures + 1))
+}
+
+# Without python3 nothing is typed on a terminal.
+need_python() {
+    command -v python3 >/dev/null && return
+    [ "$failures" -eq 0 ] || exit 1
+    echo "skip: no python3 for the terminal"
+    exit 77
 }
 
 # The lines of GPSUM_KEYS typed on a terminal; each answer compared with the
@@ -134,10 +142,7 @@ bash)
             exit "$failures"
         ) || fail "the rows above failed after bash-completion's setup"
     fi
-    command -v python3 >/dev/null || {
-        echo "skip: no python3 for the terminal"
-        exit 77
-    }
+    need_python
     cat >"$work/plain.bash" <<EOF
 nproc() { echo 1; }
 source '$source_dir/completion/gpsum.bash'
@@ -186,10 +191,7 @@ zsh)
     got=$(zsh -f -c 'fpath=("$1" $fpath); autoload -U compinit; compinit -u -D
         print -r -- $_comps[gpsum]; autoload +X _gpsum && print loaded' zsh "$work/functions" 2>&1)
     [ "$got" = $'_gpsum\nloaded' ] || fail "compinit: '$got', want _gpsum for gpsum, loaded"
-    command -v python3 >/dev/null || {
-        echo "skip: no python3 for the terminal"
-        exit 77
-    }
+    need_python
     cat >"$work/setup.zsh" <<EOF
 fpath=('$work/functions' \$fpath)
 autoload -U compinit
