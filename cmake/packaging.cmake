@@ -24,6 +24,7 @@ if(WIN32)
   # manual page as plain text where groff can render it.
   install(TARGETS gpsum RUNTIME DESTINATION .)
   install(FILES README.md LICENSE NEWS DESTINATION .)
+  install(DIRECTORY schema/ DESTINATION schema)
   find_program(GPSUM_GROFF_RENDER groff)
   if(GPSUM_GROFF_RENDER)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/gpsum.1.txt
@@ -84,6 +85,8 @@ if(GPSUM_STATIC)
     RENAME gpsum)
 endif()
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The JSON Schemas of the records of run, check and explain --json.
+install(DIRECTORY schema/ DESTINATION ${CMAKE_INSTALL_DATADIR}/gpsum)
 install(FILES completion/gpsum.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpsum)
 install(FILES completion/_gpsum DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES completion/gpsum.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)

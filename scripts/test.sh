@@ -31,12 +31,13 @@ fi
 # valgrind for the memory check, strace, time and util-linux for the fault
 # injection, groff for the manual page, libFuzzer from libclang-rt-14-dev,
 # GNU parallel for the README's recipe, lintian for the package test,
-# clang-format for scripts/format_check.sh, zsh, fish and bash-completion for
-# the completion tests.
+# clang-format for scripts/format_check.sh, python3-jsonschema to hold the
+# JSON lines against the schemas, zsh, fish and bash-completion for the
+# completion tests.
 gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh fish bash-completion \
     g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
-    g++-mingw-w64-x86-64-posix wine wine64 clang-format
+    g++-mingw-w64-x86-64-posix wine wine64 clang-format python3-jsonschema
 
 jobs=$(nproc)
 failed=()

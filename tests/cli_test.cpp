@@ -256,6 +256,10 @@ TEST(command_line, summary_by_kind) {
     fs::create_directories(a.add("unreadable output", "3 5 2 4 8") / "izvads.txt");
     a.add("read-only", "3 5 2 4 8", "47");
     fs::permissions(a.root.path() / "read-only" / "izvads.txt", fs::perms::owner_read);
+    a.add("differs", "3 5 2 4 8", "47");
+    a.add("no output", "3 5 2 4 8");
+    a.add("no input", std::nullopt, "0");
+    a.add("stop", "3 5 0 1 2", "48");
     const std::string empty_list = a.capture.file("empty");
     write_file(empty_list, "");
     const std::string long_list = a.capture.file("long");
@@ -278,6 +282,13 @@ TEST(command_line, summary_by_kind) {
         {{"run", "ok", "ambiguous"}, "gpsum: WARNING: 1 folder has names that are ambiguous\n", 1, "ok ambiguous",
          true},
         {{"run", "read-only", "ok"}, "gpsum: WARNING: 1 result was not written\n", 1, "not_written ok"},
+        {{"check", "differs", "no output", "no input", "missing", "stop"},
+         "gpsum: WARNING: 1 result did NOT match\ngpsum: WARNING: 1 folder has no izvads.txt\n"
+         "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 folder could not be entered\n", 1,
+         "mismatch no_output input_unreadable not_a_folder stops"},
+        {{"run", "stop", "missing", "no input"},
+         "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 folder could not be entered\n"
+         "gpsum: WARNING: 1 run stopped\n", 3, "stops not_a_folder input_unreadable"},
     };
     // clang-format on
     for (const row& r : rows) {
@@ -372,11 +383,12 @@ TEST(command_line, explain_shows_the_steps_and_writes_nothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(sum / "izvads.txt"));
     for (const char* line :
-         {"N (ir):                  3  [0x4000 0xC000000000000000]\n",
-          "ratio (q = maz2 / maz):  2  [0x4000 0x8000000000000000]\n",
-          "first power loop:        5 iterations: 5 taken one by one\n",
-          "jauda:                   32  [0x4004 0x8000000000000000]  [single 0x42000000]\n",
-          "rez3 = rez - rez2:       48  [0x4004 0xC000000000000000]\n", "text:                    \"48\"\n"})
+         {"number of members N (ir):              3  [0x4000 0xC000000000000000]\n",
+          "ratio (q = maz2 / maz):                2  [0x4000 0x8000000000000000]\n",
+          "first power loop:                      5 iterations: 5 taken one by one\n",
+          "power q^M in single (jauda):           32  [0x4004 0x8000000000000000]  [single 0x42000000]\n",
+          "result (rez3 = rez - rez2):            48  [0x4004 0xC000000000000000]\n",
+          "text:                                  \"48\"\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 
     fs::path bom = a.add("bom",
@@ -390,7 +402,8 @@ TEST(command_line, explain_shows_the_steps_and_writes_nothing) {
     run_result s = a.gpsum({"explain", "stray"});
     EXPECT_EQ(s.status, 3);
     EXPECT_NE(s.out.find("at byte offset 8, 'x' (0x78): not a number"), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("stopped:                 in the ratio q = maz2 / maz: Domain"), std::string::npos);
+    EXPECT_NE(s.out.find("stopped:                               in the ratio q = maz2 / maz: Domain"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(stray / "izvads.txt"));
 
     run_result j = a.gpsum({"explain", "--json", "sum"});

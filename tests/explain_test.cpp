@@ -62,18 +62,18 @@ TEST(explain_whole, every_line_of_the_explanation) {
         // q = 2: jauda = 2^l, and the store of 2^128 overflows at the
         // 128th step; nothing after the loop is reached, no rez line.
         {"3 128 1 2 4", 3,
-         "folder:                  f\n"
-         "ievads.txt:              read as ievads.txt\n"
-         "N (ir):                  3  [0x4000 0xC000000000000000]\n"
-         "M (max):                 128  [0x4006 0x8000000000000000]\n"
-         "members read:            3\n"
-         "reading stopped:         at byte offset 11, the end of the data, after the N members\n"
-         "smallest (maz):          1  [0x3FFF 0x8000000000000000]\n"
-         "second smallest (maz2):  2  [0x4000 0x8000000000000000]\n"
-         "ratio (q = maz2 / maz):  2  [0x4000 0x8000000000000000]\n"
-         "stopped:                 in the first power loop (jauda = single(jauda * q)): Overflow\n"
-         "standard error:          \"Floating point error: Overflow.\\r\\nAbnormal program termination\\r\\n\"\n"
-         "izvads.txt:              left as it is; status 3\n"},
+         "folder:                                f\n"
+         "ievads.txt:                            read as ievads.txt\n"
+         "number of members N (ir):              3  [0x4000 0xC000000000000000]\n"
+         "last term to sum M (max):              128  [0x4006 0x8000000000000000]\n"
+         "members read:                          3\n"
+         "reading stopped:                       at byte offset 11, the end of the data, after the N members\n"
+         "smallest member so far (maz):          1  [0x3FFF 0x8000000000000000]\n"
+         "second smallest member so far (maz2):  2  [0x4000 0x8000000000000000]\n"
+         "ratio (q = maz2 / maz):                2  [0x4000 0x8000000000000000]\n"
+         "stopped:                               in the first power loop (jauda = single(jauda * q)): Overflow\n"
+         "standard error:                        \"Floating point error: Overflow.\\r\\nAbnormal program termination\\r\\n\"\n"
+         "izvads.txt:                            left as it is; status 3\n"},
         // N is 1.18973149535723176853e4932, above 2^16384 and so beyond
         // every extended real: the stop comes before N has a value.
         {"11897314953572317685328772155310080000e4895 3 1", 3,
@@ -86,55 +86,55 @@ TEST(explain_whole, every_line_of_the_explanation) {
         // 41, shown in full with a power of ten and no "...".  No member:
         // maz keeps its bound, q = 0 / 999999 = 0, a fixed point at once.
         {"0 10000130382585502105600000000000000000000", 0,
-         "folder:                  f\n"
-         "ievads.txt:              read as ievads.txt\n"
-         "N (ir):                  0  [0x0000 0x0000000000000000]\n"
-         "M (max):                 1.00001303825855021056e+40  [0x4083 0xEB1A1870F79F1506]\n"
-         "members read:            0\n"
-         "reading stopped:         at byte offset 43, the end of the data, after the N members\n"
-         "smallest (maz):          999999  [0x4012 0xF423F00000000000]\n"
-         "second smallest (maz2):  0  [0x0000 0x0000000000000000]\n"
-         "note:                    the starting bound 999999 was never displaced: no member below it took its "
+         "folder:                                f\n"
+         "ievads.txt:                            read as ievads.txt\n"
+         "number of members N (ir):              0  [0x0000 0x0000000000000000]\n"
+         "last term to sum M (max):              1.00001303825855021056e+40  [0x4083 0xEB1A1870F79F1506]\n"
+         "members read:                          0\n"
+         "reading stopped:                       at byte offset 43, the end of the data, after the N members\n"
+         "smallest member so far (maz):          999999  [0x4012 0xF423F00000000000]\n"
+         "second smallest member so far (maz2):  0  [0x0000 0x0000000000000000]\n"
+         "note:                                  the starting bound 999999 was never displaced: no member below it took its "
          "place\n"
-         "ratio (q = maz2 / maz):  0  [0x0000 0x0000000000000000]\n"
-         "first power loop:        2^64 or more (an even number) iterations: 2 taken one by one, then a fixed "
+         "ratio (q = maz2 / maz):                0  [0x0000 0x0000000000000000]\n"
+         "first power loop:                      2^64 or more (an even number) iterations: 2 taken one by one, then a fixed "
          "point: the rest only decides the sign\n"
-         "jauda:                   0  [0x0000 0x0000000000000000]  [single 0x00000000]\n"
-         "rez:                     999999  [0x4012 0xF423F00000000000]\n"
-         "second power loop:       0 iterations: 0 taken one by one\n"
-         "kvadr:                   1  [0x3FFF 0x8000000000000000]  [single 0x3F800000]\n"
-         "rez2:                    -0  [0x8000 0x0000000000000000]\n"
-         "rez3 = rez - rez2:       999999  [0x4012 0xF423F00000000000]\n"
-         "form:                    fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
-         "text:                    \"999999\"\n"
-         "status:                  0\n"},
+         "power q^M in single (jauda):           0  [0x0000 0x0000000000000000]  [single 0x00000000]\n"
+         "sum of the first M terms (rez):        999999  [0x4012 0xF423F00000000000]\n"
+         "second power loop:                     0 iterations: 0 taken one by one\n"
+         "power q^N in single (kvadr):           1  [0x3FFF 0x8000000000000000]  [single 0x3F800000]\n"
+         "sum of the first N terms (rez2):       -0  [0x8000 0x0000000000000000]\n"
+         "result (rez3 = rez - rez2):            999999  [0x4012 0xF423F00000000000]\n"
+         "form:                                  fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
+         "text:                                  \"999999\"\n"
+         "status:                                0\n"},
         // q = 0.99989 (rounded to 64 bits): the literal loop reaches its
         // fixed point, 4545 ulps of the denormal range (4545 * 0.00011 is
         // below half an ulp), at its 861238th step; of those, 583297 are
         // taken one by one and 277941 jumped in 27887 runs.
         {"2 100000000 -1 -0.99989", 0,
-         "folder:                  f\n"
-         "ievads.txt:              read as ievads.txt\n"
-         "N (ir):                  2  [0x4000 0x8000000000000000]\n"
-         "M (max):                 100000000  [0x4019 0xBEBC200000000000]\n"
-         "members read:            2\n"
-         "reading stopped:         at byte offset 23, the end of the data, after the N members\n"
-         "smallest (maz):          -1  [0xBFFF 0x8000000000000000]\n"
-         "second smallest (maz2):  -9.99889999999999999982...e-1  [0xBFFE 0xFFF8CA8198F1D3ED]\n"
-         "ratio (q = maz2 / maz):  9.99889999999999999982...e-1  [0x3FFE 0xFFF8CA8198F1D3ED]\n"
-         "first power loop:        100000000 iterations: 583297 taken one by one, 277941 in 27887 runs of equal "
+         "folder:                                f\n"
+         "ievads.txt:                            read as ievads.txt\n"
+         "number of members N (ir):              2  [0x4000 0x8000000000000000]\n"
+         "last term to sum M (max):              100000000  [0x4019 0xBEBC200000000000]\n"
+         "members read:                          2\n"
+         "reading stopped:                       at byte offset 23, the end of the data, after the N members\n"
+         "smallest member so far (maz):          -1  [0xBFFF 0x8000000000000000]\n"
+         "second smallest member so far (maz2):  -9.99889999999999999982...e-1  [0xBFFE 0xFFF8CA8198F1D3ED]\n"
+         "ratio (q = maz2 / maz):                9.99889999999999999982...e-1  [0x3FFE 0xFFF8CA8198F1D3ED]\n"
+         "first power loop:                      100000000 iterations: 583297 taken one by one, 277941 in 27887 runs of equal "
          "steps jumped, then a fixed point: the rest only decides the sign\n"
-         "jauda:                   6.36890152035629358734...e-42  [0x3F76 0x8E08000000000000]  [single "
+         "power q^M in single (jauda):           6.36890152035629358734...e-42  [0x3F76 0x8E08000000000000]  [single "
          "0x000011C1]\n"
-         "rez:                     -9.09090909090908946499...e+3  [0xC00C 0x8E0BA2E8BA2E8549]\n"
-         "second power loop:       2 iterations: 2 taken one by one\n"
-         "kvadr:                   9.99780058860778808593...e-1  [0x3FFE 0xFFF1960000000000]  [single "
+         "sum of the first M terms (rez):        -9.09090909090908946499...e+3  [0xC00C 0x8E0BA2E8BA2E8549]\n"
+         "second power loop:                     2 iterations: 2 taken one by one\n"
+         "power q^N in single (kvadr):           9.99780058860778808593...e-1  [0x3FFE 0xFFF1960000000000]  [single "
          "0x3F7FF196]\n"
-         "rez2:                    -1.99946490201083064842...e+0  [0xBFFF 0xFFEE7745D17451A7]\n"
-         "rez3 = rez - rez2:       -9.08890962600707863394...e+3  [0xC00C 0x8E03A374FFFFF9A6]\n"
-         "form:                    fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
-         "text:                    \"-9088.909626\"\n"
-         "status:                  0\n"},
+         "sum of the first N terms (rez2):       -1.99946490201083064842...e+0  [0xBFFF 0xFFEE7745D17451A7]\n"
+         "result (rez3 = rez - rez2):            -9.08890962600707863394...e+3  [0xC00C 0x8E03A374FFFFF9A6]\n"
+         "form:                                  fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
+         "text:                                  \"-9088.909626\"\n"
+         "status:                                0\n"},
     };
     // clang-format on
     for (const explain_row& row : rows) {
@@ -148,6 +148,101 @@ TEST(explain_whole, every_line_of_the_explanation) {
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(fs::exists(root.path() / "f" / "izvads.txt"));
     }
+}
+
+// The keys of a JSON object at its top level, in order; the values are
+// skipped, nested objects and strings included.
+std::vector<std::string> top_keys(const std::string& line) {
+    std::vector<std::string> keys;
+    int depth = 0;
+    bool expect_key = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2u : 1u;
+            if (depth == 1 && expect_key) keys.push_back(line.substr(i + 1, end - i - 1));
+            expect_key = false;
+            i = end;
+        } else if (c == '{') {
+            ++depth;
+            expect_key = depth == 1;
+        } else if (c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expect_key = true;
+        }
+    }
+    return keys;
+}
+
+TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
+    const std::vector<std::string> keys = {"folder",
+                                           "ievads_txt",
+                                           "ir",
+                                           "max",
+                                           "members_read",
+                                           "reading_stopped",
+                                           "read_error",
+                                           "maz",
+                                           "maz2",
+                                           "note",
+                                           "q",
+                                           "ratio_one",
+                                           "first_power_loop",
+                                           "jauda",
+                                           "rez",
+                                           "second_power_loop",
+                                           "kvadr",
+                                           "rez2",
+                                           "rez3",
+                                           "stopped",
+                                           "standard_error",
+                                           "izvads_txt",
+                                           "form",
+                                           "status",
+                                           "reason",
+                                           "result",
+                                           "fault"};
+    // The general case, the ratio 1, a stop in the ratio, one before N has
+    // a value, the bound never displaced, and no ievads.txt at all.
+    for (const char* input :
+         std::vector<const char*>{"3 5 2 4 8", "3 7 5 5 9", "3 5 0 1 2", "1e5000 3 1", "0 5", nullptr}) {
+        SCOPED_TRACE(input != nullptr ? input : "(no input)");
+        temp_dir root;
+        temp_dir capture;
+        if (input != nullptr) make_folder(root, "f", input);
+        else fs::create_directory(root.path() / "f");
+        run_result r = run_text(root, capture, {"explain", "--json", "f"});
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        EXPECT_EQ(top_keys(r.out), keys) << r.out;
+    }
+}
+
+TEST(explain_json, a_stop_whole) {
+    temp_dir root;
+    temp_dir capture;
+    make_folder(root, "f", "3 5 0 1 2");
+    run_result r = run_text(root, capture, {"explain", "--json", "f"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "");
+    // clang-format off
+    EXPECT_EQ(r.out,
+        "{\"folder\":\"f\",\"ievads_txt\":\"read as ievads.txt\","
+        "\"ir\":{\"decimal\":\"3\",\"field\":\"0x4000\",\"mantissa\":\"0xC000000000000000\",\"single\":null},"
+        "\"max\":{\"decimal\":\"5\",\"field\":\"0x4001\",\"mantissa\":\"0xA000000000000000\",\"single\":null},"
+        "\"members_read\":\"3\","
+        "\"reading_stopped\":\"at byte offset 9, the end of the data, after the N members\",\"read_error\":null,"
+        "\"maz\":{\"decimal\":\"0\",\"field\":\"0x0000\",\"mantissa\":\"0x0000000000000000\",\"single\":null},"
+        "\"maz2\":{\"decimal\":\"1\",\"field\":\"0x3FFF\",\"mantissa\":\"0x8000000000000000\",\"single\":null},"
+        "\"note\":null,\"q\":null,\"ratio_one\":null,\"first_power_loop\":null,\"jauda\":null,\"rez\":null,"
+        "\"second_power_loop\":null,\"kvadr\":null,\"rez2\":null,\"rez3\":null,"
+        "\"stopped\":\"in the ratio q = maz2 / maz: Divide by 0\","
+        "\"standard_error\":\"Floating point error: Divide by 0.\\r\\nAbnormal program termination\\r\\n\","
+        "\"izvads_txt\":\"left as it is; status 3\",\"form\":null,"
+        "\"status\":3,\"reason\":null,\"result\":null,\"fault\":\"Divide by 0\"}\n");
+    // clang-format on
 }
 
 struct name_row {

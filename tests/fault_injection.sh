@@ -285,6 +285,9 @@ archive() {
 # unchanged WANT: every izvads.txt of $arc still holds exactly WANT.
 unchanged() { [ -z "$(cd "$arc" && find . -mindepth 2 -name izvads.txt -print0 | xargs -0 grep -L -x -- "$1")" ]; }
 quiet_strace() { ASAN_OPTIONS=detect_leaks=0 strace -qqq -f -o /dev/null "$@"; }
+# A report of JSON lines, kept for the schema test when GPSUM_JSON_LINES is set.
+kept=0
+keep_json() { [ -n "${GPSUM_JSON_LINES-}" ] && kept=$((kept + 1)) && cp "$2" "$GPSUM_JSON_LINES/$1-fault-$$-$kept.jsonl" || true; }
 
 # Lack of descriptors is no missing input: nothing is written over a result.
 archive 3000 "3 5 2 4 8" 48
@@ -308,6 +311,7 @@ done
 archive 1 "3 5 2 4 8" older
 status=0
 (cd "$arc" && quiet_strace -P "$arc/1/ievads.txt" -e inject=read:error=ENOMEM "$gpsum" check --json 1 >"$base/out" 2>/dev/null) || status=$?
+keep_json check "$base/out"
 expect "check: a read failing with ENOMEM fails the folder" [ "$status" = 1 ]
 expect "check: a read failing with ENOMEM is the reason" grep -q '"reason":"ievads.txt: Cannot allocate memory".*"expected":null' "$base/out"
 
@@ -373,6 +377,7 @@ hostile; printf 'SECRET%.0s' $(seq 100) >"$victim"; ln -s "$victim" "$arc/f/izva
 expect "check shows nothing of a file a link names" [ "$(grep -c SECRET "$base/out")" = 0 ]
 hostile; ln -s /proc/self/fd/1 "$arc/f/izvads.txt"
 (cd "$arc" && timeout 10 "$gpsum" run --json f >"$base/out" 2>/dev/null)
+keep_json run "$base/out"
 expect "run --json: izvads.txt -> /proc/self/fd/1 writes nothing into the report" [ "$(head -c 1 "$base/out")" = "{" ]
 # An input linked to the standard input would swallow a list read from it.
 archive 3000 "3 5 2 4 8" 48
@@ -426,6 +431,7 @@ status=0
 # Descriptors a test runner passed down are closed, so that 3 is the list.
 (cd "$arc" && exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &&
     timeout 20 "$gpsum" run --follow-symlinks -j1 --json --files-from list >"$base/out" 2>/dev/null) || status=$?
+keep_json run "$base/out"
 printf 'keep me' >"$victim"
 mkdir "$arc/c" && printf '3 5 2 4 8' >"$arc/c/ievads.txt" && ln -s /proc/self/fd/7 "$arc/c/izvads.txt"
 (cd "$arc" && timeout 20 "$gpsum" run --follow-symlinks c 7>>"$victim" 2>/dev/null)

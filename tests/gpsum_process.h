@@ -123,6 +123,26 @@ inline int wait_windows_child(windows_child& child) {
 }
 #endif
 
+// The JSON lines of every run --json, check --json and explain --json that
+// a test makes are kept, one file each, in GPSUM_JSON_LINES when it is set,
+// for a later test to hold against the schemas (tests/json_schema_check.py).
+inline void keep_json_lines(const std::vector<std::string>& args, const std::string& out) {
+    const char* dir = std::getenv("GPSUM_JSON_LINES");
+    if (dir == nullptr || args.empty() || out.empty()) return;
+    if (args[0] != "run" && args[0] != "check" && args[0] != "explain") return;
+    bool json = false;
+    for (const std::string& word : args) json = json || word == "--json";
+    if (!json) return;
+    static int kept = 0;
+#ifdef _WIN32
+    unsigned long process = GetCurrentProcessId();
+#else
+    unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    std::string name = args[0] + "-" + std::to_string(process) + "-" + std::to_string(++kept) + ".jsonl";
+    write_file((std::filesystem::path(dir) / name).string(), out);
+}
+
 // Runs gpsum with work_dir as its current directory and the arguments
 // given; its output streams go to files in capture_dir, outside the
 // directory it works in, and its standard input comes from input_file (the
@@ -159,6 +179,7 @@ inline run_result run_gpsum(const std::string& work_dir, const temp_dir& capture
 #endif
     result.out = read_file(out_name);
     result.err = read_file(err_name);
+    keep_json_lines(args, result.out);
     return result;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs gpsum into a temporary prefix and runs the installed binary on
 # every example, comparing izvads.txt, standard error and the exit status
-# byte for byte; then checks that the installed manual page renders without
-# a warning and that the shell completions are in place.
+# byte for byte; then checks the JSON Schemas, that the installed manual
+# page renders without a warning and that the shell completions are in
+# place.
 #   install_test.sh build-dir source-dir project-version
 set -euo pipefail
 build=$1
@@ -42,6 +43,27 @@ if ! "$gpsum" check --quiet "$prefix"/share/doc/gpsum/examples/*/ >"$prefix/chec
 fi
 after=$(cd "$prefix/share/doc/gpsum/examples" && find . -type f | sort | xargs sha256sum)
 [ "$before" = "$after" ] || { echo "gpsum check changed the installed examples"; failed=1; }
+
+# The JSON Schemas, installed, and the installed examples' records against
+# them (when Debian's python3-jsonschema is there to judge).
+lines="$prefix/json-lines"
+mkdir "$lines"
+for mode in run check explain; do
+    cmp -s "$source/schema/$mode.schema.json" "$prefix/share/gpsum/$mode.schema.json" ||
+        { echo "share/gpsum/$mode.schema.json is not the schema of $mode"; failed=1; }
+done
+(cd "$prefix/share/doc/gpsum/examples" && "$gpsum" check --json */ >"$lines/check-examples.jsonl") || true
+for example in "$prefix"/share/doc/gpsum/examples/*/; do
+    "$gpsum" explain --json "$example" >>"$lines/explain-examples.jsonl" || true
+done
+cp -r "$prefix/share/doc/gpsum/examples" "$prefix/run-all"
+(cd "$prefix/run-all" && "$gpsum" run --json */ >"$lines/run-examples.jsonl" 2>/dev/null) || true
+status=0
+/usr/bin/python3 "$source/tests/json_schema_check.py" "$prefix/share/gpsum" "$lines" >"$prefix/schema.out" 2>&1 || status=$?
+case $status in
+    0 | 77) ;;
+    *) echo "the records of the installed examples do not meet the installed schemas:"; cat "$prefix/schema.out"; failed=1 ;;
+esac
 
 page=$(find "$prefix/share/man/man1" -name 'gpsum.1*' | head -n 1)
 [ -n "$page" ] || { echo "no manual page installed"; exit 1; }

@@ -146,7 +146,7 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          "{\"folder\":\"" + empty_folder +
              "\",\"status\":1,\"result\":\"0\",\"fault\":null,\"reason\":\"ievads.txt: No such file or directory\"",
          true, "gpsum: WARNING: 1 input could not be read\n", 1, "47"},
-        {"explain", {"explain", latvian}, "", false, "text:                    \"48\"\n", true, "", 0, "47"},
+        {"explain", {"explain", latvian}, "", false, "text:                                  \"48\"\n", true, "", 0, "47"},
     };
     // clang-format on
     for (const unicode_row& row : rows) {

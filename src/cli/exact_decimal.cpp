@@ -108,12 +108,19 @@ std::string short_decimal(extended x, std::size_t digits) {
     return out + power;
 }
 
-std::string bit_pattern(extended x) {
-    char text[48];
-    std::snprintf(text, sizeof text, "0x%04X 0x%016llX", static_cast<unsigned>(ext_field(x)),
-                  static_cast<unsigned long long>(ext_mantissa(x)));
+std::string field_bits(extended x) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(ext_field(x)));
     return text;
 }
+
+std::string mantissa_bits(extended x) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(ext_mantissa(x)));
+    return text;
+}
+
+std::string bit_pattern(extended x) { return field_bits(x) + " " + mantissa_bits(x); }
 
 std::string bit_pattern(single x) {
     char text[16];

@@ -15,8 +15,11 @@ std::string exact_decimal(extended x);
 // them when it is longer: 21 digits tell any two extended reals apart.
 std::string short_decimal(extended x, std::size_t digits = 21);
 
-// The bit pattern: "0x4004 0xF800000000000000" (field, mantissa).
+// The bit pattern: "0x4004 0xF800000000000000" (field, mantissa), and
+// each half of it.
 std::string bit_pattern(extended x);
+std::string field_bits(extended x);
+std::string mantissa_bits(extended x);
 std::string bit_pattern(single x);
 
 }  // namespace gpsum::cli

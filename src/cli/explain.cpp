@@ -168,7 +168,21 @@ std::string byte_text(int byte) {
     return text;
 }
 
-std::string value_line(extended x) { return short_decimal(x) + "  [" + bit_pattern(x) + "]"; }
+// A line of a number: "62  [0x4004 0xF800000000000000]", then the power's
+// single bits when it is one, then a note.
+void add_value(folder_record& r, explain_item item, std::string label, extended x, const single* power = nullptr,
+               const char* note = "") {
+    folder_record::explained_value v{short_decimal(x), field_bits(x), mantissa_bits(x),
+                                     power != nullptr ? bit_pattern(*power) : ""};
+    std::string text = v.decimal + "  [" + v.field + " " + v.mantissa + "]";
+    if (power != nullptr) text += "  [single " + v.single + "]";
+    r.add_step(item, std::move(label), text + note);
+    r.steps.back().value = std::move(v);
+}
+
+void add_power(folder_record& r, explain_item item, std::string label, single power) {
+    add_value(r, item, std::move(label), ext_from_single(power), &power);
+}
 
 std::string count_text(const loop_count& n) {
     if (n.at_least_2_64) return "2^64 or more (an even number)";
@@ -208,19 +222,22 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
     if (!o.input_seen.opened) {
         std::string why = !ambiguity.empty() ? "ambiguous: " + ambiguity
                                              : std::string(dos_error_text(o.input_seen.open_error));
-        r.add_step("ievads.txt", "not opened (" + why + "); N and M stay 0 and no member is read");
+        r.add_step(explain_item::ievads_txt, "ievads.txt",
+                   "not opened (" + why + "); N and M stay 0 and no member is read");
     } else {
-        r.add_step("ievads.txt", "read as " + used_input);
+        r.add_step(explain_item::ievads_txt, "ievads.txt", "read as " + used_input);
     }
     if (reached(step::reading_ir)) {
-        r.add_step("N (ir)", value_line(t.ir) + ((t.state_after_ir & failbit) != 0 ? "  (not read: stays 0)" : ""));
+        add_value(r, explain_item::ir, "number of members N (ir)", t.ir, nullptr,
+                  (t.state_after_ir & failbit) != 0 ? "  (not read: stays 0)" : "");
     }
     if (reached(step::reading_max)) {
-        r.add_step("M (max)", value_line(t.max) + ((t.state_after_max & failbit) != 0 ? "  (not read: stays 0)" : ""));
+        add_value(r, explain_item::max, "last term to sum M (max)", t.max, nullptr,
+                  (t.state_after_max & failbit) != 0 ? "  (not read: stays 0)" : "");
     }
     stop_point where;
     if (reached(step::reading_members)) {
-        r.add_step("members read", std::to_string(t.member_reads));
+        r.add_step(explain_item::members_read, "members read", std::to_string(t.member_reads));
         if (o.input_seen.opened) where = locate(names, used_input, t.bytes_taken);
         std::string at = where.known ? "at byte offset " + std::to_string(where.offset) + ", " +
                                            (where.byte_order_mark ? "a UTF-8 byte-order mark (0xEF 0xBB 0xBF)"
@@ -228,50 +245,61 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
                                      : "where the data ended";
         bool at_end = where.byte < 0 || where.byte == 26;
         if ((t.state_after_ir & failbit) != 0) {
-            r.add_step("reading stopped", at + (at_end ? ": no number at all; N and M stay 0"
-                                                       : ": N is not a number; it reads as 0 and M stays 0"));
+            r.add_step(explain_item::reading_stopped, "reading stopped",
+                       at + (at_end ? ": no number at all; N and M stay 0"
+                                    : ": N is not a number; it reads as 0 and M stays 0"));
         } else if ((t.state_after_max & failbit) != 0) {
-            r.add_step("reading stopped", at + (at_end ? ": no M; it stays 0" : ": M is not a number; it reads as 0"));
+            r.add_step(explain_item::reading_stopped, "reading stopped",
+                       at + (at_end ? ": no M; it stays 0" : ": M is not a number; it reads as 0"));
         } else if (t.member_failed) {
-            r.add_step("reading stopped", at + ": not a number; that member counts as 0, and every later one too");
+            r.add_step(explain_item::reading_stopped, "reading stopped",
+                       at + ": not a number; that member counts as 0, and every later one too");
         } else if ((t.state_after_members & failbit) != 0) {
-            r.add_step("reading stopped", at + ": fewer members than N; each missing one repeats the last read");
+            r.add_step(explain_item::reading_stopped, "reading stopped",
+                       at + ": fewer members than N; each missing one repeats the last read");
         } else {
-            r.add_step("reading stopped", at + ", after the N members");
+            r.add_step(explain_item::reading_stopped, "reading stopped", at + ", after the N members");
         }
         if (o.input_seen.read_error)
-            r.add_step("read error", "the system refused a read: the data ended there (status 1)");
-        r.add_step("smallest (maz)", value_line(t.maz));
-        r.add_step("second smallest (maz2)", value_line(t.maz2));
+            r.add_step(explain_item::read_error, "read error",
+                       "the system refused a read: the data ended there (status 1)");
+        add_value(r, explain_item::maz, "smallest member so far (maz)", t.maz);
+        add_value(r, explain_item::maz2, "second smallest member so far (maz2)", t.maz2);
         if (t.sentinel_kept)
-            r.add_step("note", "the starting bound 999999 was never displaced: no member below it took its place");
+            r.add_step(explain_item::note, "note",
+                       "the starting bound 999999 was never displaced: no member below it took its place");
     }
-    if (reached(step::ratio)) r.add_step("ratio (q = maz2 / maz)", value_line(t.q));
+    if (reached(step::ratio)) add_value(r, explain_item::q, "ratio (q = maz2 / maz)", t.q);
     if (t.ratio_one && reached(step::ratio_one)) {
-        r.add_step("case", "the ratio is exactly 1: rez = maz * max, rez2 = rez - maz * ir is the result");
-        r.add_step("rez", value_line(t.rez));
-        r.add_step("rez2", value_line(t.rez2));
+        r.add_step(explain_item::ratio_one, "case",
+                   "the ratio is exactly 1: rez = maz * max, rez2 = rez - maz * ir is the result");
+        add_value(r, explain_item::rez, "sum of the first M terms (rez)", t.rez);
+        add_value(r, explain_item::rez2, "result (rez2 = rez - maz * ir)", t.rez2);
     }
     if (!t.ratio_one && reached(step::first_power_loop)) {
-        r.add_step("first power loop", loop_text(t.first_count, t.first_loop));
-        r.add_step("jauda", value_line(ext_from_single(t.jauda)) + "  [single " + bit_pattern(t.jauda) + "]");
+        r.add_step(explain_item::first_power_loop, "first power loop", loop_text(t.first_count, t.first_loop));
+        add_power(r, explain_item::jauda, "power q^M in single (jauda)", t.jauda);
     }
-    if (!t.ratio_one && reached(step::rez)) r.add_step("rez", value_line(t.rez));
+    if (!t.ratio_one && reached(step::rez)) add_value(r, explain_item::rez, "sum of the first M terms (rez)", t.rez);
     if (!t.ratio_one && reached(step::second_power_loop)) {
-        r.add_step("second power loop", loop_text(t.second_count, t.second_loop));
-        r.add_step("kvadr", value_line(ext_from_single(t.kvadr)) + "  [single " + bit_pattern(t.kvadr) + "]");
+        r.add_step(explain_item::second_power_loop, "second power loop", loop_text(t.second_count, t.second_loop));
+        add_power(r, explain_item::kvadr, "power q^N in single (kvadr)", t.kvadr);
     }
-    if (!t.ratio_one && reached(step::rez2)) r.add_step("rez2", value_line(t.rez2));
-    if (!t.ratio_one && reached(step::rez3)) r.add_step("rez3 = rez - rez2", value_line(t.rez3));
+    if (!t.ratio_one && reached(step::rez2))
+        add_value(r, explain_item::rez2, "sum of the first N terms (rez2)", t.rez2);
+    if (!t.ratio_one && reached(step::rez3)) add_value(r, explain_item::rez3, "result (rez3 = rez - rez2)", t.rez3);
     if (stopped) {
-        r.add_step("stopped", std::string("in ") + step_name(t.at) + ": " + o.stop.message());
-        r.add_step("standard error", quoted_bytes(std::string_view(o.stop.lines, o.stop.length)));
-        r.add_step("izvads.txt", "left as it is; status 3");
+        r.add_step(explain_item::stopped, "stopped", std::string("in ") + step_name(t.at) + ": " + o.stop.message());
+        r.standard_error.assign(o.stop.lines, o.stop.length);
+        r.add_step(explain_item::standard_error, "standard error", quoted_bytes(r.standard_error));
+        r.add_step(explain_item::izvads_txt, "izvads.txt", "left as it is; status 3");
     } else {
-        r.add_step("form", t.scientific ? "scientific notation, 7 significant digits"
-                                        : "fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)");
-        r.add_step("text", quoted_bytes(o.text));
-        r.add_step("status", std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o, names) + ")"));
+        r.add_step(explain_item::form, "form",
+                   t.scientific ? "scientific notation, 7 significant digits"
+                                : "fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)");
+        r.add_step(explain_item::text, "text", quoted_bytes(o.text));
+        r.add_step(explain_item::status, "status",
+                   std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o, names) + ")"));
     }
 
     return r;

@@ -2,7 +2,10 @@
 // turned into lines by a printer (report_printer.h).
 #pragma once
 
+#include "cli/explain_item.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,9 +72,25 @@ struct folder_record {
     std::string found;          // its first bytes, enough to tell any result apart
     std::int64_t found_size = 0;
 
-    // An explanation: the steps, label and text, in order.
-    std::vector<std::pair<std::string, std::string>> steps;
-    void add_step(std::string label, std::string text) { steps.emplace_back(std::move(label), std::move(text)); }
+    // An explanation: its lines in order, each an item with the label a
+    // person reads and its text; JSON keys them by item.
+    // A number of the run, as the text shows it: the decimal and the
+    // extended real's fields in hexadecimal; single is the power's own bits
+    // (empty for an extended value).
+    struct explained_value {
+        std::string decimal, field, mantissa, single;
+    };
+    struct explain_line {
+        explain_item item;
+        std::string label;
+        std::string text;
+        std::optional<explained_value> value;
+    };
+    std::vector<explain_line> steps;
+    std::string standard_error;  // a stop's lines, as they are
+    void add_step(explain_item item, std::string label, std::string text) {
+        steps.push_back({item, std::move(label), std::move(text), std::nullopt});
+    }
 };
 
 }  // namespace gpsum::cli

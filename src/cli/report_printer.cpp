@@ -3,6 +3,7 @@
 #include "cli/text_forms.h"
 
 #include <algorithm>
+#include <array>
 
 namespace gpsum::cli {
 
@@ -67,13 +68,13 @@ private:
         bool escaped = false;
         std::string folder = line_name(r.folder, escaped);
         std::size_t width = std::string_view("folder").size();
-        for (const auto& step : r.steps) width = std::max(width, step.first.size());
+        for (const auto& step : r.steps) width = std::max(width, step.label.size());
         std::string text;
         auto add = [&](const std::string& label, const std::string& value) {
             text += label + ":" + std::string(width + 2 - label.size(), ' ') + value + "\n";
         };
         add("folder", folder);
-        for (const auto& [label, value] : r.steps) add(label, value);
+        for (const auto& step : r.steps) add(step.label, step.text);
         return text;
     }
 };
@@ -119,14 +120,34 @@ private:
         return line;
     }
 
-    // One object: the folder, each step under its label, then the status,
-    // the result and the fault.
+    // One object of the same keys whatever the run reached: the folder,
+    // each line of the text under its item's key (null when absent; a
+    // number as an object of its decimal and its fields), then
+    // the keys of a run's record. The text's "text" and "status" lines are
+    // "result", "status" and "reason" here, and the stop's lines are given
+    // as they are rather than quoted.
     static std::string explanation(const folder_record& r) {
-        std::string out = "{" + json_string("folder") + ":" + json_string(r.folder);
-        for (const auto& [label, value] : r.steps) out += "," + json_string(label) + ":" + json_string(value);
-        out += ",\"status_code\":" + std::to_string(r.run_status);
-        out += ",\"result\":" + (r.stopped ? std::string("null") : json_string(r.result));
-        out += ",\"fault\":" + (r.stopped ? json_string(r.fault) : std::string("null"));
+        std::array<std::string, explain_keys.size()> value;
+        value.fill("null");
+        for (const auto& step : r.steps) {
+            std::string& v = value[static_cast<std::size_t>(step.item)];
+            if (!step.value) v = json_string(step.text);
+            else
+                v = "{\"decimal\":" + json_string(step.value->decimal) + ",\"field\":\"" + step.value->field +
+                    "\",\"mantissa\":\"" + step.value->mantissa +
+                    "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
+        }
+        if (r.stopped) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
+        std::string out = "{\"folder\":" + json_string(r.folder);
+        for (std::size_t i = 0; i < explain_keys.size(); ++i) {
+            auto item = static_cast<explain_item>(i);
+            if (item == explain_item::text || item == explain_item::status) continue;
+            out += std::string(",\"") + explain_keys[i] + "\":" + value[i];
+        }
+        out += ",\"status\":" + std::to_string(r.run_status);
+        out += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
+        out += ",\"result\":" + or_null(r.has_result, r.result);
+        out += ",\"fault\":" + or_null(r.stopped, r.fault);
         out += "}\n";
         return out;
     }

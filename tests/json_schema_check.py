@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""Every JSON line the tests collected, against the schema of its mode.
+
+  json_schema_check.py SCHEMA_DIR LINES_DIR
+
+LINES_DIR holds files named MODE-*.jsonl (run, check or explain), one
+record per line, as the tests wrote them.  Exits 77 (skipped) when Debian's
+python3-jsonschema is not installed, 1 when a line fails or none was
+collected.
+"""
+import json
+import pathlib
+import sys
+
+try:
+    import jsonschema
+except ImportError:
+    print("python3-jsonschema is not installed")
+    sys.exit(77)
+
+
+def main(schema_dir, lines_dir):
+    validators = {}
+    for mode in ("run", "check", "explain"):
+        schema = json.loads((pathlib.Path(schema_dir) / f"{mode}.schema.json").read_text())
+        jsonschema.Draft202012Validator.check_schema(schema)
+        validators[mode] = jsonschema.Draft202012Validator(schema)
+    counts = dict.fromkeys(validators, 0)
+    failures = 0
+    for path in sorted(pathlib.Path(lines_dir).glob("*.jsonl")):
+        mode = path.name.split("-", 1)[0]
+        for number, line in enumerate(path.read_bytes().split(b"\n")[:-1], 1):
+            where = f"{path.name}:{number}"
+            try:
+                record = json.loads(line.decode("utf-8"))
+            except ValueError as e:
+                print(f"{where}: not JSON in UTF-8 ({e}): {line!r}")
+                failures += 1
+                continue
+            errors = list(validators[mode].iter_errors(record))
+            for e in errors:
+                print(f"{where}: {'/'.join(map(str, e.path)) or '(record)'}: {e.message}")
+            failures += bool(errors)
+            counts[mode] += 1
+    print(", ".join(f"{n} {mode} lines" for mode, n in counts.items()))
+    missing = [mode for mode, n in counts.items() if n == 0]
+    if missing:
+        print("no lines collected for " + ", ".join(missing))
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
