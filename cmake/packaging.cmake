@@ -88,6 +88,8 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The JSON Schemas of the records of run, check and explain --json.
 install(DIRECTORY schema/ DESTINATION ${CMAKE_INSTALL_DATADIR}/gpsum)
 install(FILES completion/gpsum.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpsum)
+install(FILES completion/_gpsum DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES completion/gpsum.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Debian's names for the processors gpsum is built for.
 set(gpsum_deb_architectures x86_64=amd64 AMD64=amd64 aarch64=arm64 arm64=arm64 i686=i386 i386=i386
@@ -118,6 +120,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://gpsum.org/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The bash completion works without it; with it, bash loads it when needed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 if(gpsum_deb_architecture)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${gpsum_deb_architecture})
 endif()

@@ -32,8 +32,9 @@ fi
 # injection, groff for the manual page, libFuzzer from libclang-rt-14-dev,
 # GNU parallel for the README's recipe, lintian for the package test,
 # clang-format for scripts/format_check.sh, python3-jsonschema to hold the
-# JSON lines against the schemas.
-gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian \
+# JSON lines against the schemas, zsh, fish and bash-completion for the
+# completion tests.
+gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh fish bash-completion \
     g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64 clang-format python3-jsonschema

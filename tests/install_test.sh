@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs gpsum into a temporary prefix and runs the installed binary on
 # every example, comparing izvads.txt, standard error and the exit status
-# byte for byte; then checks the JSON Schemas and that the installed manual
-# page renders without a warning.
+# byte for byte; then checks the JSON Schemas, that the installed manual
+# page renders without a warning and that the shell completions are in
+# place.
 #   install_test.sh build-dir source-dir project-version
 set -euo pipefail
 build=$1
@@ -68,10 +69,16 @@ page=$(find "$prefix/share/man/man1" -name 'gpsum.1*' | head -n 1)
 [ -n "$page" ] || { echo "no manual page installed"; exit 1; }
 warnings=$( (zcat -f "$page" | groff -ww -man -Tutf8 >/dev/null) 2>&1)
 [ -z "$warnings" ] || { echo "manual page warnings:"; echo "$warnings"; failed=1; }
+# The shell completions, where bash-completion, zsh and fish look for them.
+for pair in gpsum.bash=bash-completion/completions/gpsum _gpsum=zsh/vendor-completions/_gpsum \
+    gpsum.fish=fish/vendor_completions.d/gpsum.fish; do
+    cmp -s "$source/completion/${pair%%=*}" "$prefix/share/${pair#*=}" ||
+        { echo "share/${pair#*=} is not completion/${pair%%=*}"; failed=1; }
+done
 # The installed gpsum says the project's version.
 version=$("$gpsum" --version)
 case "$version" in "gpsum $expected_version" | "gpsum $expected_version "*) ;;
     *) echo "gpsum --version says '$version', not $expected_version"; failed=1 ;; esac
 
-[ "$failed" -eq 0 ] && echo "installed gpsum: all examples, the manual page and the version check out"
+[ "$failed" -eq 0 ] && echo "installed gpsum: all examples, the manual page, the completions and the version check out"
 exit "$failed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package of a build: its Architecture, its files (the licence,
-# the changelogs, a stripped binary), lintian with no error or warning, the
-# binary hardened (PIE, BIND_NOW, GNU_RELRO), and, when asked, a second
-# build from the same sources giving a byte-identical package.
+# The Debian package of a build: its Architecture and Recommends, its files
+# (the licence, the changelogs, the shell completions, a stripped binary),
+# lintian with no error or warning, the binary hardened (PIE, BIND_NOW,
+# GNU_RELRO), and, when asked, a second build from the same sources giving a
+# byte-identical package.
 #   package_test.sh build-dir source-dir architecture static-pie check-reproducible
 set -euo pipefail
 build=$1
@@ -22,11 +23,15 @@ make_deb() {
 deb=$(make_deb "$build" "$work/package")
 [ -n "$deb" ] || { echo "no .deb built"; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = gpsum ] || { echo "package name is not gpsum"; failed=1; }
+got=$(dpkg-deb -f "$deb" Recommends)
+[ "$got" = bash-completion ] || { echo "Recommends '$got', not bash-completion"; failed=1; }
 got=$(dpkg-deb -f "$deb" Architecture)
 [ "$got" = "$architecture" ] || { echo "Architecture $got, not $architecture"; failed=1; }
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/gpsum ./usr/share/man/man1/gpsum.1.gz ./usr/share/doc/gpsum/copyright \
-    ./usr/share/doc/gpsum/changelog.Debian.gz ./usr/share/doc/gpsum/NEWS.gz; do
+    ./usr/share/doc/gpsum/changelog.Debian.gz ./usr/share/doc/gpsum/NEWS.gz \
+    ./usr/share/bash-completion/completions/gpsum ./usr/share/zsh/vendor-completions/_gpsum \
+    ./usr/share/fish/vendor_completions.d/gpsum.fish; do
     grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; failed=1; }
 done
 dpkg-deb -x "$deb" "$work/unpacked"
