@@ -5,8 +5,8 @@
 
 LINES_DIR holds files named MODE-*.jsonl (run, check or explain), one
 record per line, as the tests wrote them.  Exits 77 (skipped) when Debian's
-python3-jsonschema is not installed, 1 when a line fails or none was
-collected.
+python3-jsonschema is not installed or no line was collected, 1 when a
+line fails.
 """
 import json
 import pathlib
