@@ -400,6 +400,8 @@ TEST(windows, folder_wildcards_and_names_as_typed) {
          "alpha: OK\nBeta: OK\nd1: OK\nd10: OK\n" + d2_fails + "sub: OK\n", false, mismatch, 1},
         {"? is one character", {"check", "d?"}, "", "d1: OK\n" + d2_fails, false, mismatch, 1},
         {"below a folder, as typed", {"check", "sub\\*"}, "", "sub\\x: OK\nsub\\y: OK\n", false, "", 0},
+        {"separators after the pattern stay", {"check", "sub\\*\\", "sub/*/"}, "",
+         "sub\\x\\: OK\nsub\\y\\: OK\nsub/x/: OK\nsub/y/: OK\n", false, "", 0},
         {"below a folder, with a slash", {"check", "sub/*"}, "", "sub/x: OK\nsub/y: OK\n", false, "", 0},
         {"letters in either case, names as the folder has them", {"check", "ALP*", "*A"}, "",
          "alpha: OK\nalpha: OK\nBeta: OK\n", false, "", 0},

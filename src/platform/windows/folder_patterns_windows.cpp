@@ -68,16 +68,21 @@ bool before(const std::wstring& a, const std::wstring& b) {
 }
 
 // The folders a word names by the wildcards of its last component, in
-// order; false when it has none there or matches no folder.
+// order; false when it has none there or matches no folder.  Separators
+// after that component (archive\*\, as a POSIX shell takes */) stay on
+// each folder.
 bool expanded(const std::string& word, std::vector<std::string>& folders) {
-    std::size_t cut = word.find_last_of("\\/:");
+    std::size_t end = word.find_last_not_of("\\/");
+    if (end == std::string::npos) return false;
+    std::string_view stem = std::string_view(word).substr(0, end + 1);
+    std::string_view trail = std::string_view(word).substr(end + 1);
+    std::size_t cut = stem.find_last_of("\\/:");
     std::size_t start = cut == std::string::npos ? 0 : cut + 1;
-    if (word.find_first_of("*?", start) == std::string::npos) return false;
+    if (stem.find_first_of("*?", start) == std::string::npos) return false;
     std::wstring wide, pattern;
     // The last component starts after an ASCII separator, so its UTF-8
     // converts alone.
-    if (!dos::wide_from_utf8(word, wide) || !dos::wide_from_utf8(std::string_view(word).substr(start), pattern))
-        return false;
+    if (!dos::wide_from_utf8(stem, wide) || !dos::wide_from_utf8(stem.substr(start), pattern)) return false;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
@@ -97,7 +102,7 @@ bool expanded(const std::string& word, std::vector<std::string>& folders) {
     std::size_t had = folders.size();
     std::string utf8;
     for (const std::wstring& name : names)
-        if (dos::utf8_from_wide(name, utf8)) folders.push_back(word.substr(0, start) + utf8);
+        if (dos::utf8_from_wide(name, utf8)) folders.push_back(word.substr(0, start) + utf8 + std::string(trail));
     return folders.size() > had;
 }
 
