@@ -52,7 +52,8 @@ endif()
 if(WIN32)
   list(APPEND gpsum_platform_sources src/platform/windows/windows_files.cpp src/platform/windows/process_windows.cpp
     src/platform/windows/interrupts_windows.cpp src/platform/windows/list_source_windows.cpp
-    src/platform/windows/directory_reader_windows.cpp)
+    src/platform/windows/directory_reader_windows.cpp src/platform/windows/folder_patterns_windows.cpp
+    src/platform/windows/command_words_windows.cpp)
 else()
   list(APPEND gpsum_platform_sources src/platform/posix/posix_files.cpp src/platform/posix/process_posix.cpp
     src/platform/posix/interrupts_posix.cpp src/platform/posix/list_source_posix.cpp

@@ -20,10 +20,12 @@ set(GPSUM_MAINTAINER "gpsum developers <developers@gpsum.org>")
 find_program(GPSUM_GZIP gzip)
 
 if(WIN32)
-  # Everything at the top of the zip: the program, its documents, and the
-  # manual page as plain text where groff can render it.
+  # Everything at the top of the zip: the program, its documents, the
+  # manual page as plain text where groff can render it, the examples and
+  # the JSON Schemas.
   install(TARGETS gpsum RUNTIME DESTINATION .)
   install(FILES README.md LICENSE NEWS DESTINATION .)
+  install(DIRECTORY examples/ DESTINATION examples)
   install(DIRECTORY schema/ DESTINATION schema)
   find_program(GPSUM_GROFF_RENDER groff)
   if(GPSUM_GROFF_RENDER)

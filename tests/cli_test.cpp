@@ -79,6 +79,10 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"-x"}, "unrecognized option '-x'"},
         {{"ievads.txt"}, "unknown command 'ievads.txt'"},
+#ifndef _WIN32
+        // "/?" asks for the help on Windows alone.
+        {{"/?"}, "unknown command '/?'"},
+#endif
         {{"run", "--bogus"}, "unrecognized option '--bogus'"},
         {{"run", "-j"}, "option requires an argument -- 'j'"},
         {{"run", "-j", "0"}, "invalid number of jobs: '0'"},
@@ -363,6 +367,10 @@ TEST(command_line, odd_folder_names) {
     EXPECT_NE(j.out.find("{\"folder\":\"back\\\\slash\","), std::string::npos);
     // Bytes that are not UTF-8 as lone low surrogates; UTF-8 as it is.
     EXPECT_NE(j.out.find("{\"folder\":\"caf\\udce9\","), std::string::npos);
+    // The shell has expanded what was meant: a wildcard that reaches gpsum
+    // is part of a name.
+    a.add("d*", "3 5 2 4 8", "48");
+    EXPECT_EQ(a.gpsum({"check", "d*", "caf?"}).out, "d*: OK\ncaf?: FAILED (No such file or directory)\n");
 }
 
 TEST(command_line, check_works_on_a_read_only_archive) {

@@ -1,6 +1,7 @@
 // Windows alone: folder and list names beyond the ANSI code page, lists
 // with CR LF line ends, run --replace, links where the system makes them,
-// and the locks that keep a reader and a writer of izvads.txt apart.
+// the locks that keep a reader and a writer of izvads.txt apart, and the
+// folder wildcards that the program expands itself.
 #include "gpsum_process.h"
 #include "temp_dir.h"
 
@@ -375,6 +376,92 @@ TEST(windows, symbolic_links_are_reasons) {
     }
     EXPECT_EQ(got(dir / "izvads.txt"), "48");
     EXPECT_EQ(got(elsewhere), "3 5 2 4 8");
+}
+
+// cmd.exe hands wildcards to the program: run, check and explain expand
+// them in the last component of a folder word, and a report shows the
+// word's backslashes as they were typed.
+TEST(windows, folder_wildcards_and_names_as_typed) {
+    struct row {
+        const char* what;
+        args words;        // "LIST" is replaced by the list's path
+        std::string list;  // the list's bytes
+        std::string out;   // exact, or a part of it when part is set; "HELP" for the --help text
+        bool part;
+        std::string err;
+        int status;
+    };
+    const std::string mismatch = "gpsum: WARNING: 1 result did NOT match\n";
+    const std::string not_entered = "gpsum: WARNING: 1 folder could not be entered\n";
+    const std::string d2_fails = "d2: FAILED (has \"47\", gives \"48\")\n";
+    // clang-format off
+    const row rows[] = {
+        {"every folder, NTFS's order, neither hidden nor system, no file", {"check", "*"}, "",
+         "alpha: OK\nBeta: OK\nd1: OK\nd10: OK\n" + d2_fails + "sub: OK\n", false, mismatch, 1},
+        {"? is one character", {"check", "d?"}, "", "d1: OK\n" + d2_fails, false, mismatch, 1},
+        {"below a folder, as typed", {"check", "sub\\*"}, "", "sub\\x: OK\nsub\\y: OK\n", false, "", 0},
+        {"separators after the pattern stay", {"check", "sub\\*\\", "sub/*/"}, "",
+         "sub\\x\\: OK\nsub\\y\\: OK\nsub/x/: OK\nsub/y/: OK\n", false, "", 0},
+        {"below a folder, with a slash", {"check", "sub/*"}, "", "sub/x: OK\nsub/y: OK\n", false, "", 0},
+        {"letters in either case, names as the folder has them", {"check", "ALP*", "*A"}, "",
+         "alpha: OK\nalpha: OK\nBeta: OK\n", false, "", 0},
+        {"each word in its place", {"check", "sub", "d1*", "alpha"}, "", "sub: OK\nd1: OK\nd10: OK\nalpha: OK\n",
+         false, "", 0},
+        {"after --", {"check", "--", "d1?"}, "", "d10: OK\n", false, "", 0},
+        {"no match: the word as it is", {"check", "d?x*"}, "", "d?x*: FAILED (No such file or directory)\n", false,
+         not_entered, 1},
+        {"a file is no folder", {"check", "d3*"}, "", "d3*: FAILED (No such file or directory)\n", false, not_entered,
+         1},
+        {"a hidden folder is left out", {"check", "secre?"}, "", "secre?: FAILED (No such file or directory)\n", false,
+         not_entered, 1},
+        {"a hidden folder named", {"check", "secret"}, "", "secret: OK\n", false, "", 0},
+        {"only the last component", {"check", "s*\\x"}, "", "s*\\x: FAILED (No such file or directory)\n", false,
+         not_entered, 1},
+        {"a list is not expanded", {"check", "--files-from", "LIST"}, "d?\r\n",
+         "d?: FAILED (No such file or directory)\n", false, not_entered, 1},
+        {"a name with a backslash, run", {"run", "sub\\none"}, "", "", false,
+         "gpsum: sub\\none: No such file or directory\n" + not_entered, 1},
+        {"a name with a backslash, JSON", {"run", "--json", "sub\\x"}, "",
+         "{\"folder\":\"sub\\\\x\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+         "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n", false, "", 0},
+        {"explain, one match", {"explain", "alp*"}, "", "  alpha\n", true, "", 0},
+        {"explain, two matches", {"explain", "d?"}, "", "", false,
+         "gpsum: explain takes one folder\nTry 'gpsum --help'.\n", 2},
+        {"/?", {"/?"}, "", "HELP", false, "", 0},
+        {"/? after a mode", {"run", "/?"}, "", "HELP", false, "", 0},
+        {"/? after options", {"check", "-j2", "d?", "/?"}, "", "HELP", false, "", 0},
+    };
+    // clang-format on
+    archive a;
+    for (const char* name : {"alpha", "Beta", "d1", "d10", "sub", "sub/x", "sub/y", ".h", "secret", "system"})
+        a.add(name, "3 5 2 4 8", "48");
+    a.add("d2", "3 5 2 4 8", "47");
+    put(a.root.path() / "d3", "3 5 2 4 8");
+    for (const char* name : {".h", "secret"}) {
+        ASSERT_TRUE(SetFileAttributesW((a.root.path() / name).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    }
+    ASSERT_TRUE(SetFileAttributesW((a.root.path() / "system").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    run_result help = a.gpsum({"--help"});
+    ASSERT_EQ(help.status, 0);
+    ASSERT_NE(help.out.find("Usage: gpsum"), std::string::npos);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::path list = a.capture.path() / "list";
+        put(list, r.list);
+        args words = r.words;
+        for (std::string& w : words)
+            if (w == "LIST") w = utf8_of(list);
+        run_result got_run = a.gpsum(words);
+        const std::string& out = r.out == "HELP" ? help.out : r.out;
+        if (r.part) {
+            EXPECT_NE(got_run.out.find(out), std::string::npos) << got_run.out;
+        } else {
+            EXPECT_EQ(got_run.out, out);
+        }
+        EXPECT_EQ(got_run.err, r.err);
+        EXPECT_EQ(got_run.status, r.status);
+    }
+    EXPECT_EQ(got(a.root.path() / "d2" / "izvads.txt"), "47");
 }
 
 }  // namespace

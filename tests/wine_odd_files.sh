@@ -2,7 +2,9 @@
 # gpsum.exe under wine meets what only the host can make: a FIFO, and a
 # link to a device, as ievads.txt or izvads.txt.  A batch refuses each for
 # what it is, as on POSIX; neither is waited on, read or written, and a
-# folder whose input was refused gets no izvads.txt.
+# folder whose input was refused gets no izvads.txt.  A host link to a
+# folder, which wine shows as a reparse point, is passed over by -r as a
+# junction is, and is a folder to a wildcard.
 #   wine_odd_files.sh path-to-gpsum.exe [wine]
 set -uo pipefail
 exe=$(realpath "$1")
@@ -67,5 +69,13 @@ $not_written" 1 "ievads.txt izvads.txt@ "
 row "a FIFO in upper case for output, run" "$input; mkfifo IZVADS.TXT" "run f" \
     "" "gpsum: f: izvads.txt is a FIFO
 $not_written" 1 "IZVADS.TXT| ievads.txt "
+
+# f/link leads to ../elsewhere, whose izvads.txt does not match.
+linked="mkdir real ../elsewhere; printf '3 5 2 4 8' | tee real/ievads.txt >../elsewhere/ievads.txt
+printf 48 >real/izvads.txt; printf 47 >../elsewhere/izvads.txt; ln -s ../elsewhere link"
+row "a link to a folder under -r: not followed" "$linked" "check -r f" "f/real: OK" "" 0 "link@ real/ "
+row "a link to a folder by a wildcard: a folder" "$linked" 'check f\*' \
+    'f\link: FAILED (has "47", gives "48")
+f\real: OK' "gpsum: WARNING: 1 result did NOT match" 1 "link@ real/ "
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

@@ -1,19 +1,52 @@
 #!/usr/bin/env bash
 # The Windows zip: gpsum-X.Y.Z-win64.zip with gpsum.exe, the README, the
-# licence and the manual page at its top level, the JSON Schemas in schema/,
-# and no .deb.
-#   zip_test.sh build-dir version
+# licence, the manual page, the examples and the JSON Schemas (schema/) at
+# its top level, and no .deb. Unpacked, with an emulator given (wine),
+# gpsum.exe checks every example there as a Windows user would ask, by a
+# wildcard it expands itself.
+#   zip_test.sh build-dir version source-dir [emulator]
 set -euo pipefail
 build=$1
 version=$2
+source=$3
+emulator=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null)
 zip="$work/gpsum-$version-win64.zip"
 [ -f "$zip" ] || { echo "no $(basename "$zip")"; ls "$work"; exit 1; }
 ls "$work"/*.deb >/dev/null 2>&1 && { echo "the Windows build made a .deb"; exit 1; }
-listing=$(cd "$work" && cmake -E tar tf "$zip" | sort)
-expected=$(printf '%s\n' LICENSE NEWS README.md gpsum.1.txt gpsum.exe schema/ schema/check.schema.json schema/explain.schema.json \
-    schema/run.schema.json | sort)
-[ "$listing" = "$expected" ] || { echo "the zip holds:"; echo "$listing"; exit 1; }
-echo "$(basename "$zip"): gpsum.exe, README.md, LICENSE, NEWS, the manual page and the JSON Schemas"
+listing=$(cd "$work" && cmake -E tar tf "$zip" | LC_ALL=C sort)
+expected=$({
+    printf '%s\n' LICENSE NEWS README.md gpsum.1.txt gpsum.exe
+    cd "$source" && find examples schema -type d -printf '%p/\n' -o -type f -print
+} | LC_ALL=C sort)
+[ "$listing" = "$expected" ] || { echo "the zip holds:"; echo "$listing"; echo "not:"; echo "$expected"; exit 1; }
+echo "$(basename "$zip"): gpsum.exe, README.md, LICENSE, NEWS, the manual page, the examples and the JSON Schemas"
+[ -n "$emulator" ] || exit 0
+
+# Each example OK: those that stop, with the fault their expected-stderr.txt
+# names ("Floating point error: Overflow." gives "Overflow").
+want=""
+for dir in "$source"/examples/*/; do
+    name=$(basename "$dir")
+    if [ -f "$dir/expected-stderr.txt" ]; then
+        fault=$(sed -n '1s/^Floating point error: \(.*\)\.\r\{0,1\}$/\1/p' "$dir/expected-stderr.txt")
+        want+="examples\\$name: OK (stops: $fault)"$'\n'
+    else
+        want+="examples\\$name: OK"$'\n'
+    fi
+done
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+status=0
+(cd "$work/unpacked" && timeout 60 "$emulator" ./gpsum.exe check 'examples\*' >"$work/out" 2>"$work/err") || status=$?
+out=$(tr -d '\r' <"$work/out")$'\n'
+err=$(tr -d '\r' <"$work/err")
+if [ "$status" != 0 ] || [ "$out" != "$want" ] || [ -n "$err" ]; then
+    echo "gpsum.exe check examples\\* in the unpacked zip: status $status"
+    echo "stdout:"; printf '%s' "$out"; echo "stderr:"; printf '%s\n' "$err"
+    echo "wanted:"; printf '%s' "$want"
+    exit 1
+fi
+echo "gpsum.exe check examples\\*: every example OK"

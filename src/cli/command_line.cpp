@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/report_printer.h"
 #include "cli/text_forms.h"
+#include "platform/folder_arguments.h"
 #include "platform/process.h"
 #include "progression/fp_environment.h"
 
@@ -135,7 +136,7 @@ int explain(const options& opts, const report_printer& printer) {
 int command_line(int argc, char** argv) {
     parsed p = parse_options(argc, argv);
     if (!p.ok) return usage_error(p.error);
-    const options& opts = p.opts;
+    options& opts = p.opts;
     switch (opts.what) {
     case mode::help: std::fputs(usage_text, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
     case mode::version:
@@ -145,6 +146,8 @@ int command_line(int argc, char** argv) {
     case mode::check:
     case mode::explain: break;
     }
+    opts.folders = expand_folder_patterns(opts.folders);
+    if (opts.what == mode::explain && opts.folders.size() > 1) return usage_error("explain takes one folder");
     ignore_write_signals();
     guard_standard_streams();
     if (!fp_install()) {

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "platform/folder_arguments.h"
+
 #include <cstring>
 
 namespace gpsum::cli {
@@ -32,7 +34,7 @@ parsed parse_options(int argc, const char* const* argv) {
     options& o = p.opts;
     if (argc < 2) return fail("no command given");
     std::string first = argv[1];
-    if (first == "--help" || first == "-h") {
+    if (first == "--help" || first == "-h" || (slash_question_asks_help && first == "/?")) {
         o.what = mode::help;
         p.ok = true;
         return p;
@@ -51,6 +53,11 @@ parsed parse_options(int argc, const char* const* argv) {
     bool options_end = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
+        if (!options_end && slash_question_asks_help && a == "/?") {
+            o.what = mode::help;
+            p.ok = true;
+            return p;
+        }
         if (options_end || a.empty() || a[0] != '-' || a == "-") {
             o.folders.push_back(a);
             continue;

@@ -1,6 +1,7 @@
 #include "cli/text_forms.h"
 
 #include "platform/dos_files.h"
+#include "platform/folder_arguments.h"
 
 #include <cstdio>
 
@@ -29,14 +30,18 @@ void append_escape(std::string& out, unsigned char c) {
 std::string line_name(std::string_view name, bool& escaped) {
     // Control characters never reach a terminal as they are: a name could
     // move the cursor or rewrite the line.
-    auto plain = [](unsigned char c) { return c != '\\' && c >= 0x20 && c != 0x7F; };
+    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
     escaped = false;
-    for (char c : name) escaped = escaped || !plain(static_cast<unsigned char>(c));
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        escaped = escaped || control(c) || (c == '\\' && !backslash_separates_folders);
+    }
     if (!escaped) return std::string(name);
+    // Escaped, a name has every backslash doubled, so that it reads back.
     std::string out;
     for (char ch : name) {
         auto c = static_cast<unsigned char>(ch);
-        if (plain(c)) out += ch;
+        if (!control(c) && c != '\\') out += ch;
         else append_escape(out, c);
     }
     return out;

@@ -10,10 +10,10 @@
 
 namespace gpsum::cli {
 
-// A folder name for a text line.  A name holding a backslash or a control
-// character is escaped (\\, \n, \r, \t, \xHH) and the caller marks its
-// line with a leading backslash, as sha256sum does; other bytes go out as
-// they are.
+// A folder name for a text line.  A name holding a control character, or
+// a backslash where that is no folder separator, is escaped (\\, \n, \r,
+// \t, \xHH) and the caller marks its line with a leading backslash, as
+// sha256sum does; other bytes go out as they are.
 std::string line_name(std::string_view name, bool& escaped);
 
 // File bytes quoted for a report: printable ASCII as it is, \" \\ \r \n

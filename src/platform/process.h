@@ -8,6 +8,9 @@
 #include "platform/posix/posix_files.h"
 #endif
 
+#include <string>
+#include <vector>
+
 namespace gpsum {
 
 #if defined(_WIN32)
@@ -40,6 +43,36 @@ private:
     int fd_;
 #endif
     host_files files_;
+};
+
+// The words of the command line as the modes take them: UTF-8 where the
+// host hands main another encoding (Windows: the ANSI code page, which
+// holds few of the names a folder may have), else main's own.
+class command_words {
+public:
+    command_words(int argc, char** argv);
+    int count() const { return count_; }
+    char** words() const { return words_; }
+    // Whether they are the host's words made UTF-8, not main's own.
+    bool converted() const { return !pointers_.empty(); }
+
+private:
+    int count_;
+    char** words_;
+    std::vector<std::string> utf8_;
+    std::vector<char*> pointers_;
+};
+
+// While it lives, a console shows as such the UTF-8 that the reports of
+// converted words are written in, and gets its own code page back at the
+// end, or at Ctrl-C (Windows; nothing elsewhere).  Output to a file or a
+// pipe is the same bytes either way.
+class utf8_console {
+public:
+    explicit utf8_console(const command_words& words);
+    ~utf8_console();
+    utf8_console(const utf8_console&) = delete;
+    utf8_console& operator=(const utf8_console&) = delete;
 };
 
 // 4Ch: ends the process at once with the code; nothing is flushed and no

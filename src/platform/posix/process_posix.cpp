@@ -13,6 +13,12 @@
 
 namespace gpsum {
 
+// main's words are the bytes of the names already.
+command_words::command_words(int argc, char** argv) : count_(argc), words_(argv) {}
+
+utf8_console::utf8_console(const command_words&) {}
+utf8_console::~utf8_console() = default;
+
 void end_process(int code) { ::_exit(code); }
 
 bool write_standard_error(const char* bytes, unsigned count, bool whole) {
