@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +79,18 @@ void build(const fs::path& root, const tree_row& row) {
     }
 }
 
+// A folder as the walk names it: the root as given, then what it found
+// joined by the host's separator (a backslash on Windows).
+std::string as_walked(const std::string& found, const std::string& root) {
+    std::string name = found;
+#ifdef _WIN32
+    std::replace(name.begin() + static_cast<std::ptrdiff_t>(root.size()), name.end(), '/', '\\');
+#else
+    (void)root;
+#endif
+    return name;
+}
+
 run_result without_cr(run_result r) {
 #ifdef _WIN32
     for (std::string* text : {&r.out, &r.err}) std::erase(*text, '\r');
@@ -94,7 +109,7 @@ TEST(walk, reports_as_check_does_on_the_folders_found) {
         build(root.path(), row);
         std::string list = capture.file("list");
         std::string entries;
-        for (const std::string& f : row.found) entries += f + '\0';
+        for (const std::string& f : row.found) entries += as_walked(f, row.root) + '\0';
         write_file(list, entries);
         run_result expected = without_cr(
             run_gpsum(root.path().string(), capture, {"check", "-0", "--files-from", list}));

@@ -73,7 +73,7 @@ $not_written" 1 "IZVADS.TXT| ievads.txt "
 # f/link leads to ../elsewhere, whose izvads.txt does not match.
 linked="mkdir real ../elsewhere; printf '3 5 2 4 8' | tee real/ievads.txt >../elsewhere/ievads.txt
 printf 48 >real/izvads.txt; printf 47 >../elsewhere/izvads.txt; ln -s ../elsewhere link"
-row "a link to a folder under -r: not followed" "$linked" "check -r f" "f/real: OK" "" 0 "link@ real/ "
+row "a link to a folder under -r: not followed, the found folder joined by a backslash" "$linked" "check -r f" "f\\real: OK" "" 0 "link@ real/ "
 row "a link to a folder by a wildcard: a folder" "$linked" 'check f\*' \
     'f\link: FAILED (has "47", gives "48")
 f\real: OK' "gpsum: WARNING: 1 result did NOT match" 1 "link@ real/ "

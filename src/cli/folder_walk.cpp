@@ -2,6 +2,7 @@
 
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"
+#include "platform/folder_arguments.h"
 #include "platform/list_source.h"
 
 #include <algorithm>
@@ -25,9 +26,13 @@ bool take_entry(void* context, const char* name, bool is_directory) {
     return true;
 }
 
+// A folder given as "archive/" or, on Windows, "archive\\" keeps its own
+// separator; there "C:" is the current folder of drive C, and "C:sub" a
+// folder in it.
 std::string joined(const std::string& path, const std::string& name) {
-    if (!path.empty() && path.back() == '/') return path + name;
-    return path + '/' + name;
+    char last = path.empty() ? '\0' : path.back();
+    if (last == '/' || (backslash_separates_folders && (last == '\\' || last == ':'))) return path + name;
+    return path + walk_separator + name;
 }
 
 void failed(walk_step& step, const std::string& path, int error) {

@@ -13,9 +13,12 @@ namespace gpsum {
 inline constexpr bool backslash_separates_folders = true;
 // "/?" asks for the help, as it does of the system's own commands.
 inline constexpr bool slash_question_asks_help = true;
+// The separator put between a folder and a subfolder a walk finds.
+inline constexpr char walk_separator = '\\';
 #else
 inline constexpr bool backslash_separates_folders = false;
 inline constexpr bool slash_question_asks_help = false;
+inline constexpr char walk_separator = '/';
 #endif
 
 // The folder words of a command line, each with * or ? in its last
