@@ -18,10 +18,13 @@ struct reading {
     std::vector<std::string>* matches;
 };
 
+// A directory of one of the two names is a match too: the folder's own
+// listing counts it (a name to read that is a directory, or one of two
+// that make a name ambiguous), and so the walk finds what it finds.
 bool take_entry(void* context, const char* name, bool is_directory) {
     auto* r = static_cast<reading*>(context);
     if (is_directory) r->subfolders->emplace_back(name);
-    else if (same_ignoring_ascii_case(name, input_name) || same_ignoring_ascii_case(name, output_name))
+    if (same_ignoring_ascii_case(name, input_name) || same_ignoring_ascii_case(name, output_name))
         r->matches->emplace_back(name);
     return true;
 }
