@@ -314,6 +314,14 @@ status=0
 keep_json check "$base/out"
 expect "check: a read failing with ENOMEM fails the folder" [ "$status" = 1 ]
 expect "check: a read failing with ENOMEM is the reason" grep -q '"reason":"ievads.txt: Cannot allocate memory".*"expected":null' "$base/out"
+# explain tells where a refused read cut the data, not what the file holds
+# there: the first read refused leaves no number at all, not a '3' that is
+# no number.
+for row in "1|at byte offset 0, where a read failed: no number at all; N and M stay 0" \
+    "2|at byte offset 9, where a read failed, after the N members"; do
+    (cd "$arc" && quiet_strace -P "$arc/1/ievads.txt" -e inject=read:error=EIO:when=${row%%|*} "$gpsum" explain 1 >"$base/out" 2>/dev/null)
+    expect "explain: read $((${row%%|*})) refused" grep -qx "reading stopped: *${row#*|}" "$base/out"
+done
 
 # A folder that cannot be listed for lack of descriptors cannot say whether
 # an IEVADS.TXT stands in for ievads.txt: no result, in the batch and bare.

@@ -28,7 +28,8 @@ public:
     std::uint64_t member_reads = 0;  // reads in the loop that stored a number
     bool member_failed = false;      // one stored 0 for text that is no number
     std::uint16_t state_after_members = 0;
-    std::uint64_t bytes_taken = 0;  // text bytes the reads took
+    std::uint64_t bytes_taken = 0;      // text bytes the reads took
+    std::uint64_t bytes_delivered = 0;  // text bytes the file gave before the reads ended
     extended maz{}, maz2{}, q{};
     bool sentinel_kept = false;  // no member displaced 999999
     bool ratio_one = false;      // q is exactly 1: the sums are products
@@ -62,6 +63,7 @@ public:
         state_after_members = in.state;
         std::uint64_t delivered = in.seen != nullptr ? in.seen->delivered : 0;
         bytes_taken = delivered - static_cast<std::uint64_t>(in.get_end - in.get_pos);
+        bytes_delivered = delivered;
         maz = smallest;
         maz2 = second;
         sentinel_kept = maz == ext_from_i32(999999) || maz2 == ext_from_i32(999999);
@@ -241,11 +243,17 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
     if (reached(step::reading_members)) {
         r.add_step(explain_item::members_read, "members read", std::to_string(t.member_reads));
         if (o.input_seen.opened) where = locate(names, used_input, t.bytes_taken);
-        std::string at = where.known ? "at byte offset " + std::to_string(where.offset) + ", " +
-                                           (where.byte_order_mark ? "a UTF-8 byte-order mark (0xEF 0xBB 0xBF)"
-                                                                  : byte_text(where.byte))
-                                     : "where the data ended";
-        bool at_end = where.byte < 0 || where.byte == 26;
+        // A refused read ended the data where the reads had taken all it
+        // gave: what the file holds from there on, read again here, is
+        // nothing the run saw.
+        bool cut_by_read_error = o.input_seen.read_error && t.bytes_taken == t.bytes_delivered;
+        std::string at = !where.known ? "where the data ended"
+                         : cut_by_read_error
+                             ? "at byte offset " + std::to_string(where.offset) + ", where a read failed"
+                             : "at byte offset " + std::to_string(where.offset) + ", " +
+                                   (where.byte_order_mark ? "a UTF-8 byte-order mark (0xEF 0xBB 0xBF)"
+                                                          : byte_text(where.byte));
+        bool at_end = cut_by_read_error || where.byte < 0 || where.byte == 26;
         if ((t.state_after_ir & failbit) != 0) {
             r.add_step(explain_item::reading_stopped, "reading stopped",
                        at + (at_end ? ": no number at all; N and M stay 0"
