@@ -409,6 +409,9 @@ expect "run: FIFO input without a writer" [ "$(cd "$arc" && timeout 10 "$gpsum" 
 gpsum: WARNING: 1 input could not be read" ]
 expect "run: a FIFO input gives no izvads.txt" [ ! -e "$arc/f/izvads.txt" ]
 expect "explain: FIFO input" bash -c "cd '$arc' && timeout 10 '$gpsum' explain f | grep -q 'not opened (a FIFO)'"
+hostile; rm "$arc/f/ievads.txt"; mkdir "$arc/f/ievads.txt"
+expect "explain: a directory input is named so, as in the status" bash -c "cd '$arc' && '$gpsum' explain f | \
+    grep -c -e '^ievads.txt: *not opened (Is a directory);' -e '^status: *1 (ievads.txt: Is a directory)\$' | grep -qx 2"
 hostile; mkfifo "$arc/f/izvads.txt"
 expect "run: FIFO output without a reader" [ "$(cd "$arc" && timeout 10 "$gpsum" run -j2 f 2>&1)" = "gpsum: f: izvads.txt is a FIFO
 gpsum: WARNING: 1 result was not written" ]

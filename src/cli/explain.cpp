@@ -200,6 +200,17 @@ std::string loop_text(const loop_count& n, const power_stats& s) {
     return t;
 }
 
+// Why the input was not opened, in the words of the run's reason: a
+// directory in its place is refused as the system refuses it, but is named
+// for what it is.
+std::string not_opened_why(const outcome& o, name_lookup& names) {
+    if (o.input_seen.open_error == dos::error_access_denied) {
+        dos::result attributes = names.get_attributes(input_name);
+        if (attributes.ok() && (attributes.value & dos::attribute_directory) != 0) return "Is a directory";
+    }
+    return dos_error_text(o.input_seen.open_error);
+}
+
 }  // namespace
 
 folder_record explain_folder(const std::string& folder, const options& opts) {
@@ -224,8 +235,7 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
     const std::string used_input = names.name_used(input_name);
     const std::string ambiguity = names.ambiguity(input_name);
     if (!o.input_seen.opened) {
-        std::string why = !ambiguity.empty() ? "ambiguous: " + ambiguity
-                                             : std::string(dos_error_text(o.input_seen.open_error));
+        std::string why = !ambiguity.empty() ? "ambiguous: " + ambiguity : not_opened_why(o, names);
         r.add_step(explain_item::ievads_txt, "ievads.txt",
                    "not opened (" + why + "); N and M stay 0 and no member is read");
     } else {
