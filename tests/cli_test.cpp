@@ -87,6 +87,8 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"run", "-j"}, "option requires an argument -- 'j'"},
         {{"run", "-j", "0"}, "invalid number of jobs: '0'"},
         {{"check", "--jobs=many"}, "invalid number of jobs: 'many'"},
+        {{"check", "--jobs=", "4", "."}, "invalid number of jobs: ''"},
+        {{"check", "--files-from=", "."}, "option '--files-from' needs a file name"},
         {{"run", "--files-from"}, "option '--files-from' requires an argument"},
         {{"run", "--quiet"}, "option '--quiet' is only for check"},
         {{"run", "--status"}, "option '--status' is only for check"},

@@ -62,9 +62,10 @@ parsed parse_options(int argc, const char* const* argv) {
             o.folders.push_back(a);
             continue;
         }
-        // The value of an option, joined (--jobs=4, -j4) or the next word.
+        // The value of an option, joined (--jobs=4, -j4) or the next word;
+        // "--jobs=" is an empty value, as getopt gives it, not the next word.
         auto value_of = [&](std::size_t joined_at, std::string& value) {
-            if (joined_at < a.size()) {
+            if (joined_at < a.size() || a[joined_at - 1] == '=') {
                 value = a.substr(joined_at);
                 return true;
             }
