@@ -134,5 +134,45 @@ TEST(walk, reports_as_check_does_on_the_folders_found) {
     }
 }
 
+// The walk takes a folder by its izvads.txt alone so that a lost input
+// shows; run -r reports it and keeps the result it holds, where a run of
+// the folder named, as the bare run, writes 0 over it.
+TEST(walk, run_keeps_the_result_of_a_folder_whose_input_cannot_be_opened) {
+    temp_dir root;
+    temp_dir capture;
+    // clang-format off
+    build(root.path(), {"", {{"t/lost/izvads.txt", "48"}, {"t/dir/ievads.txt/", ""}, {"t/dir/izvads.txt", "48"},
+                             {"t/ok/ievads.txt", input}, {"t/ok/izvads.txt", "47"}}, "t", {}});
+    // clang-format on
+    const std::string sep = as_walked("t/", "t");
+    for (const char* jobs : {"-j1", "-j4"}) {
+        SCOPED_TRACE(jobs);
+        run_result got = without_cr(run_gpsum(root.path().string(), capture, {"run", jobs, "-r", "t"}));
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, "gpsum: t" + sep.substr(1) + "dir: ievads.txt: Is a directory\n" + "gpsum: t" +
+                               sep.substr(1) + "lost: ievads.txt: No such file or directory\n" +
+                               "gpsum: WARNING: 2 inputs could not be read\n");
+        EXPECT_EQ(read_file((root.path() / "t" / "lost" / "izvads.txt").string()), "48");
+        EXPECT_EQ(read_file((root.path() / "t" / "dir" / "izvads.txt").string()), "48");
+        EXPECT_EQ(read_file((root.path() / "t" / "ok" / "izvads.txt").string()), "48");
+        write_file((root.path() / "t" / "ok" / "izvads.txt").string(), "47");
+    }
+#ifndef _WIN32
+    // Two inputs in other cases: not opened, and the result kept.
+    build(root.path(),
+          {"", {{"t/amb/IEVADS.TXT", input}, {"t/amb/Ievads.txt", input}, {"t/amb/izvads.txt", "48"}}, "t", {}});
+    run_result amb = run_gpsum(root.path().string(), capture, {"run", "--json", "-r", "t/amb"});
+    EXPECT_NE(amb.out.find("\"reason\":\"ievads.txt is ambiguous: IEVADS.TXT Ievads.txt\""), std::string::npos)
+        << amb.out;
+    EXPECT_NE(amb.out.find("\"result\":null"), std::string::npos) << amb.out;
+    EXPECT_EQ(read_file((root.path() / "t" / "amb" / "izvads.txt").string()), "48");
+#endif
+    // Named, the folder is run as the bare run runs it.
+    run_result named = run_gpsum((root.path() / "t").string(), capture, {"run", "lost"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(read_file((root.path() / "t" / "lost" / "izvads.txt").string()), "0");
+}
+
 }  // namespace
 }  // namespace gpsum_test

@@ -1,6 +1,7 @@
 #include "cli/folder_job.h"
 
 #include "cli/capture_files.h"
+#include "cli/lost_input_guard.h"
 #include "cli/report_printer.h"
 #include "cli/text_forms.h"
 #include "platform/process.h"
@@ -135,13 +136,17 @@ void folder_not_entered(folder_record& r, int error) {
     r.reason = std::strerror(error);
 }
 
-void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
-    int refused = names.folder_refusal();
-    if (refused == dos::error_none) return;
+void withhold_result(outcome& o) {
     o.status = 1;
     o.stop = stop_report{};
     o.text[0] = '\0';
     o.text_length = 0;
+}
+
+void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
+    int refused = names.folder_refusal();
+    if (refused == dos::error_none) return;
+    withhold_result(o);
     reason = file_error(names.name_used(input_name), refused);
 }
 
@@ -182,10 +187,14 @@ folder_record run_folder(const list_entry& entry, const options&, const dos::fol
     if (!entered(entry, ff, r)) return r;
     name_lookup names(ff.files());
     seed_walked(entry, names);
-    outcome o = run(names);
+    lost_input_guard guarded(names);
+    dos::file_services& services = entry.seen.walked ? static_cast<dos::file_services&>(guarded) : names;
+    outcome o = run(services);
     std::string reason;
     if (o.status != 0) reason = reason_of(o, names);
     apply_refusal(o, reason, names);
+    // The input's own reason stands: the guard only kept izvads.txt.
+    if (guarded.lost() != dos::error_none) withhold_result(o);
     record_run(r, o, reason, names);
     if (o.status != 0) r.came_to = failure_kind(o, names);
     return r;

@@ -26,6 +26,9 @@ void folder_not_entered(folder_record& r, int error);
 // write one.  Its outcome then says so, status 1, whatever the run made of
 // the rest, and reason says why.
 void apply_refusal(outcome& o, std::string& reason, const name_lookup& names);
+// The outcome of a run whose result was kept from izvads.txt: status 1, no
+// result and no stop.
+void withhold_result(outcome& o);
 
 // The reason of a run that did not end with status 0, with a directory
 // named as such: the services only say that the open was refused.
