@@ -205,21 +205,29 @@ TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
                                            "result",
                                            "fault"};
     // The general case, the ratio 1, a stop in the ratio, one before N has
-    // a value, the bound never displaced, and no ievads.txt at all.
-    for (const char* input :
-         std::vector<const char*>{"3 5 2 4 8", "3 7 5 5 9", "3 5 0 1 2", "1e5000 3 1", "0 5", nullptr}) {
-        SCOPED_TRACE(input != nullptr ? input : "(no input)");
+    // a value, the bound never displaced, no ievads.txt at all, and no
+    // folder.
+    const char* const no_input = "(no input)";
+    const char* const no_folder = "(no folder)";
+    for (const char* input : {"3 5 2 4 8", "3 7 5 5 9", "3 5 0 1 2", "1e5000 3 1", "0 5", no_input, no_folder}) {
+        SCOPED_TRACE(input);
         temp_dir root;
         temp_dir capture;
-        if (input != nullptr) make_folder(root, "f", input);
-        else fs::create_directory(root.path() / "f");
+        if (input == no_input) fs::create_directory(root.path() / "f");
+        else if (input != no_folder) make_folder(root, "f", input);
         run_result r = run_text(root, capture, {"explain", "--json", "f"});
         ASSERT_FALSE(r.out.empty());
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
         EXPECT_EQ(top_keys(r.out), keys) << r.out;
         // A status of 1 has its reason, as in a run's record.
-        if (input == nullptr) {
+        if (input == no_input) {
             EXPECT_NE(r.out.find(",\"status\":1,\"reason\":\"ievads.txt: No such file or directory\","),
+                      std::string::npos)
+                << r.out;
+        }
+        if (input == no_folder) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.out.find(",\"status\":1,\"reason\":\"No such file or directory\",\"result\":null,"),
                       std::string::npos)
                 << r.out;
         }

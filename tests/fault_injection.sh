@@ -350,10 +350,11 @@ status=0
 (cd "$arc" && exec "$gpsum" run -j16 --files-from list 2>&-) || status=$?
 expect "run with standard error closed: the stop's status" [ "$status" = 3 ]
 expect "run 2>&-: no report in any izvads.txt" unchanged 48
-for mode in check "check --json" "run --json"; do
+for words in "check 1 2" "check --json 1 2" "run --json 1 2" "explain 1" "explain --json 1" --help --version \
+    "check --help"; do
     status=0
-    (cd "$arc" && exec "$gpsum" $mode 1 2 >/dev/full 2>"$base/err") || status=$?
-    expect "$mode >/dev/full: status 1 and a message" \
+    (cd "$arc" && exec "$gpsum" $words >/dev/full 2>"$base/err") || status=$?
+    expect "$words >/dev/full: status 1 and a message" \
         [ "$status" = 1 -a "$(cat "$base/err")" = "gpsum: write error: No space left on device" ]
 done
 # A report flushed while a slow list keeps the batch waiting fails there.

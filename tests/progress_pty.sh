@@ -3,7 +3,8 @@
 # here) once the batch has run a second, erased before every report line
 # and for good before the summary, so that what stays on the screen is the
 # reports and the summary alone; never drawn when the standard error is a
-# file unless --progress asks, and never with --no-progress.  The batches
+# file unless --progress asks, and never with --no-progress or (unless
+# asked) --status.  The batches
 # last about two seconds: their list comes down a pipe, a name at a time.
 #   progress_pty.sh path-to-gpsum
 # Skipped (status 77) without python3.
@@ -131,6 +132,9 @@ for jobs in ("-j1", "-j2"):
 
     status, raw = batch(["check", jobs, "--no-progress"], folders, True)
     check(f"check {jobs} --no-progress on a terminal: none", status == 1 and raw == check_reports + summary)
+
+    status, raw = batch(["check", jobs, "--status"], folders, True)
+    check(f"check {jobs} --status on a terminal: nothing at all", status == 1 and raw == b"")
 
     status, raw = batch(["check", jobs, "--progress", "--no-progress"], folders, True)
     check(f"check {jobs} --progress --no-progress: the last wins", status == 1 and raw == check_reports + summary)

@@ -185,8 +185,9 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
                        const report_printer& printer) {
     batch_totals totals;
     // Erased for good when the batch returns, before any summary line.
+    // --status prints nothing, unless the line is asked for.
     bool shown = opts.progress == progress_mode::always ||
-                 (opts.progress == progress_mode::when_terminal && standard_stream_is_terminal(2));
+                 (opts.progress == progress_mode::when_terminal && !opts.status_only && standard_stream_is_terminal(2));
     // The total is known only when every folder is named on the command
     // line: a list or a walk finds its folders as it goes.
     bool total_known = opts.files_from.empty() && !opts.recursive;

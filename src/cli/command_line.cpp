@@ -120,14 +120,21 @@ int batch(const options& opts, const report_printer& printer) {
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }
 
+// Standard output written out; false, with the write error said, when any
+// of it could not be.
+bool flushed_or_write_error() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(error));
+    return false;
+}
+
 // One folder explained: its lines out, and the run's status.
 int explain(const options& opts, const report_printer& printer) {
     folder_report r = printer.print(explain_folder(opts.folders.empty() ? "." : opts.folders[0], opts));
     if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);
-    if (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(errno));
-        return r.status == 0 ? 1 : r.status;
-    }
+    std::fwrite(r.out.data(), 1, r.out.size(), stdout);
+    if (!flushed_or_write_error()) return r.status == 0 ? 1 : r.status;
     return r.status;
 }
 
@@ -138,10 +145,10 @@ int command_line(int argc, char** argv) {
     if (!p.ok) return usage_error(p.error);
     options& opts = p.opts;
     switch (opts.what) {
-    case mode::help: std::fputs(usage_text, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+    case mode::help: std::fputs(usage_text, stdout); return flushed_or_write_error() ? 0 : 1;
     case mode::version:
         std::printf("gpsum %s%s%s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return flushed_or_write_error() ? 0 : 1;
     case mode::run:
     case mode::check:
     case mode::explain: break;

@@ -26,7 +26,10 @@ private:
     void print_check(const folder_record& r, folder_report& out) const override {
         out.out = marked_line(r.folder, ": " + verdict_text(r));
     }
-    void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
+    void print_explanation(const folder_record& r, folder_report& out) const override {
+        if (!r.entered) out.err = error_line(r);
+        else out.out = explanation(r);
+    }
 
     // A line naming a folder, marked with a backslash when its name is escaped.
     static std::string marked_line(const std::string& folder, const std::string& rest) {
@@ -120,7 +123,8 @@ private:
         return line;
     }
 
-    // One object of the same keys whatever the run reached: the folder,
+    // One object of the same keys whatever the run reached (a folder that
+    // could not be entered has its reason and nothing else): the folder,
     // each line of the text under its item's key (null when absent; a
     // number as an object of its decimal and its fields), then
     // the keys of a run's record. The text's "text" and "status" lines are
@@ -166,10 +170,7 @@ folder_report report_printer::print(const folder_record& r) const {
         // --status prints nothing; --quiet only the failures.
         if (!opts_.status_only && (r.status != 0 || !opts_.quiet)) print_check(r, out);
         break;
-    case record_kind::explain:
-        if (!r.entered) out.err = error_line(r);
-        else print_explanation(r, out);
-        break;
+    case record_kind::explain: print_explanation(r, out); break;
     }
     return out;
 }
