@@ -56,7 +56,7 @@ for place in shm disk; do
             measure "$place,$mode,gpsumN" "$gpsum" "$mode" -j"$jobs" -0 --files-from "$root/list"
         done
     done
-    rm -rf "${root:?}"/f*
+    rm -rf "${root:?}" && mkdir "$root"
 done
 
 echo "$count folders of \"3 5 2 4 8\", N = $jobs, best of $rounds rounds, seconds"
