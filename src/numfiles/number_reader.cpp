@@ -7,7 +7,9 @@
 #include "platform/round_half_even.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace gpsum {
 
@@ -275,9 +277,11 @@ extended scaled_value(conversion& c) {
 }  // namespace
 
 // A clean member: an optional sign, 1 to 20 digits and then a byte that is
-// neither a digit, a point nor an exponent marker, with 24 bytes in the
-// reading area from the first digit (three words hold the digits and the
-// byte after them).  Its value is stored in value and its bytes taken, as
+// neither a digit, a point nor an exponent marker, all in the reading
+// area.  The digits and the byte after them are taken as three words, from
+// a copy padded with zero bytes (no digits) where the area holds fewer
+// than 24 bytes from the first digit.  Its value is stored in value and
+// its bytes taken, as
 // the literal steps of read_number_as would; false, with nothing taken and
 // nothing stored, for any other text.
 //
@@ -299,15 +303,25 @@ extended scaled_value(conversion& c) {
     unsigned char* q = stream.get_pos;
     bool negative = *q == '-';
     if (is_sign(*q)) ++q;
-    if (stream.get_end - q < 24) return false;
-    std::uint64_t w0 = eight_bytes(q);
-    std::uint64_t w1 = eight_bytes(q + 8);
-    std::uint64_t w2 = eight_bytes(q + 16);
+    std::ptrdiff_t room = stream.get_end - q;
+    const unsigned char* text = q;
+    unsigned char padded[24];
+    if (room < 24) {
+        if (room <= 0) return false;
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, q, static_cast<std::size_t>(room));
+        text = padded;
+    }
+    std::uint64_t w0 = eight_bytes(text);
+    std::uint64_t w1 = eight_bytes(text + 8);
+    std::uint64_t w2 = eight_bytes(text + 16);
     int n0 = leading_digits(w0);
     int count = n0 < 8 ? n0 : 8 + leading_digits(w1);
     if (count == 16) count += leading_digits(w2);
-    if (count == 0 || count > 20) return false;
-    int after = q[count];
+    // The byte after the digits must be in the area: the literal steps
+    // would refill to see it.
+    if (count == 0 || count > 20 || count >= room) return false;
+    int after = text[count];
     if (after == '.' || is_exponent_marker(after)) return false;
     digit_gatherer digits(digit_taking::gathered);
     if (count <= 8) {
@@ -321,7 +335,7 @@ extended scaled_value(conversion& c) {
         digits.whole = (value_of_eight(w0) * 100000000 + value_of_eight(w1)) * scale[third] + value_of_first(w2, third);
     }
     conversion c;
-    if (count == 20) digits.add(c, q[19] - '0');
+    if (count == 20) digits.add(c, text[19] - '0');
     digits.settle(c);
     extended v = negative ? ext_neg(c.mantissa) : c.mantissa;
     // Field by field, as read_number_as stores.
