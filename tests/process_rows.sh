@@ -235,18 +235,19 @@ else
 fi
 
 # The bare run's system calls are a contract: on "3 5 2 4 8" their number
-# is the same with izvads.txt absent and present, and the one recorded for
-# the build (strace -c, which does not count execve; on i686 the last
-# table, of the 32-bit calls, is the one).  A sanitized build
-# makes its own, and is left out.
+# with izvads.txt absent and present is the one recorded for the build
+# (strace -c, which does not count execve; on i686 the last table, of the
+# 32-bit calls, is the one).  Absent, the name is looked for in the
+# listing and the file is made; present, it is opened and truncated.  A
+# sanitized build makes its own, and is left out.
 if ! grep -qa __asan_init "$gpsum"; then
     case "$(od -An -tx1 -j4 -N1 "$gpsum" | tr -d ' '),$softfloat" in
-    02,0) calls=37 ;;  # x86-64, the x87 unit
-    02,1) calls=34 ;;  # x86-64, the software arithmetic: no SIGFPE handler
-    01,0) calls=35 ;;  # i686
-    *) calls= ;;
+    02,0) calls=(36 34) ;;  # x86-64, the x87 unit
+    02,1) calls=(33 31) ;;  # x86-64, the software arithmetic: no SIGFPE handler
+    01,0) calls=(34 32) ;;  # i686
+    *) calls=() ;;
     esac
-    if [ -n "$calls" ]; then
+    if [ "${#calls[@]}" = 2 ]; then
         counted=()
         for present in no yes; do
             fresh ievads.txt "3 5 2 4 8"
@@ -254,10 +255,10 @@ if ! grep -qa __asan_init "$gpsum"; then
             (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 strace -f -c -o "$base/summary" "$gpsum" >/dev/null 2>&1)
             counted+=("$(awk '$NF == "total" { n = $4 } END { print n }' "$base/summary")")
         done
-        if [ "${counted[0]}" = "$calls" ] && [ "${counted[1]}" = "$calls" ]; then
-            ok "the bare run makes $calls system calls, izvads.txt absent or present"
+        if [ "${counted[0]}" = "${calls[0]}" ] && [ "${counted[1]}" = "${calls[1]}" ]; then
+            ok "the bare run makes ${calls[0]} system calls with izvads.txt absent, ${calls[1]} present"
         else
-            fail "the bare run makes ${counted[0]} system calls with izvads.txt absent, ${counted[1]} present (recorded: $calls)"
+            fail "the bare run makes ${counted[0]} system calls with izvads.txt absent, ${counted[1]} present (recorded: ${calls[0]} and ${calls[1]})"
         fi
     fi
 fi

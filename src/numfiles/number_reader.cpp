@@ -1,12 +1,13 @@
 #include "numfiles/number_reader.h"
 
+#include "numfiles/digit_words.h"
 #include "numfiles/number_reader_steps.h"
 #include "numfiles/power_of_ten.h"
 #include "platform/fpu.h"
 #include "platform/round_half_even.h"
 
-#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -97,7 +98,7 @@ struct digit_gatherer {
     explicit digit_gatherer(digit_taking taking)
         : at(taking == digit_taking::one_by_one ? phase::rounded : phase::whole) {}
 
-    void add(conversion& c, int digit) {
+    [[gnu::always_inline]] void add(conversion& c, int digit) {
         // 10 whole + d <= 2^64 - 1 = 10 (2^64 - 1) / 10 + 5, without a division.
         constexpr std::uint64_t tenth = ~std::uint64_t{0} / 10;
         constexpr std::uint64_t last = ~std::uint64_t{0} % 10;
@@ -168,31 +169,6 @@ struct digit_gatherer {
         at = phase::rounded;
     }
 };
-
-// Eight bytes as one word, the first in the low byte, on any host.
-std::uint64_t eight_bytes(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
-
-// Whether all eight bytes are '0' to '9': the high nibble of each is 3,
-// and stays 3 with 6 added (no byte then carries into the next).
-bool eight_digits(std::uint64_t v) {
-    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0u;
-    constexpr std::uint64_t threes = 0x3030303030303030u;
-    return (v & high_nibbles) == threes && ((v + 0x0606060606060606u) & high_nibbles) == threes;
-}
-
-// The eight digits as a number, the first the most significant: pairs,
-// then fours, then the eight, each lane too wide to carry into the next.
-std::uint64_t value_of_eight(std::uint64_t v) {
-    v -= 0x3030303030303030u;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-}
 
 // Integer digits straight from the reading area while they gather exactly:
 // the same bytes taken as one at a time, without the per-byte refill test.
@@ -300,6 +276,75 @@ extended scaled_value(conversion& c) {
 
 }  // namespace
 
+// A clean member: an optional sign, 1 to 20 digits and then a byte that is
+// neither a digit, a point nor an exponent marker, all in the reading
+// area.  The digits and the byte after them are taken as three words, from
+// a copy padded with zero bytes (no digits) where the area holds fewer
+// than 24 bytes from the first digit.  Its value is stored in value and
+// its bytes taken, as
+// the literal steps of read_number_as would; false, with nothing taken and
+// nothing stored, for any other text.
+//
+// Why the bits are the same.  On such a text the literal steps take the
+// sign, then every digit into the gatherer, then stop at the byte after
+// them: it is in the reading area, so no refill is asked for, and it
+// starts no fraction and no exponent.  The decimal exponent stays 0, so
+// scaled_value returns the mantissa as settle made it, and the sign is
+// applied by ext_neg.  Here the same happens, but for how the first 19
+// digits reach the gatherer: the literal steps add them to its integer one
+// by one or eight at a time, always exactly, since 10^19 - 1 is below
+// 2^64 - 1; here their integer is made from three words at once, and is
+// the same integer.  A 20th digit goes through the gatherer's own add,
+// which alone decides whether it stays exact or takes the rounded steps
+// (and raises precision in settle), as it does for the literal steps.  The
+// stream is left at the same byte, with the same state, and the file
+// services were asked for nothing either way.
+[[gnu::always_inline]] inline bool clean_member(filestream& stream, extended& value) {
+    unsigned char* q = stream.get_pos;
+    bool negative = *q == '-';
+    if (is_sign(*q)) ++q;
+    std::ptrdiff_t room = stream.get_end - q;
+    const unsigned char* text = q;
+    unsigned char padded[24];
+    if (room < 24) {
+        if (room <= 0) return false;
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, q, static_cast<std::size_t>(room));
+        text = padded;
+    }
+    std::uint64_t w0 = eight_bytes(text);
+    std::uint64_t w1 = eight_bytes(text + 8);
+    std::uint64_t w2 = eight_bytes(text + 16);
+    int n0 = leading_digits(w0);
+    int count = n0 < 8 ? n0 : 8 + leading_digits(w1);
+    if (count == 16) count += leading_digits(w2);
+    // The byte after the digits must be in the area: the literal steps
+    // would refill to see it.
+    if (count == 0 || count > 20 || count >= room) return false;
+    int after = text[count];
+    if (after == '.' || is_exponent_marker(after)) return false;
+    digit_gatherer digits(digit_taking::gathered);
+    if (count <= 8) {
+        digits.whole = value_of_first(w0, count);
+    } else if (count <= 16) {
+        static constexpr std::uint64_t scale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        digits.whole = value_of_eight(w0) * scale[count - 8] + value_of_first(w1, count - 8);
+    } else {
+        static constexpr std::uint64_t scale[4] = {1, 10, 100, 1000};
+        int third = count < 20 ? count - 16 : 3;  // the 20th digit is the gatherer's
+        digits.whole = (value_of_eight(w0) * 100000000 + value_of_eight(w1)) * scale[third] + value_of_first(w2, third);
+    }
+    conversion c;
+    if (count == 20) digits.add(c, text[19] - '0');
+    digits.settle(c);
+    extended v = negative ? ext_neg(c.mantissa) : c.mantissa;
+    // Field by field, as read_number_as stores.
+    value.mantissa = v.mantissa;
+    value.field = v.field;
+    stream.get_pos = q + count;
+    return true;
+}
+
 static filestream& read_number_as(filestream& stream, extended& target, digit_taking taking) {
     if (stream.state != 0) return stream;
     int byte = skip_white_space(stream);
@@ -307,6 +352,8 @@ static filestream& read_number_as(filestream& stream, extended& target, digit_ta
         stream.state |= eofbit | failbit;
         return stream;
     }
+
+    if (taking == digit_taking::gathered && clean_member(stream, target)) return stream;
 
     conversion c;
     c.negative = byte == '-';
@@ -329,7 +376,19 @@ static filestream& read_number_as(filestream& stream, extended& target, digit_ta
     return stream;
 }
 
+bool take_clean_member(filestream& stream, extended& value) { return clean_member(stream, value); }
+
+// The white space before a clean member is taken here while it lies in the
+// reading area, as skip_white_space would take it; from any other place
+// read_number_as goes on where this left off.
 filestream& read_number(filestream& stream, extended& target) {
+    if (stream.state == 0) {
+        unsigned char* p = stream.get_pos;
+        unsigned char* end = stream.get_end;
+        while (p != end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;
+        stream.get_pos = p;
+        if (p != end && clean_member(stream, target)) return stream;
+    }
     return read_number_as(stream, target, digit_taking::gathered);
 }
 

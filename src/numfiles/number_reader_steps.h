@@ -17,4 +17,10 @@ enum class digit_taking { gathered, one_by_one };
 // either way.
 filestream& read_number_taking(filestream& stream, extended& target, digit_taking taking);
 
+// read_number's way with a clean member, after the white space: true, with
+// the value in value and the number taken, when the text at the stream's
+// position is one (see number_reader.cpp); false, with nothing taken,
+// otherwise.
+bool take_clean_member(filestream& stream, extended& value);
+
 }  // namespace gpsum

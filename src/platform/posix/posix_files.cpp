@@ -162,6 +162,9 @@ result posix_files::adopt(int fd, bool reads_ahead) {
     }
     *free_record = handle_record{};
     free_record->fd = fd;
+    // A descriptor just opened is at offset 0, and only its own calls move
+    // it: it is this object's alone.
+    free_record->at_start = true;
     // One handle at a time reads ahead; the others read as asked.
     bool ahead_taken = false;
     for (const handle_record& r : records_) ahead_taken = ahead_taken || r.reads_ahead;
@@ -260,6 +263,7 @@ result posix_files::open(const char* name, access mode) {
     if (!reading) lock_file(fd, LOCK_EX);
     result handle = adopt(fd, reading);
     if (reading && !handle.ok()) return refuse_input(handle.error);
+    if (handle.ok()) record_of(static_cast<std::int16_t>(fd))->regular = S_ISREG(st.st_mode);
     return handle;
 }
 
@@ -272,6 +276,8 @@ result posix_files::create(const char* name) {
     result handle = adopt(fd, false);
     // A file made only to be refused a handle is not left behind.
     if (!handle.ok()) ::unlinkat(directory_, name, 0);
+    // O_EXCL made the file: a regular one.
+    else record_of(static_cast<std::int16_t>(fd))->regular = true;
     return handle;
 }
 
@@ -344,6 +350,10 @@ result posix_files::remove(const char* name) {
 }
 
 result posix_files::device_info(std::int16_t handle) {
+    // A file the open found regular is one still: the kind of the file a
+    // descriptor names never changes, so its fstat would say the same.
+    handle_record* r = record_of(handle);
+    if (r != nullptr && r->regular) return success(0);
     struct stat st;
     if (::fstat(handle, &st) != 0) return errno_failure();
     // Whatever cannot be truncated counts as a device: terminals, FIFOs,
@@ -353,6 +363,7 @@ result posix_files::device_info(std::int16_t handle) {
 
 result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count) {
     handle_record* r = record_of(handle);
+    if (r != nullptr) r->at_start = false;
     if (r != nullptr && r->reads_ahead && !ahead_.direct && ahead_.data == nullptr) {
         ahead_.data = static_cast<unsigned char*>(std::malloc(read_ahead::size));
         // Without the block, requests go to the system as asked.
@@ -384,13 +395,16 @@ result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count)
 result posix_files::write(std::int16_t handle, const void* buffer, std::uint16_t count) {
     handle_record* r = record_of(handle);
     if (count == 0) {
-        off_t here = ::lseek(handle, 0, SEEK_CUR);
+        // A regular file at offset 0 since the open (a truncation moves no
+        // offset): the lseek would only say 0.
+        off_t here = r != nullptr && r->regular && r->at_start ? 0 : ::lseek(handle, 0, SEEK_CUR);
         if (here < 0 || ::ftruncate(handle, here) != 0) {
             if (r != nullptr) r->write_failed = true;
             return errno_failure();
         }
         return success(0);
     }
+    if (r != nullptr) r->at_start = false;
     ssize_t n;
     do n = ::write(handle, buffer, count);
     while (n < 0 && errno == EINTR);
@@ -402,6 +416,11 @@ result posix_files::write(std::int16_t handle, const void* buffer, std::uint16_t
 result posix_files::seek(std::int16_t handle, std::int32_t offset, origin from) {
     int whence = from == origin::start ? SEEK_SET : from == origin::current ? SEEK_CUR : SEEK_END;
     handle_record* r = record_of(handle);
+    // A regular file at offset 0 since the open, asked for offset 0: the
+    // lseek would return 0 and move nothing (nothing read, nothing held).
+    bool to_start = offset == 0 && (from == origin::start || from == origin::current);
+    if (r != nullptr && r->regular && r->at_start && to_start) return success(0);
+    if (r != nullptr) r->at_start = false;
     // The system is ahead of the caller by what is held.
     off_t move = from == origin::current ? off_t{offset} - static_cast<off_t>(held(r)) : off_t{offset};
     if (r != nullptr && r->reads_ahead) ahead_.start = ahead_.end = 0;

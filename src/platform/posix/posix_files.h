@@ -62,6 +62,10 @@ private:
         bool replacing = false;
         bool write_failed = false;
         std::string replaces;
+        // The open found a regular file: a descriptor's file keeps its kind.
+        bool regular = false;
+        // Nothing has moved the descriptor's offset from 0 since the open.
+        bool at_start = false;
     };
     // A run holds one file at a time, its input and then its output; 7 more
     // are room for a caller that holds more: 8.  An open past them fails
