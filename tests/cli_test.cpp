@@ -224,19 +224,22 @@ TEST(command_line, json_lines) {
     archive a;
     make_mixed(a);
     run_result r = a.gpsum({"check", "--json", "sum again", "stop", "fraction"});
-    EXPECT_EQ(r.out,
-              "{\"folder\":\"sum again\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
-              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
-              "\"found_size\":2,\"verdict\":\"ok\"}\n"
-              "{\"folder\":\"stop\",\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
-              "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops\"}\n"
-              "{\"folder\":\"fraction\",\"status\":0,\"result\":\"16.875\",\"fault\":null,\"reason\":null,"
-              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-              "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"folder\":\"sum "
+        "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
+        "\"found_size\":2,\"verdict\":\"ok\"}\n"
+        "{\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
+        "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
+        "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops\"}\n"
+        "{\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"16.875\",\"fault\":null,"
+        "\"reason\":null,"
+        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
+        "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
-              "{\"folder\":\"no input\",\"status\":1,\"result\":\"0\",\"fault\":null,"
+              "{\"folder\":\"no input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n");
     EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");

@@ -208,6 +208,11 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         return r;
     }
     name_lookup names(ff.files());
+    explain_with(r, names);
+    return r;
+}
+
+void explain_with(folder_record& r, name_lookup& names) {
     capture_files capture(names);
     explain_trace t;
     outcome o = run(capture, t);
@@ -301,8 +306,6 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         r.add_step(explain_item::status, "status",
                    std::to_string(o.status) + (o.status == 0 ? "" : " (" + failure_reason(o, names) + ")"));
     }
-
-    return r;
 }
 
 }  // namespace gpsum::cli
