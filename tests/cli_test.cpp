@@ -368,6 +368,37 @@ TEST(command_line, odd_folder_names) {
     EXPECT_NE(j.out.find("{\"folder\":\"caf\\udce9\","), std::string::npos);
 }
 
+// A regular file named as a folder is an archive by its content or no
+// folder at all; a build without the archive readers says so.  The folders
+// inside archives are tested in archive_test.sh.
+TEST(command_line, files_named_as_folders) {
+    archive a;
+    write_file((a.root.path() / "notes.zip").string(), "not an archive, whatever its name\n");
+    write_file((a.root.path() / "empty").string(), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    run_result notes = a.gpsum({"check", "notes.zip"});
+    EXPECT_EQ(notes.status, 1);
+    EXPECT_EQ(notes.out, "notes.zip: FAILED (not a folder or an archive)\n");
+    EXPECT_EQ(notes.err, "gpsum: WARNING: 1 folder could not be entered\n");
+    run_result explained = a.gpsum({"explain", "notes.zip"});
+    EXPECT_EQ(explained.status, 1);
+    EXPECT_EQ(explained.err, "gpsum: notes.zip: not a folder or an archive\n");
+    run_result written = a.gpsum({"run", "empty"});
+    EXPECT_EQ(written.status, 2);
+    EXPECT_EQ(written.err,
+              "gpsum: run writes izvads.txt files and cannot write into empty; unpack it, or use check\n"
+              "Try 'gpsum --help'.\n");
+    bool reads = a.gpsum({"--version"}).out.find("\nfeatures: archives (") != std::string::npos;
+    run_result empty = a.gpsum({"check", "empty"});
+    if (reads) {
+        EXPECT_EQ(empty.status, 1);
+        EXPECT_EQ(empty.err, "gpsum: WARNING: no folders were checked\n");
+    } else {
+        EXPECT_EQ(empty.status, 2);
+        EXPECT_EQ(empty.err, "gpsum: this build reads no archives\nTry 'gpsum --help'.\n");
+    }
+    EXPECT_EQ(empty.out, "");
+}
+
 TEST(command_line, check_works_on_a_read_only_archive) {
     archive a;
     fs::path dir = a.add("kept", "3 5 2 4 8", "48");

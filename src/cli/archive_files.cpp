@@ -51,7 +51,7 @@ bool entry_stream_files::read_on(std::uint64_t limit) {
     if (refused_ || !problem_.empty()) return false;
     char block[16 * 1024];
     while (!ended_ && limit > 0) {
-        std::ptrdiff_t n = archive_.read(block, std::min<std::uint64_t>(limit, sizeof block));
+        std::ptrdiff_t n = archive_.read(block, static_cast<std::size_t>(std::min<std::uint64_t>(limit, sizeof block)));
         if (n < 0) {
             problem_ = archive_.problem();
             return false;
