@@ -157,15 +157,26 @@ void read_output_entry(archive_reader& reader, const archive_item& item, archive
 }  // namespace
 
 void archive_check::read(const std::string& path) {
+    archive_reader reader;
+    bool opened = reader.open(path.c_str());
+    read_from(reader, opened, path);
+}
+
+void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
+    archive_reader reader;
+    bool opened = reader.open_memory(bytes, size);
+    read_from(reader, opened, name);
+}
+
+void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path) {
     path_ = path;
     folders_.clear();
     after_.clear();
     after_next_ = 0;
-    archive_reader reader;
     archive_item item;
     std::vector<std::string_view> parts;
     bool any = false;
-    bool damaged = !reader.open(path.c_str());
+    bool damaged = !opened;
     while (!damaged) {
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) break;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace gpsum {
+class archive_reader;
+}
+
 namespace gpsum::cli {
 
 // Directory paths in the order a walk takes them: by bytes, a folder
@@ -31,12 +35,15 @@ public:
     // Reads the archive at path (as the batch names it) to its end, or to
     // the damage that ends it.
     void read(const std::string& path);
+    // The same over an archive's bytes in memory, named name.
+    void read_bytes(const std::string& name, const void* bytes, std::size_t size);
     // The next folder's record; false when every one has been given.
     bool next(folder_record& r);
 
     struct pending;
 
 private:
+    void read_from(archive_reader& reader, bool opened, const std::string& path);
     folder_record judge(const std::string& directory, pending& p) const;
 
     std::string path_;
