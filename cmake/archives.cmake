@@ -9,8 +9,13 @@ set(gpsum_reads_archives OFF)
 if(GPSUM_ARCHIVES AND NOT WIN32)
   find_path(gpsum_archive_include archive.h)
   set(gpsum_archive_missing)
-  # libarchive, then what its zip, 7z and filter readers call.
-  foreach(name archive nettle lzma zstd lz4 bz2 z)
+  # libarchive, then what its zip, 7z and filter readers call; nettle only
+  # for its headers (see archive_startup.cpp).
+  find_path(gpsum_nettle_include nettle/aes.h)
+  if(NOT gpsum_nettle_include)
+    list(APPEND gpsum_archive_missing nettle/aes.h)
+  endif()
+  foreach(name archive lzma zstd lz4 bz2 z)
     find_library(gpsum_lib_${name} NAMES lib${name}.a)
     if(gpsum_lib_${name})
       list(APPEND gpsum_archive_libraries ${gpsum_lib_${name}})
@@ -30,6 +35,9 @@ if(gpsum_reads_archives)
   target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp)
   target_include_directories(gpsum_cli SYSTEM PRIVATE ${gpsum_archive_include})
   target_link_libraries(gpsum_cli PUBLIC ${gpsum_archive_libraries})
+  # In every program that links the readers, ahead of the libraries, so
+  # that what it defines is not taken from them.
+  target_sources(gpsum_cli INTERFACE ${CMAKE_SOURCE_DIR}/src/platform/archive_startup.cpp)
 else()
   target_sources(gpsum_cli PRIVATE src/platform/archive_none.cpp)
 endif()

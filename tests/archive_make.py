@@ -7,7 +7,8 @@ DIR/tree is the tree as unpacking the archives would leave it; DIR/t.zip,
 t.tar, t.tar.gz, t.tar.bz2 and t.tar.xz hold it, their entries in one order
 that splits a folder across the archive and stores one path twice.  The
 damaged copies: cut.tar (cut short), crc.zip (a member whose bytes no longer
-match its checksum), locked.zip (a member marked encrypted).
+match its checksum), locked.zip (a member marked encrypted), flipped.tar.xz
+(a compressed byte flipped).
 """
 import io
 import os
@@ -135,6 +136,10 @@ def main():
                 locked[start + flags] |= 1
             start += 4
     files["locked.zip"] = bytes(locked)
+    # A byte of the xz stream's compressed data flipped: nothing reads.
+    xz = bytearray(files["t.tar.xz"])
+    xz[len(xz) // 2] ^= 0xFF
+    files["flipped.tar.xz"] = bytes(xz)
     files["notes.txt"] = b"not an archive\n"
     files["notes.gz"] = gzip.compress(b"not a tar inside\n", mtime=0)
     for name, data in files.items():

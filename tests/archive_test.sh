@@ -145,6 +145,10 @@ expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED 
     "$damaged_err"
 run check --json crc.zip locked.zip
 keep_json check
+run check flipped.tar.xz
+expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
+" "gpsum: WARNING: 1 input could not be read
+"
 run check notes.txt notes.gz
 expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
 notes.gz: FAILED (not a folder or an archive)

@@ -14,6 +14,11 @@ namespace gpsum {
 struct archive_reader::state {
     struct archive* a = nullptr;
     struct archive_entry* entry = nullptr;
+    long long position = 0;  // raw bytes read, as last known
+    void note_position() {
+        long long at = static_cast<long long>(archive_filter_bytes(a, -1));
+        if (at > position) position = at;
+    }
     ~state() {
         if (a != nullptr) archive_read_free(a);
     }
@@ -58,8 +63,10 @@ void archive_reader::failed(bool fatal) {
     fatal_ = fatal;
     const char* said = state_ && state_->a != nullptr ? archive_error_string(state_->a) : nullptr;
     std::string_view words = said != nullptr ? said : "";
-    long long at = state_ && state_->a != nullptr ? static_cast<long long>(archive_filter_bytes(state_->a, -1)) : 0;
-    std::string where = " at byte " + std::to_string(at);
+    // After some failures the reader no longer counts: the last count stands.
+    if (state_ && state_->a != nullptr) state_->note_position();
+    long long at = state_ ? state_->position : 0;
+    std::string where = at > 0 ? " at byte " + std::to_string(at) : "";
     if (mentions(words, "unrecognized")) problem_ = "not an archive";
     else if (mentions(words, "encrypt") || mentions(words, "passphrase")) problem_ = "entry is encrypted";
     else if (mentions(words, "truncat") || mentions(words, "premature")) problem_ = "truncated" + where;
@@ -104,6 +111,7 @@ archive_reader::step archive_reader::next(archive_item& item) {
         failed(true);
         return step::damaged;
     }
+    state_->note_position();
     struct archive_entry* e = state_->entry;
     const char* path = archive_entry_pathname(e);
     item.path = path != nullptr ? path : "";
@@ -130,6 +138,7 @@ std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
         failed(n == ARCHIVE_FATAL);
         return -1;
     }
+    state_->note_position();
     return static_cast<std::ptrdiff_t>(n);
 }
 
