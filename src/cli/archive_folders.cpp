@@ -7,9 +7,11 @@
 #include "numfiles/name_lookup.h"
 #include "platform/archive_reader.h"
 #include "platform/list_source.h"
+#include "progression/error_stop.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <string_view>
 
@@ -77,6 +79,58 @@ void archive_failure(folder_record& r, const std::string& reason, outcome_kind k
     r.status = 1;
 }
 
+// What a check needs of an ievads.txt's run, kept small: the table holds
+// one for every folder of the archive until its end.  A result is at most
+// 17 bytes with its NUL.
+struct kept_run {
+    std::string reason;
+    char text[24] = {};
+    char captured[24] = {};
+    std::unique_ptr<std::string> long_capture;  // never, but for safety
+    std::uint8_t text_length = 0;
+    std::uint8_t captured_length = 0;
+    std::int8_t status = 0;
+    std::int8_t fault_index = 0;
+    bool setup_failed = false;
+    bool opened = false;
+    bool read_error = false;
+    bool refused = false;
+
+    explicit kept_run(const check_run& c) : reason(c.reason) {
+        const outcome& o = c.o;
+        text_length = static_cast<std::uint8_t>(std::min<std::size_t>(o.text_length, sizeof text - 1));
+        std::memcpy(text, o.text, text_length);
+        if (c.captured.size() < sizeof captured) {
+            captured_length = static_cast<std::uint8_t>(c.captured.size());
+            std::memcpy(captured, c.captured.data(), c.captured.size());
+        } else {
+            long_capture = std::make_unique<std::string>(c.captured);
+        }
+        status = static_cast<std::int8_t>(o.status);
+        fault_index = static_cast<std::int8_t>(o.stop.fault_index);
+        setup_failed = o.setup_failed;
+        opened = o.input_seen.opened;
+        read_error = o.input_seen.read_error;
+        refused = c.refused;
+    }
+    check_run again() const {
+        check_run c;
+        c.reason = reason;
+        c.captured = long_capture ? *long_capture : std::string(captured, captured_length);
+        c.refused = refused;
+        outcome& o = c.o;
+        o.status = status;
+        o.setup_failed = setup_failed;
+        o.input_seen.opened = opened;
+        o.input_seen.read_error = read_error;
+        std::memcpy(o.text, text, text_length);
+        o.text[text_length] = '\0';
+        o.text_length = text_length;
+        if (fault_index != 0) o.stop = make_stop_report(fault_index);
+        return c;
+    }
+};
+
 }  // namespace
 
 bool walk_order::operator()(const std::string& a, const std::string& b) const {
@@ -95,7 +149,7 @@ bool walk_order::operator()(const std::string& a, const std::string& b) const {
 struct archive_check::pending {
     struct held {
         archive_file file;
-        std::shared_ptr<const check_run> run;  // a regular ievads.txt's
+        std::unique_ptr<kept_run> run;  // a regular ievads.txt's
     };
     std::vector<held> files;
     std::string damage;  // the archive ended in damage before this folder was whole
@@ -203,7 +257,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         if (is_input(name)) {
             entry_stream_files entry(reader, f.name, item.encrypted);
             name_lookup names(entry);
-            h.run = std::make_shared<const check_run>(run_for_check(names));
+            h.run = std::make_unique<kept_run>(run_for_check(names));
             entry.read_on(read_on_limit);
             if (f.problem.empty()) f.problem = entry.problem();
         } else if (!item.encrypted) {
@@ -254,7 +308,7 @@ folder_record archive_check::judge(const std::string& directory, pending& p) con
     // it went by.
     dos::result input = names.get_attributes(input_name);
     const pending::held* in = input.ok() ? p.find(names.name_used(input_name)) : nullptr;
-    if (in != nullptr && in->run) finish_check(r, *in->run, names);
+    if (in != nullptr && in->run) finish_check(r, in->run->again(), names);
     else finish_check(r, run_for_check(names), names);
     const pending::held* out = p.find(names.name_used(output_name));
     if (in != nullptr && in->run && !in->file.problem.empty()) {
