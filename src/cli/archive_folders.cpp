@@ -10,6 +10,7 @@
 #include "progression/error_stop.h"
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -79,16 +80,11 @@ void archive_failure(folder_record& r, const std::string& reason, outcome_kind k
     r.status = 1;
 }
 
-// What a check needs of an ievads.txt's run, kept small: the table holds
-// one for every folder of the archive until its end.  A result is at most
-// 17 bytes with its NUL.
+// What a check needs of an ievads.txt's run.
 struct kept_run {
     std::string reason;
-    char text[24] = {};
-    char captured[24] = {};
-    std::unique_ptr<std::string> long_capture;  // never, but for safety
-    std::uint8_t text_length = 0;
-    std::uint8_t captured_length = 0;
+    std::string text;
+    std::string captured;
     std::int8_t status = 0;
     std::int8_t fault_index = 0;
     bool setup_failed = false;
@@ -96,63 +92,41 @@ struct kept_run {
     bool read_error = false;
     bool refused = false;
 
-    explicit kept_run(const check_run& c) : reason(c.reason) {
-        const outcome& o = c.o;
-        text_length = static_cast<std::uint8_t>(std::min<std::size_t>(o.text_length, sizeof text - 1));
-        std::memcpy(text, o.text, text_length);
-        if (c.captured.size() < sizeof captured) {
-            captured_length = static_cast<std::uint8_t>(c.captured.size());
-            std::memcpy(captured, c.captured.data(), c.captured.size());
-        } else {
-            long_capture = std::make_unique<std::string>(c.captured);
-        }
-        status = static_cast<std::int8_t>(o.status);
-        fault_index = static_cast<std::int8_t>(o.stop.fault_index);
-        setup_failed = o.setup_failed;
-        opened = o.input_seen.opened;
-        read_error = o.input_seen.read_error;
-        refused = c.refused;
-    }
+    kept_run() = default;
+    explicit kept_run(const check_run& c)
+        : reason(c.reason), text(c.o.text, c.o.text_length), captured(c.captured),
+          status(static_cast<std::int8_t>(c.o.status)), fault_index(static_cast<std::int8_t>(c.o.stop.fault_index)),
+          setup_failed(c.o.setup_failed), opened(c.o.input_seen.opened), read_error(c.o.input_seen.read_error),
+          refused(c.refused) {}
     check_run again() const {
         check_run c;
         c.reason = reason;
-        c.captured = long_capture ? *long_capture : std::string(captured, captured_length);
+        c.captured = captured;
         c.refused = refused;
         outcome& o = c.o;
         o.status = status;
         o.setup_failed = setup_failed;
         o.input_seen.opened = opened;
         o.input_seen.read_error = read_error;
-        std::memcpy(o.text, text, text_length);
-        o.text[text_length] = '\0';
-        o.text_length = text_length;
+        std::size_t n = std::min(text.size(), sizeof o.text - 1);
+        std::memcpy(o.text, text.data(), n);
+        o.text[n] = '\0';
+        o.text_length = static_cast<unsigned>(n);
         if (fault_index != 0) o.stop = make_stop_report(fault_index);
         return c;
     }
 };
 
-}  // namespace
+// One entry of a directory as the pass left it.
+struct held {
+    archive_file file;
+    std::optional<kept_run> run;  // a regular ievads.txt's
+};
 
-bool walk_order::operator()(const std::string& a, const std::string& b) const {
-    // The separator sorts before every byte: a folder's own names first.
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i] == '/' ? 0 : a[i]);
-        auto y = static_cast<unsigned char>(b[i] == '/' ? 0 : b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-// One directory of the archive: its entries named like the two files, the
-// last stored of each path, and what was made of them as they went by.
-struct archive_check::pending {
-    struct held {
-        archive_file file;
-        std::unique_ptr<kept_run> run;  // a regular ievads.txt's
-    };
+// A directory's entries while they are worked on; the table keeps them
+// packed (see pack).
+struct unpacked {
     std::vector<held> files;
-    std::string damage;  // the archive ended in damage before this folder was whole
 
     held& take(std::string_view name) {
         for (held& h : files)
@@ -175,6 +149,119 @@ struct archive_check::pending {
             if (h.file.name == name) return &h;
         return nullptr;
     }
+};
+
+// The table holds one directory for every folder of the archive until its
+// end, so each is one string of bytes: a length in one byte (255 and four
+// more for a longer one) before each text, numbers as their bytes.
+void put_text(std::string& out, std::string_view text) {
+    if (text.size() < 255) {
+        out += static_cast<char>(text.size());
+    } else {
+        out += static_cast<char>(255);
+        auto n = static_cast<std::uint32_t>(text.size());
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    }
+    out.append(text);
+}
+
+template <class number>
+void put_number(std::string& out, number n) {
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+struct reading_back {
+    std::string_view rest;
+    std::string text() {
+        std::size_t n = static_cast<unsigned char>(rest[0]);
+        rest.remove_prefix(1);
+        if (n == 255) {
+            std::uint32_t long_size;
+            std::memcpy(&long_size, rest.data(), sizeof long_size);
+            rest.remove_prefix(sizeof long_size);
+            n = long_size;
+        }
+        std::string t(rest.substr(0, n));
+        rest.remove_prefix(n);
+        return t;
+    }
+    template <class number>
+    number get() {
+        number n;
+        std::memcpy(&n, rest.data(), sizeof n);
+        rest.remove_prefix(sizeof n);
+        return n;
+    }
+};
+
+std::string pack(const unpacked& u) {
+    std::string out;
+    for (const held& h : u.files) {
+        put_text(out, h.file.name);
+        put_number(out, static_cast<std::uint8_t>(h.file.type));
+        put_text(out, h.file.bytes);
+        put_number(out, h.file.size);
+        put_text(out, h.file.problem);
+        put_number(out, static_cast<std::uint8_t>(h.run.has_value()));
+        if (!h.run) continue;
+        const kept_run& k = *h.run;
+        put_text(out, k.reason);
+        put_text(out, k.text);
+        // Mostly what the run wrote is its text.
+        bool same = k.captured == k.text;
+        put_number(out, static_cast<std::uint8_t>(same));
+        if (!same) put_text(out, k.captured);
+        put_number(out, k.status);
+        put_number(out, k.fault_index);
+        put_number(out, static_cast<std::uint8_t>(k.setup_failed | k.opened << 1 | k.read_error << 2 | k.refused << 3));
+    }
+    return out;
+}
+
+unpacked unpack(const std::string& packed) {
+    unpacked u;
+    reading_back in{packed};
+    while (!in.rest.empty()) {
+        held& h = u.files.emplace_back();
+        h.file.name = in.text();
+        h.file.type = static_cast<archive_entry_type>(in.get<std::uint8_t>());
+        h.file.bytes = in.text();
+        h.file.size = in.get<std::int64_t>();
+        h.file.problem = in.text();
+        if (in.get<std::uint8_t>() == 0) continue;
+        kept_run& k = h.run.emplace();
+        k.reason = in.text();
+        k.text = in.text();
+        k.captured = in.get<std::uint8_t>() != 0 ? k.text : in.text();
+        k.status = in.get<std::int8_t>();
+        k.fault_index = in.get<std::int8_t>();
+        auto flags = in.get<std::uint8_t>();
+        k.setup_failed = (flags & 1) != 0;
+        k.opened = (flags & 2) != 0;
+        k.read_error = (flags & 4) != 0;
+        k.refused = (flags & 8) != 0;
+    }
+    return u;
+}
+
+}  // namespace
+
+bool walk_order::operator()(const std::string& a, const std::string& b) const {
+    // The separator sorts before every byte: a folder's own names first.
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i] == '/' ? 0 : a[i]);
+        auto y = static_cast<unsigned char>(b[i] == '/' ? 0 : b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// One directory of the archive: its entries named like the two files, the
+// last stored of each path, and what was made of them as they went by.
+struct archive_check::pending {
+    std::string packed;
+    std::string damage;  // the archive ended in damage before this folder was whole
 };
 
 archive_check::archive_check() = default;
@@ -206,6 +293,22 @@ void read_output_entry(archive_reader& reader, const archive_item& item, archive
         count += static_cast<std::uint64_t>(n);
     }
     f.size = item.size_known ? item.size : static_cast<std::int64_t>(count);
+}
+
+// A regular entry named like one of the files, as the pass meets it: an
+// ievads.txt run through the stream, an izvads.txt's head kept.
+void read_entry(archive_reader& reader, const archive_item& item, held& h) {
+    archive_file& f = h.file;
+    if (item.encrypted) f.problem = "entry is encrypted";
+    if (is_input(f.name)) {
+        entry_stream_files entry(reader, f.name, item.encrypted);
+        name_lookup names(entry);
+        h.run.emplace(run_for_check(names));
+        entry.read_on(read_on_limit);
+        if (f.problem.empty()) f.problem = entry.problem();
+    } else if (!item.encrypted) {
+        read_output_entry(reader, item, f);
+    }
 }
 
 }  // namespace
@@ -244,25 +347,20 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             if (!named_like_the_files(parts[i])) continue;
             pending& above = folders_[joined(parts, i)];
-            if (above.find(std::string(parts[i])) == nullptr)
-                above.take(parts[i]).file.type = archive_entry_type::directory;
+            unpacked u = unpack(above.packed);
+            if (u.find(std::string(parts[i])) != nullptr) continue;
+            u.take(parts[i]).file.type = archive_entry_type::directory;
+            above.packed = pack(u);
         }
         std::string_view name = parts.back();
         if (!named_like_the_files(name)) continue;
-        pending::held& h = folders_[joined(parts, parts.size() - 1)].take(name);
+        pending& p = folders_[joined(parts, parts.size() - 1)];
+        unpacked u = unpack(p.packed);
+        held& h = u.take(name);
         archive_file& f = h.file;
         f.type = item.type;
-        if (item.type != archive_entry_type::regular) continue;
-        if (item.encrypted) f.problem = "entry is encrypted";
-        if (is_input(name)) {
-            entry_stream_files entry(reader, f.name, item.encrypted);
-            name_lookup names(entry);
-            h.run = std::make_unique<kept_run>(run_for_check(names));
-            entry.read_on(read_on_limit);
-            if (f.problem.empty()) f.problem = entry.problem();
-        } else if (!item.encrypted) {
-            read_output_entry(reader, item, f);
-        }
+        if (item.type == archive_entry_type::regular) read_entry(reader, item, h);
+        p.packed = pack(u);
         if (reader.fatal()) {
             damaged = true;
             break;
@@ -275,9 +373,10 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             // A folder not yet whole may have had the rest of it beyond.
             bool touched = false;
             for (auto& [directory, p] : folders_) {
-                bool whole = p.has(is_input) && p.has(is_output);
+                unpacked u = unpack(p.packed);
+                bool whole = u.has(is_input) && u.has(is_output);
                 bool read_badly = false;
-                for (const pending::held& h : p.files) read_badly = read_badly || !h.file.problem.empty();
+                for (const held& h : u.files) read_badly = read_badly || !h.file.problem.empty();
                 if (!whole && !read_badly) p.damage = reader.problem();
                 touched = touched || !whole || read_badly;
             }
@@ -293,11 +392,12 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
     at_ = folders_.begin();
 }
 
-folder_record archive_check::judge(const std::string& directory, pending& p) const {
+folder_record archive_check::judge(const std::string& directory, const pending& pending_folder) const {
     folder_record r = archive_record(record_kind::check, path_, directory);
+    unpacked p = unpack(pending_folder.packed);
     std::vector<archive_file> files;
     std::vector<std::string> matches;
-    for (const pending::held& h : p.files) {
+    for (const held& h : p.files) {
         files.push_back(h.file);
         if (h.file.type != archive_entry_type::directory) matches.push_back(h.file.name);
     }
@@ -307,10 +407,10 @@ folder_record archive_check::judge(const std::string& directory, pending& p) con
     // The resolver says which entry the run reads; a regular one was run as
     // it went by.
     dos::result input = names.get_attributes(input_name);
-    const pending::held* in = input.ok() ? p.find(names.name_used(input_name)) : nullptr;
+    const held* in = input.ok() ? p.find(names.name_used(input_name)) : nullptr;
     if (in != nullptr && in->run) finish_check(r, in->run->again(), names);
     else finish_check(r, run_for_check(names), names);
-    const pending::held* out = p.find(names.name_used(output_name));
+    const held* out = p.find(names.name_used(output_name));
     if (in != nullptr && in->run && !in->file.problem.empty()) {
         r.run_status = 1;
         r.has_result = false;
@@ -319,8 +419,8 @@ folder_record archive_check::judge(const std::string& directory, pending& p) con
     } else if (out != nullptr && out->file.type == archive_entry_type::regular && !out->file.problem.empty()) {
         r.found_known = false;
         archive_failure(r, "archive: " + out->file.problem, outcome_kind::output_unreadable);
-    } else if (!p.damage.empty()) {
-        archive_failure(r, "archive: " + p.damage, outcome_kind::input_unreadable);
+    } else if (!pending_folder.damage.empty()) {
+        archive_failure(r, "archive: " + pending_folder.damage, outcome_kind::input_unreadable);
     }
     return r;
 }
@@ -333,7 +433,8 @@ bool archive_check::next(folder_record& r) {
         folders_.erase(here);
         // As on disk, a folder is one that holds either file (not as a
         // directory).
-        if (!p.has(is_input) && !p.has(is_output)) continue;
+        unpacked u = unpack(p.packed);
+        if (!u.has(is_input) && !u.has(is_output)) continue;
         r = judge(directory, p);
         return true;
     }

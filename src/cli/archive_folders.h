@@ -44,7 +44,7 @@ public:
 
 private:
     void read_from(archive_reader& reader, bool opened, const std::string& path);
-    folder_record judge(const std::string& directory, pending& p) const;
+    folder_record judge(const std::string& directory, const pending& pending_folder) const;
 
     std::string path_;
     std::map<std::string, pending, walk_order> folders_;
