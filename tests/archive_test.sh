@@ -170,6 +170,12 @@ expect "run t.zip: nothing touched" 2 "" "gpsum: run writes izvads.txt files and
 Try 'gpsum --help'.
 "
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run t.zip touched a file"
+printf 't.tar\n' >"$base/list"
+run run --files-from list
+expect "run of a listed archive" 1 "" "gpsum: t.tar: an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check
+gpsum: WARNING: 1 folder could not be entered
+"
+[ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
 expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 11; name one, as in:
   gpsum explain t.zip

@@ -53,4 +53,9 @@ file_content content_of_file(const std::string& path, int& error) {
     return content_of(head, got);
 }
 
+bool names_archive(const std::string& path) {
+    int error = 0;
+    return names_regular_file(path.c_str()) && content_of_file(path, error) == file_content::archive;
+}
+
 }  // namespace gpsum::cli

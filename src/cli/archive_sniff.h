@@ -19,6 +19,10 @@ file_content content_of(const unsigned char* head, std::size_t size);
 // when it cannot be read.
 file_content content_of_file(const std::string& path, int& error);
 
+// Whether path names a regular file (a link to one followed) that shows an
+// archive.
+bool names_archive(const std::string& path);
+
 // The bytes content_of needs: the tar mark ends at 263.
 inline constexpr std::size_t sniffed_bytes = 512;
 

@@ -92,12 +92,6 @@ std::string shown_name(const std::string& name) {
     return line_name(name, escaped);
 }
 
-// Whether the argument names an archive: a regular file that shows one.
-bool names_archive(const std::string& argument) {
-    int error = 0;
-    return names_regular_file(argument.c_str()) && content_of_file(argument, error) == file_content::archive;
-}
-
 // An archive named where it cannot be taken: run writes, and a build
 // without the readers reads none.  Looked at before anything is touched.
 std::string archive_refused(const options& opts) {

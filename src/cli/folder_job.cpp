@@ -1,5 +1,6 @@
 #include "cli/folder_job.h"
 
+#include "cli/archive_sniff.h"
 #include "cli/capture_files.h"
 #include "cli/report_printer.h"
 #include "cli/text_forms.h"
@@ -179,7 +180,12 @@ dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
 folder_record run_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
     folder_record r = new_record(record_kind::run, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
-    if (!entered(entry, ff, r)) return r;
+    if (!entered(entry, ff, r)) {
+        // A listed archive: named on the command line, it is a usage error.
+        if (ff.error() == ENOTDIR && names_archive(entry.folder))
+            r.reason = "an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+        return r;
+    }
     name_lookup names(ff.files());
     seed_walked(entry, names);
     outcome o = run(names);
