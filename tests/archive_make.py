@@ -42,6 +42,8 @@ ENTRIES = [
     ("linkin/ievads.txt", "->../UP/IEVADS.TXT"),
     ("linkin/izvads.txt", b"48"),
     ("no-output/IEVADS.TXT", SUM),
+    ("caf\u00e9/ievads.txt", SUM),  # a UTF-8 name: flagged so in the zip
+    ("caf\u00e9/izvads.txt", b"48"),
     ("twice/ievads.txt", SUM),
     ("split/izvads.txt", b"48"),
 ]

@@ -67,6 +67,7 @@ expect "the tree on disk" 1 "tree: OK
 tree/UP: OK
 tree/a/b/c: OK
 tree/a/z: FAILED (ievads.txt: No such file or directory)
+tree/café: OK
 tree/dirout: FAILED (izvads.txt is a directory, gives \"48\")
 tree/linkin: FAILED (ievads.txt is a symbolic link)
 tree/linkout: FAILED (izvads.txt is a symbolic link, gives \"48\")
@@ -138,7 +139,7 @@ gpsum: WARNING: 2 inputs could not be read
 run check crc.zip
 want=${tree_out//tree/crc.zip}
 expect "a member whose checksum fails" 1 \
-    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1113)}" "$damaged_err"
+    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1216)}" "$damaged_err"
 run check locked.zip
 want=${tree_out//tree/locked.zip}
 expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED (archive: entry is encrypted)}" \
@@ -177,16 +178,16 @@ gpsum: WARNING: 1 folder could not be entered
 "
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
-expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 11; name one, as in:
+expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 12; name one, as in:
   gpsum explain t.zip
   gpsum explain t.zip/UP
   gpsum explain t.zip/a/b/c
   gpsum explain t.zip/a/z
-  gpsum explain t.zip/dirout
+  gpsum explain t.zip/café
   ...
 Try 'gpsum --help'.
 "
-for folder in UP a/b/c twice linkin; do
+for folder in UP a/b/c twice linkin café; do
     for json in "" --json; do
         run explain $json "tree/$folder"
         disk_status=$status

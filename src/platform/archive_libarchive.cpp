@@ -7,6 +7,8 @@
 #include <archive_entry.h>
 
 #include <cctype>
+#include <clocale>
+#include <locale.h>
 #include <string_view>
 
 namespace gpsum {
@@ -44,6 +46,27 @@ struct archive* new_archive() {
     archive_read_support_filter_zstd(a);
     return a;
 }
+
+// libarchive gives a name it holds as UTF-8 (a zip entry flagged so, a pax
+// path) only in the thread's character set, and the C locale's is ASCII:
+// such names would be lost.  While libarchive is called, the thread's
+// character set is UTF-8, so that they come as stored; other names are
+// bytes as ever.  Nothing else of the locale changes.
+class utf8_names {
+public:
+    utf8_names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) before_ = uselocale(utf8);
+    }
+    ~utf8_names() {
+        if (before_ != static_cast<locale_t>(nullptr)) uselocale(before_);
+    }
+    utf8_names(const utf8_names&) = delete;
+    utf8_names& operator=(const utf8_names&) = delete;
+
+private:
+    locale_t before_ = static_cast<locale_t>(nullptr);
+};
 
 bool mentions(std::string_view text, std::string_view word) {
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
@@ -88,6 +111,7 @@ bool archive_reader::open(const char* path) {
         fatal_ = true;
         return false;
     }
+    utf8_names names;
     return opened(archive_read_open_filename(state_->a, path, 64 * 1024));
 }
 
@@ -99,11 +123,13 @@ bool archive_reader::open_memory(const void* bytes, std::size_t size) {
         fatal_ = true;
         return false;
     }
+    utf8_names names;
     return opened(archive_read_open_memory(state_->a, bytes, size));
 }
 
 archive_reader::step archive_reader::next(archive_item& item) {
     if (!state_ || state_->a == nullptr || fatal_) return step::damaged;
+    utf8_names names;
     int status = archive_read_next_header(state_->a, &state_->entry);
     if (status == ARCHIVE_EOF) return step::end;
     // A warning still gives the header (an unknown extension, say).
@@ -113,7 +139,10 @@ archive_reader::step archive_reader::next(archive_item& item) {
     }
     state_->note_position();
     struct archive_entry* e = state_->entry;
+    // The bytes stored: a name the header marks as UTF-8 (zip) is that,
+    // which the C locale cannot take as its own.
     const char* path = archive_entry_pathname(e);
+    if (path == nullptr) path = archive_entry_pathname_utf8(e);
     item.path = path != nullptr ? path : "";
     item.encrypted = archive_entry_is_encrypted(e) != 0;
     item.size_known = archive_entry_size_is_set(e) != 0;
@@ -133,6 +162,7 @@ archive_reader::step archive_reader::next(archive_item& item) {
 
 std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
     if (!state_ || state_->a == nullptr || fatal_) return -1;
+    utf8_names names;
     la_ssize_t n = archive_read_data(state_->a, buffer, size);
     if (n < 0) {
         failed(n == ARCHIVE_FATAL);
