@@ -99,7 +99,10 @@ for line in sys.stdin:
     print(json.dumps(r, ensure_ascii=False, separators=(",", ":")))' "$1" <<<"$tree_json"
 }
 
-for archive in t.zip t.tar t.tar.gz t.tar.bz2 t.tar.xz; do
+archives="t.zip t.tar t.tar.gz t.tar.bz2 t.tar.xz"
+# zstd, where its tool is at hand to make one.
+if command -v zstd >/dev/null && zstd -q "$base/t.tar" -o "$base/t.tar.zst"; then archives+=" t.tar.zst"; fi
+for archive in $archives; do
     for jobs in -j1 -j4; do
         run check "$jobs" "$archive"
         expect "check $jobs $archive: as the tree on disk" 1 "${tree_out//tree/$archive}" "$tree_err"
