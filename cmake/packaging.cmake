@@ -81,6 +81,11 @@ if(gpsum_static_pie)
 else()
   set(GPSUM_STATIC_OVERRIDE "gpsum: statically-linked-binary [usr/bin/gpsum]")
 endif()
+# The archive readers come with the compression libraries they call,
+# linked in as the rest of gpsum is.
+if(gpsum_reads_archives)
+  string(APPEND GPSUM_STATIC_OVERRIDE "\ngpsum: embedded-library bzip2 [usr/bin/gpsum]\ngpsum: embedded-library zlib [usr/bin/gpsum]")
+endif()
 if(GPSUM_STATIC)
   configure_file(packaging/lintian-overrides.in ${CMAKE_BINARY_DIR}/lintian-overrides @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

@@ -230,19 +230,22 @@ TEST(command_line, json_lines) {
     archive a;
     make_mixed(a);
     run_result r = a.gpsum({"check", "--json", "sum again", "stop", "fraction"});
-    EXPECT_EQ(r.out,
-              "{\"folder\":\"sum again\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
-              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
-              "\"found_size\":2,\"verdict\":\"ok\"}\n"
-              "{\"folder\":\"stop\",\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
-              "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops\"}\n"
-              "{\"folder\":\"fraction\",\"status\":0,\"result\":\"16.875\",\"fault\":null,\"reason\":null,"
-              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-              "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"folder\":\"sum "
+        "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
+        "\"found_size\":2,\"verdict\":\"ok\"}\n"
+        "{\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
+        "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
+        "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops\"}\n"
+        "{\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"16.875\",\"fault\":null,"
+        "\"reason\":null,"
+        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
+        "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
-              "{\"folder\":\"no input\",\"status\":1,\"result\":\"0\",\"fault\":null,"
+              "{\"folder\":\"no input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n");
     EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");
@@ -373,6 +376,37 @@ TEST(command_line, odd_folder_names) {
     // is part of a name.
     a.add("d*", "3 5 2 4 8", "48");
     EXPECT_EQ(a.gpsum({"check", "d*", "caf?"}).out, "d*: OK\ncaf?: FAILED (No such file or directory)\n");
+}
+
+// A regular file named as a folder is an archive by its content or no
+// folder at all; a build without the archive readers says so.  The folders
+// inside archives are tested in archive_test.sh.
+TEST(command_line, files_named_as_folders) {
+    archive a;
+    write_file((a.root.path() / "notes.zip").string(), "not an archive, whatever its name\n");
+    write_file((a.root.path() / "empty").string(), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    run_result notes = a.gpsum({"check", "notes.zip"});
+    EXPECT_EQ(notes.status, 1);
+    EXPECT_EQ(notes.out, "notes.zip: FAILED (not a folder or an archive)\n");
+    EXPECT_EQ(notes.err, "gpsum: WARNING: 1 folder could not be entered\n");
+    run_result explained = a.gpsum({"explain", "notes.zip"});
+    EXPECT_EQ(explained.status, 1);
+    EXPECT_EQ(explained.err, "gpsum: notes.zip: not a folder or an archive\n");
+    run_result written = a.gpsum({"run", "empty"});
+    EXPECT_EQ(written.status, 2);
+    EXPECT_EQ(written.err,
+              "gpsum: run writes izvads.txt files and cannot write into empty; unpack it, or use check\n"
+              "Try 'gpsum --help'.\n");
+    bool reads = a.gpsum({"--version"}).out.find("\nfeatures: archives (") != std::string::npos;
+    run_result empty = a.gpsum({"check", "empty"});
+    if (reads) {
+        EXPECT_EQ(empty.status, 1);
+        EXPECT_EQ(empty.err, "gpsum: WARNING: no folders were checked\n");
+    } else {
+        EXPECT_EQ(empty.status, 2);
+        EXPECT_EQ(empty.err, "gpsum: this build reads no archives\nTry 'gpsum --help'.\n");
+    }
+    EXPECT_EQ(empty.out, "");
 }
 
 TEST(command_line, check_works_on_a_read_only_archive) {

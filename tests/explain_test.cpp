@@ -178,6 +178,8 @@ std::vector<std::string> top_keys(const std::string& line) {
 
 TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
     const std::vector<std::string> keys = {"folder",
+                                           "archive",
+                                           "path",
                                            "ievads_txt",
                                            "ir",
                                            "max",
@@ -243,7 +245,7 @@ TEST(explain_json, a_stop_whole) {
     EXPECT_EQ(r.err, "");
     // clang-format off
     EXPECT_EQ(r.out,
-        "{\"folder\":\"f\",\"ievads_txt\":\"read as ievads.txt\","
+        "{\"folder\":\"f\",\"archive\":null,\"path\":null,\"ievads_txt\":\"read as ievads.txt\","
         "\"ir\":{\"decimal\":\"3\",\"field\":\"0x4000\",\"mantissa\":\"0xC000000000000000\",\"single\":null},"
         "\"max\":{\"decimal\":\"5\",\"field\":\"0x4001\",\"mantissa\":\"0xA000000000000000\",\"single\":null},"
         "\"members_read\":\"3\","
@@ -289,7 +291,8 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
         make_folder(root, row.name, "3 5 2 4 8");
         put_in_folder(root, row.name, "izvads.txt", "48");
         list += std::string(row.name) + '\0';
-        expected.push_back(std::string("{\"folder\":\"") + row.folder + "\",\"status\":0,\"result\":\"48\",");
+        expected.push_back(std::string("{\"folder\":\"") + row.folder +
+                           "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",");
     }
     // Through a list, so that the names reach gpsum as the bytes they are.
     write_file(capture.file("list"), list);

@@ -34,6 +34,7 @@ struct tree_row {
     std::vector<std::string> found;    // the batch folders, in walk order
     const char* problem = nullptr;     // else the first line on standard error
     bool case_sensitive_only = false;  // names or links only POSIX hosts keep
+    const char* out = "";              // the standard output, with a problem
 };
 
 const char* const input = "3 5 2 4 8";
@@ -54,7 +55,8 @@ const tree_row trees[] = {
     {"a link to a folder", {{"t/real/ievads.txt", input}, {"t/real/izvads.txt", "48"}, {"t/a-link", "", "real"}},
      "t", {"t/real"}, nullptr, true},
     {"an empty tree", {{"t/", ""}, {"t/sub/", ""}, {"t/sub/deeper/", ""}}, "t", {}},
-    {"a file as the argument", {{"t", input}}, "t", {}, "gpsum: t: Not a directory"},
+    {"a file as the argument", {{"t", input}}, "t", {}, "gpsum: WARNING: 1 folder could not be entered", false,
+     "t: FAILED (not a folder or an archive)\n"},
     {"no such folder", {{"x/", ""}}, "t", {}, "gpsum: t: No such file or directory"},
     {"nested folders", {{"t/ievads.txt", input}, {"t/a/ievads.txt", input}, {"t/a/izvads.txt", "48"},
                         {"t/a/b/c/ievads.txt", "1 2 1 1 1"}, {"t/a/b/c/izvads.txt", "1"}, {"t/a/z/izvads.txt", "7"}},
@@ -123,7 +125,7 @@ TEST(walk, reports_as_check_does_on_the_folders_found) {
             run_result got = without_cr(run_gpsum(root.path().string(), capture, {"check", jobs, "-r", row.root}));
             if (row.problem != nullptr) {
                 EXPECT_EQ(got.status, 1);
-                EXPECT_EQ(got.out, "");
+                EXPECT_EQ(got.out, row.out);
                 EXPECT_EQ(got.err.substr(0, got.err.find('\n')), row.problem);
                 continue;
             }

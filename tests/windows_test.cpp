@@ -122,7 +122,7 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          "",
          false,
          "{\"folder\":\"" + latvian +
-             "\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
+             "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
              "\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"48\",\"found\":\"47\",\"found_size\":2,"
              "\"verdict\":\"mismatch\"}\n",
          false,
@@ -135,7 +135,7 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          latvian + "\r\n",
          false,
          "{\"folder\":\"" + latvian +
-             "\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
+             "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
              "\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n",
          false,
          "",
@@ -145,7 +145,7 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          "gpsum: " + absent + ": No such file or directory\ngpsum: WARNING: 1 folder could not be entered\n", 1, "47"},
         {"a folder without input, among names of all kinds", {"run", "--json", empty_folder}, "", false,
          "{\"folder\":\"" + empty_folder +
-             "\",\"status\":1,\"result\":\"0\",\"fault\":null,\"reason\":\"ievads.txt: No such file or directory\"",
+             "\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,\"reason\":\"ievads.txt: No such file or directory\"",
          true, "gpsum: WARNING: 1 input could not be read\n", 1, "47"},
         {"explain", {"explain", latvian}, "", false, "text:                                  \"48\"\n", true, "", 0, "47"},
     };

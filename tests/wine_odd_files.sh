@@ -54,7 +54,7 @@ row "a FIFO for input, run: no result is made" "mkfifo ievads.txt" "run f" \
 $unreadable" 1 "ievads.txt| "
 row "a device for input, run: the old result stays" "ln -s /dev/zero ievads.txt; printf older >izvads.txt" \
     "run --json f" \
-    '{"folder":"f","status":1,"result":null,"fault":null,"reason":"ievads.txt is a device","input":"ievads.txt","output":"izvads.txt","verdict":"input_unreadable"}' \
+    '{"folder":"f","archive":null,"path":null,"status":1,"result":null,"fault":null,"reason":"ievads.txt is a device","input":"ievads.txt","output":"izvads.txt","verdict":"input_unreadable"}' \
     "$unreadable" 1 "ievads.txt@ izvads.txt "
 row "a FIFO for output, run" "$input; mkfifo izvads.txt" "run f" \
     "" "gpsum: f: izvads.txt is a FIFO

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "cli/archive_folders.h"
+#include "cli/archive_sniff.h"
 #include "cli/batch.h"
 #include "cli/batch_summary.h"
 #include "cli/explain.h"
@@ -7,7 +9,9 @@
 #include "cli/options.h"
 #include "cli/report_printer.h"
 #include "cli/text_forms.h"
+#include "platform/archive_reader.h"
 #include "platform/folder_arguments.h"
+#include "platform/list_source.h"
 #include "platform/process.h"
 #include "progression/fp_environment.h"
 
@@ -89,11 +93,26 @@ std::string shown_name(const std::string& name) {
     return line_name(name, escaped);
 }
 
+// An archive named where it cannot be taken: run writes, and a build
+// without the readers reads none.  Looked at before anything is touched.
+std::string archive_refused(const options& opts) {
+    for (const std::string& named : opts.folders) {
+        if (!names_archive(named)) continue;
+        if (opts.what == mode::run)
+            return "run writes izvads.txt files and cannot write into " + shown_name(named) +
+                   "; unpack it, or use check";
+        if (!archives_built_in()) return "this build reads no archives";
+    }
+    return {};
+}
+
 int batch(const options& opts, const report_printer& printer) {
+    if (std::string refused = archive_refused(opts); !refused.empty()) return usage_error(refused);
     std::vector<std::string> named = opts.folders;
     if (named.empty() && opts.files_from.empty()) named.push_back(".");
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
     list.walk_each(opts.recursive);
+    list.read_archives(opts.what == mode::check);
     if (!list.open()) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         return usage_status;
@@ -131,7 +150,30 @@ bool flushed_or_write_error() {
 
 // One folder explained: its lines out, and the run's status.
 int explain(const options& opts, const report_printer& printer) {
-    folder_report r = printer.print(explain_folder(opts.folders.empty() ? "." : opts.folders[0], opts));
+    std::string folder = opts.folders.empty() ? "." : opts.folders[0];
+    // An archive, or a folder in one: a path that is no folder, a leading
+    // part of which is an archive.
+    std::string archive = folder;
+    std::string inner;
+    bool inner_given = false;
+    bool in_archive = names_archive(folder);
+    if (!in_archive && !names_regular_file(folder.c_str()) && archive_and_inner(folder, archive, inner)) {
+        in_archive = names_archive(archive);
+        inner_given = in_archive;
+    }
+    if (in_archive && !archives_built_in()) return usage_error("this build reads no archives");
+    folder_record record;
+    if (in_archive) {
+        std::string usage;
+        record = explain_in_archive(archive, inner, inner_given, opts, usage);
+        if (!usage.empty()) return usage_error(usage);
+    } else if (names_regular_file(folder.c_str())) {
+        record = not_an_archive(folder);
+        record.kind = record_kind::explain;
+    } else {
+        record = explain_folder(folder, opts);
+    }
+    folder_report r = printer.print(record);
     if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);
     std::fwrite(r.out.data(), 1, r.out.size(), stdout);
     if (!flushed_or_write_error()) return r.status == 0 ? 1 : r.status;
@@ -147,7 +189,8 @@ int command_line(int argc, char** argv) {
     switch (opts.what) {
     case mode::help: std::fputs(usage_text, stdout); return flushed_or_write_error() ? 0 : 1;
     case mode::version:
-        std::printf("gpsum %s%s%s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION);
+        std::printf("gpsum %s%s%s\nfeatures: %s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION,
+                    archive_features());
         return flushed_or_write_error() ? 0 : 1;
     case mode::run:
     case mode::check:

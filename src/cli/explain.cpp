@@ -221,6 +221,11 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         return r;
     }
     name_lookup names(ff.files());
+    explain_with(r, names);
+    return r;
+}
+
+void explain_with(folder_record& r, name_lookup& names) {
     capture_files capture(names);
     explain_trace t;
     outcome o = run(capture, t);
@@ -321,8 +326,6 @@ folder_record explain_folder(const std::string& folder, const options& opts) {
         r.add_step(explain_item::status, "status",
                    std::to_string(o.status) + (r.reason.empty() ? "" : " (" + r.reason + ")"));
     }
-
-    return r;
 }
 
 }  // namespace gpsum::cli

@@ -1,5 +1,6 @@
 #include "cli/folder_job.h"
 
+#include "cli/archive_sniff.h"
 #include "cli/capture_files.h"
 #include "cli/lost_input_guard.h"
 #include "cli/report_printer.h"
@@ -184,7 +185,12 @@ dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
 folder_record run_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
     folder_record r = new_record(record_kind::run, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
-    if (!entered(entry, ff, r)) return r;
+    if (!entered(entry, ff, r)) {
+        // A listed archive: named on the command line, it is a usage error.
+        if (ff.error() == ENOTDIR && names_archive(entry.folder))
+            r.reason = "an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+        return r;
+    }
     name_lookup names(ff.files());
     seed_walked(entry, names);
     lost_input_guard guarded(names);
@@ -200,23 +206,23 @@ folder_record run_folder(const list_entry& entry, const options&, const dos::fol
     return r;
 }
 
-folder_record check_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
-    folder_record r = new_record(record_kind::check, entry.folder);
-    folder_files ff(entry.folder.c_str(), rules);
-    if (!entered(entry, ff, r)) {
-        r.checked = verdict::failed;
-        return r;
-    }
-    name_lookup names(ff.files());
-    seed_walked(entry, names);
+check_run run_for_check(name_lookup& names) {
+    check_run c;
     capture_files capture(names);
-    outcome o = run(capture);
-    std::string reason;
-    if (o.status != 0) reason = reason_of(o, names);
-    apply_refusal(o, reason, names);
+    c.o = run(capture);
+    if (c.o.status != 0) c.reason = reason_of(c.o, names);
+    apply_refusal(c.o, c.reason, names);
     // Taken before izvads.txt is read: that read is no input.
-    bool refused = names.folder_refusal() != dos::error_none;
-    if (!refused) r.expected = capture.captured();
+    c.refused = names.folder_refusal() != dos::error_none;
+    if (!c.refused) c.captured = capture.captured();
+    return c;
+}
+
+void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
+    const outcome& o = c.o;
+    std::string reason = c.reason;
+    bool refused = c.refused;
+    if (!refused) r.expected = c.captured;
     found_output found = read_output(names);
     if (reason.empty()) reason = found.problem;
     record_run(r, o, reason, names);
@@ -250,6 +256,19 @@ folder_record check_folder(const list_entry& entry, const options&, const dos::f
     }
     bool ok = r.checked == verdict::ok || r.checked == verdict::ok_stops;
     r.status = ok ? 0 : 1;
+}
+
+folder_record check_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
+    if (entry.made) return *entry.made;
+    folder_record r = new_record(record_kind::check, entry.folder);
+    folder_files ff(entry.folder.c_str(), rules);
+    if (!entered(entry, ff, r)) {
+        r.checked = verdict::failed;
+        return r;
+    }
+    name_lookup names(ff.files());
+    seed_walked(entry, names);
+    finish_check(r, run_for_check(names), names);
     return r;
 }
 

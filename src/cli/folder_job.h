@@ -42,8 +42,21 @@ void record_run(folder_record& r, const outcome& o, const std::string& reason, c
 // it, under the batch's rules.  A folder a walk found is not listed again:
 // the walk's read of it stands for the listing.
 folder_record run_folder(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
+// What a check's run over a folder gave, before izvads.txt is read.
+struct check_run {
+    outcome o;
+    std::string reason;
+    std::string captured;  // what the run wrote, unless its input was refused
+    bool refused = false;  // the folder's input was refused
+};
+// The run of a check over names, through a capture of izvads.txt.
+check_run run_for_check(name_lookup& names);
+// The check's record from its run and the izvads.txt that names find.
+void finish_check(folder_record& r, const check_run& c, name_lookup& names);
+
 // gpsum check on one folder: the run over a capture of izvads.txt, which
-// writes nothing, and its result against the file's bytes.
+// writes nothing, and its result against the file's bytes.  An entry that
+// comes with its record made (a folder of an archive) is that record.
 folder_record check_folder(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
 
 }  // namespace gpsum::cli

@@ -1,6 +1,9 @@
 #include "cli/folder_list.h"
 
+#include "cli/archive_folders.h"
+#include "cli/archive_sniff.h"
 #include "cli/text_forms.h"
+#include "platform/archive_reader.h"
 
 #include <cstring>
 
@@ -75,10 +78,20 @@ bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
 
 bool folder_list::next(list_entry& entry) {
     entry.seen = walk_seen{};
-    if (!walk_each_) return next_named_or_listed(entry);
+    entry.made.reset();
     // A long walk that finds nothing keeps the batch waiting as a slow list
     // does, and lets the hook end it.
     for (;;) {
+        if (in_archive_) {
+            folder_record r;
+            if (archive_->next(r)) {
+                entry.folder = r.folder;
+                entry.problem.clear();
+                entry.made = std::make_shared<const folder_record>(std::move(r));
+                return true;
+            }
+            in_archive_ = false;
+        }
         if (walk_ended_) return false;
         if (walking_) {
             if (walk_.next(step_, hook_, hook_context_)) {
@@ -92,9 +105,37 @@ bool folder_list::next(list_entry& entry) {
         }
         if (!next_named_or_listed(entry)) return false;
         if (!entry.problem.empty()) return true;
+        if (read_archives_ && names_regular_file(entry.folder.c_str()) && !take_file(entry)) continue;
+        if (!walk_each_ || entry.made) return true;
         walk_.start(entry.folder);
         walking_ = true;
     }
+}
+
+// A regular file named as a folder: false when it is an archive, now read,
+// whose folders follow; true with the entry to give otherwise.
+bool folder_list::take_file(list_entry& entry) {
+    int error = 0;
+    switch (content_of_file(entry.folder, error)) {
+    case file_content::unreadable: {
+        folder_record r = not_an_archive(entry.folder);
+        r.reason = std::strerror(error);
+        entry.made = std::make_shared<const folder_record>(std::move(r));
+        return true;
+    }
+    case file_content::other:
+        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder));
+        return true;
+    case file_content::archive: break;
+    }
+    if (!archives_built_in()) {
+        entry.problem = "this build reads no archives";
+        return true;
+    }
+    if (!archive_) archive_ = std::make_unique<archive_check>();
+    archive_->read(entry.folder);
+    in_archive_ = true;
+    return false;
 }
 
 bool folder_list::next_named_or_listed(list_entry& entry) {

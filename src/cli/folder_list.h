@@ -2,14 +2,18 @@
 // a list read as it goes, so that a list of any length takes flat memory.
 #pragma once
 
+#include "cli/folder_record.h"
 #include "cli/folder_walk.h"
 #include "platform/list_source.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace gpsum::cli {
+
+class archive_check;
 
 // One entry: a folder, or, when problem is set, an entry that names none
 // ("entry 17 is longer than 4096 bytes"), for a report of its own.  A
@@ -18,6 +22,8 @@ struct list_entry {
     std::string folder;
     std::string problem;
     walk_seen seen;  // a folder a walk found: what it saw there
+    // A folder of an archive, checked as the archive passed: its record.
+    std::shared_ptr<const folder_record> made;
     bool operator==(const list_entry&) const = default;
 };
 
@@ -52,6 +58,11 @@ public:
     // entries are the batch folders under it, in the walk's order; a
     // directory the walk cannot read is an entry with a problem.
     void walk_each(bool walk) { walk_each_ = walk; }
+    // With read set (check), an entry that is a regular file is taken as an
+    // archive: its entries are the archive's folders, each with its record
+    // made as the archive was read; a file that is none is an entry with
+    // its record made too.
+    void read_archives(bool read) { read_archives_ = read; }
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }
@@ -60,6 +71,7 @@ private:
     bool fill();
     bool next_named_or_listed(list_entry& entry);
     bool take(const char* bytes, std::size_t size, list_entry& entry);
+    bool take_file(list_entry& entry);
 
     std::vector<std::string> named_;
     std::size_t named_next_ = 0;
@@ -80,6 +92,9 @@ private:
     bool walk_ended_ = false;  // by the wait hook: the list ends there
     folder_walk walk_;
     walk_step step_;
+    bool read_archives_ = false;
+    bool in_archive_ = false;
+    std::unique_ptr<archive_check> archive_;
 };
 
 // The problem of one entry of a list, or empty when it names a folder.

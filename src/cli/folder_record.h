@@ -51,6 +51,11 @@ const char* kind_name(outcome_kind kind);
 struct folder_record {
     record_kind kind = record_kind::run;
     std::string folder;
+    // A folder of an archive: the archive as named, and the folder's path
+    // in it ("" for its top).
+    bool in_archive = false;
+    std::string archive;
+    std::string inner;
     bool entered = true;  // false: the folder could not be entered; reason says why
     int status = 0;       // the folder's exit status: check 0 OK, 1 FAILED; else the run's
     outcome_kind came_to = outcome_kind::ok;

@@ -97,9 +97,15 @@ private:
 
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
 
+    // Where a folder of an archive is: the archive as named and the path in
+    // it; null for a folder on disk.
+    static std::string place(const folder_record& r) {
+        return ",\"archive\":" + or_null(r.in_archive, r.archive) + ",\"path\":" + or_null(r.in_archive, r.inner);
+    }
+
     // The fields every run and check line has.
     static std::string common(const folder_record& r) {
-        std::string line = "{\"folder\":" + json_string(r.folder);
+        std::string line = "{\"folder\":" + json_string(r.folder) + place(r);
         line += ",\"status\":" + std::to_string(r.run_status);
         line += ",\"result\":" + or_null(r.has_result, r.result);
         line += ",\"fault\":" + or_null(r.stopped, r.fault);
@@ -142,7 +148,7 @@ private:
                     "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
         }
         if (r.stopped) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
-        std::string out = "{\"folder\":" + json_string(r.folder);
+        std::string out = "{\"folder\":" + json_string(r.folder) + place(r);
         for (std::size_t i = 0; i < explain_keys.size(); ++i) {
             auto item = static_cast<explain_item>(i);
             if (item == explain_item::text || item == explain_item::status) continue;

@@ -139,6 +139,7 @@ const char* dos_error_text(int error) {
     case dos::error_socket: return "a socket";
     case dos::error_device: return "a device";
     case dos::error_own_file: return "one of gpsum's own open files";
+    case dos::error_hard_link: return "a hard link";
     default: return "Input/output error";
     }
 }

@@ -38,13 +38,17 @@ inline constexpr int error_own_file = 0x104;
 // Several entries match a name ignoring case, and none is exactly it: the
 // name stands for none of them.
 inline constexpr int error_ambiguous_name = 0x105;
+// An archive's entry that names another entry's bytes: not followed.
+inline constexpr int error_hard_link = 0x106;
 
 // The machine ran short (descriptors, memory): nothing about the folder.
 inline bool lacks_resources(int error) {
     return error == error_too_many_open_files || error == error_not_enough_memory;
 }
 // A file a batch does not use, for what it is.
-inline bool not_regular(int error) { return error >= error_symbolic_link && error <= error_own_file; }
+inline bool not_regular(int error) {
+    return (error >= error_symbolic_link && error <= error_own_file) || error == error_hard_link;
+}
 
 inline constexpr std::uint16_t attribute_read_only = 0x01;
 inline constexpr std::uint16_t attribute_directory = 0x10;

@@ -19,6 +19,10 @@ inline constexpr std::size_t longest_host_path = 4096;
 inline constexpr bool lines_may_end_in_cr_lf = false;
 #endif
 
+// Whether name (UTF-8) is a regular file, a link to one followed: what a
+// batch looks at before taking an argument that is no folder as an archive.
+bool names_regular_file(const char* name);
+
 class list_source {
 public:
     list_source() = default;

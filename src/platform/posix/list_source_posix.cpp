@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gpsum {
+
+bool names_regular_file(const char* name) {
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 list_source::~list_source() {
     if (owned_ && fd_ >= 0) ::close(fd_);

@@ -6,8 +6,15 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace gpsum {
+
+bool names_regular_file(const char* name) {
+    std::wstring wide;
+    struct _stat64 st;
+    return dos::wide_from_utf8(name, wide) && ::_wstat64(wide.c_str(), &st) == 0 && (st.st_mode & _S_IFREG) != 0;
+}
 
 list_source::~list_source() {
     if (owned_ && fd_ >= 0) ::_close(fd_);

@@ -1,0 +1,24 @@
+// The archive check over arbitrary bytes taken as an archive: no crash, no
+// leak, memory bounded by libFuzzer's limit, and no folder OK unless its
+// izvads.txt holds what its run gives (or the run stops).  The seeds are
+// small archives of every format read, which the mutations damage.
+#include "harness.h"
+
+#include "cli/archive_folders.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    gpsum::cli::archive_check check;
+    check.read_bytes("fuzzed", data, size);
+    gpsum::cli::folder_record r;
+    while (check.next(r)) {
+        if (r.status != 0) continue;
+        bool ok = r.checked == gpsum::cli::verdict::ok || r.checked == gpsum::cli::verdict::ok_stops;
+        if (!ok) gpsum_fuzz::violated("status 0 without an OK");
+        if (r.checked == gpsum::cli::verdict::ok && (!r.found_known || r.found != r.expected))
+            gpsum_fuzz::violated("an OK whose izvads.txt differs");
+        if (r.folder.rfind("fuzzed", 0) != 0) gpsum_fuzz::violated("a folder outside the archive");
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The folders of an archive, checked in one pass over it as a stream: each
+// ievads.txt is run as it goes by, each izvads.txt kept as far as a check
+// shows it, and at the end every directory is judged by the same name
+// rules and the same check as a folder on disk, in the order of a walk.
+// What waits for the end is a table of one entry per such directory.
+#pragma once
+
+#include "cli/folder_record.h"
+#include "cli/options.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gpsum {
+class archive_reader;
+}
+
+namespace gpsum::cli {
+
+// Directory paths in the order a walk takes them: by bytes, a folder
+// before what is under it.
+struct walk_order {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+class archive_check {
+public:
+    archive_check();
+    ~archive_check();
+    archive_check(const archive_check&) = delete;
+    archive_check& operator=(const archive_check&) = delete;
+
+    // Reads the archive at path (as the batch names it) to its end, or to
+    // the damage that ends it.
+    void read(const std::string& path);
+    // The same over an archive's bytes in memory, named name.
+    void read_bytes(const std::string& name, const void* bytes, std::size_t size);
+    // The next folder's record; false when every one has been given.
+    bool next(folder_record& r);
+
+    struct pending;
+
+private:
+    void read_from(archive_reader& reader, bool opened, const std::string& path);
+    folder_record judge(const std::string& directory, const pending& pending_folder) const;
+
+    std::string path_;
+    std::map<std::string, pending, walk_order> folders_;
+    std::map<std::string, pending, walk_order>::iterator at_;
+    std::vector<folder_record> after_;  // records of the archive itself, last
+    std::size_t after_next_ = 0;
+};
+
+// The record of a regular file given as a folder that is no archive.
+folder_record not_an_archive(const std::string& path);
+
+// gpsum explain on a folder of an archive: inner is its path there, empty
+// with inner_given false when the archive was named alone.  When the
+// archive holds several folders and none was named, usage is set to the
+// message of a usage error.
+folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
+                                 const options& opts, std::string& usage);
+
+// Splits an argument that is no folder into an archive and a path in it,
+// when some leading part of it is a regular file: false otherwise.
+bool archive_and_inner(const std::string& argument, std::string& archive, std::string& inner);
+
+}  // namespace gpsum::cli

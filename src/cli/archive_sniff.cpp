@@ -1,0 +1,61 @@
+#include "cli/archive_sniff.h"
+
+#include "platform/list_source.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace gpsum::cli {
+
+namespace {
+
+bool starts(const unsigned char* head, std::size_t size, std::string_view mark, std::size_t at = 0) {
+    return size >= at + mark.size() && std::memcmp(head + at, mark.data(), mark.size()) == 0;
+}
+
+}  // namespace
+
+file_content content_of(const unsigned char* head, std::size_t size) {
+    using namespace std::string_view_literals;
+    static constexpr std::string_view marks[] = {
+        "PK\x03\x04"sv,                // zip, an entry
+        "PK\x05\x06"sv,                // zip, empty
+        "PK\x07\x08"sv,                // zip, spanned
+        "\x37\x7a\xbc\xaf\x27\x1c"sv,  // 7z
+        "\x1f\x8b"sv,                  // gzip
+        "BZh"sv,                       // bzip2
+        "\xfd\x37\x7a\x58\x5a\x00"sv,  // xz
+        "\x28\xb5\x2f\xfd"sv,          // zstd
+    };
+    for (std::string_view mark : marks)
+        if (starts(head, size, mark)) return file_content::archive;
+    if (starts(head, size, "ustar", 257)) return file_content::archive;
+    return file_content::other;
+}
+
+file_content content_of_file(const std::string& path, int& error) {
+    list_source file;
+    if (!file.open(path.c_str())) {
+        error = file.error();
+        return file_content::unreadable;
+    }
+    unsigned char head[sniffed_bytes];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        std::ptrdiff_t n = file.read(reinterpret_cast<char*>(head) + got, sizeof head - got);
+        if (n < 0) {
+            error = file.error();
+            return file_content::unreadable;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return content_of(head, got);
+}
+
+bool names_archive(const std::string& path) {
+    int error = 0;
+    return names_regular_file(path.c_str()) && content_of_file(path, error) == file_content::archive;
+}
+
+}  // namespace gpsum::cli

@@ -1,0 +1,175 @@
+// The archive reader over libarchive, with only the readers gpsum needs:
+// the "support all" calls would link in XML and Unicode libraries many
+// times gpsum's own size.
+#include "platform/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cctype>
+#include <clocale>
+#include <locale.h>
+#include <string_view>
+
+namespace gpsum {
+
+struct archive_reader::state {
+    struct archive* a = nullptr;
+    struct archive_entry* entry = nullptr;
+    long long position = 0;  // raw bytes read, as last known
+    void note_position() {
+        long long at = static_cast<long long>(archive_filter_bytes(a, -1));
+        if (at > position) position = at;
+    }
+    ~state() {
+        if (a != nullptr) archive_read_free(a);
+    }
+};
+
+bool archives_built_in() { return true; }
+const char* archive_features() { return "archives (zip, tar, 7z; gzip, bzip2, xz, zstd)"; }
+
+archive_reader::archive_reader() = default;
+archive_reader::~archive_reader() = default;
+
+namespace {
+
+struct archive* new_archive() {
+    struct archive* a = archive_read_new();
+    if (a == nullptr) return nullptr;
+    archive_read_support_format_zip(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_bzip2(a);
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_zstd(a);
+    return a;
+}
+
+// libarchive gives a name it holds as UTF-8 (a zip entry flagged so, a pax
+// path) only in the thread's character set, and the C locale's is ASCII:
+// such names would be lost.  While libarchive is called, the thread's
+// character set is UTF-8, so that they come as stored; other names are
+// bytes as ever.  Nothing else of the locale changes.
+class utf8_names {
+public:
+    utf8_names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) before_ = uselocale(utf8);
+    }
+    ~utf8_names() {
+        if (before_ != static_cast<locale_t>(nullptr)) uselocale(before_);
+    }
+    utf8_names(const utf8_names&) = delete;
+    utf8_names& operator=(const utf8_names&) = delete;
+
+private:
+    locale_t before_ = static_cast<locale_t>(nullptr);
+};
+
+bool mentions(std::string_view text, std::string_view word) {
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t j = 0; same && j < word.size(); ++j)
+            same = std::tolower(static_cast<unsigned char>(text[i + j])) == word[j];
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The reader's own words vary by format and version; the report names the
+// kind of damage and where the raw bytes stopped.
+void archive_reader::failed(bool fatal) {
+    fatal_ = fatal;
+    const char* said = state_ && state_->a != nullptr ? archive_error_string(state_->a) : nullptr;
+    std::string_view words = said != nullptr ? said : "";
+    // After some failures the reader no longer counts: the last count stands.
+    if (state_ && state_->a != nullptr) state_->note_position();
+    long long at = state_ ? state_->position : 0;
+    std::string where = at > 0 ? " at byte " + std::to_string(at) : "";
+    if (mentions(words, "unrecognized")) problem_ = "not an archive";
+    else if (mentions(words, "encrypt") || mentions(words, "passphrase")) problem_ = "entry is encrypted";
+    else if (mentions(words, "truncat") || mentions(words, "premature")) problem_ = "truncated" + where;
+    else if (mentions(words, "crc") || mentions(words, "checksum")) problem_ = "bad checksum" + where;
+    else problem_ = "damaged" + where;
+}
+
+bool archive_reader::opened(int status) {
+    if (status == ARCHIVE_OK) return true;
+    failed(true);
+    return false;
+}
+
+bool archive_reader::open(const char* path) {
+    state_ = std::make_unique<state>();
+    state_->a = new_archive();
+    if (state_->a == nullptr) {
+        problem_ = "Cannot allocate memory";
+        fatal_ = true;
+        return false;
+    }
+    utf8_names names;
+    return opened(archive_read_open_filename(state_->a, path, 64 * 1024));
+}
+
+bool archive_reader::open_memory(const void* bytes, std::size_t size) {
+    state_ = std::make_unique<state>();
+    state_->a = new_archive();
+    if (state_->a == nullptr) {
+        problem_ = "Cannot allocate memory";
+        fatal_ = true;
+        return false;
+    }
+    utf8_names names;
+    return opened(archive_read_open_memory(state_->a, bytes, size));
+}
+
+archive_reader::step archive_reader::next(archive_item& item) {
+    if (!state_ || state_->a == nullptr || fatal_) return step::damaged;
+    utf8_names names;
+    int status = archive_read_next_header(state_->a, &state_->entry);
+    if (status == ARCHIVE_EOF) return step::end;
+    // A warning still gives the header (an unknown extension, say).
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+        failed(true);
+        return step::damaged;
+    }
+    state_->note_position();
+    struct archive_entry* e = state_->entry;
+    // The bytes stored: a name the header marks as UTF-8 (zip) is that,
+    // which the C locale cannot take as its own.
+    const char* path = archive_entry_pathname(e);
+    if (path == nullptr) path = archive_entry_pathname_utf8(e);
+    item.path = path != nullptr ? path : "";
+    item.encrypted = archive_entry_is_encrypted(e) != 0;
+    item.size_known = archive_entry_size_is_set(e) != 0;
+    item.size = item.size_known ? static_cast<std::int64_t>(archive_entry_size(e)) : 0;
+    const char* link = archive_entry_hardlink(e);
+    switch (archive_entry_filetype(e)) {
+    case AE_IFREG: item.type = archive_entry_type::regular; break;
+    case AE_IFDIR: item.type = archive_entry_type::directory; break;
+    case AE_IFLNK: item.type = archive_entry_type::symbolic_link; break;
+    default: item.type = archive_entry_type::other; break;
+    }
+    if (link != nullptr && *link != '\0') item.type = archive_entry_type::hard_link;
+    // Some writers mark a directory only by the slash at the end.
+    if (!item.path.empty() && item.path.back() == '/') item.type = archive_entry_type::directory;
+    return step::entry;
+}
+
+std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
+    if (!state_ || state_->a == nullptr || fatal_) return -1;
+    utf8_names names;
+    la_ssize_t n = archive_read_data(state_->a, buffer, size);
+    if (n < 0) {
+        failed(n == ARCHIVE_FATAL);
+        return -1;
+    }
+    state_->note_position();
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+}  // namespace gpsum

@@ -1,0 +1,69 @@
+// An archive read once, front to back, as a stream: its entries one after
+// the other, and the bytes of the one at hand as far as they are wanted.
+// Nothing is unpacked to disk.  Built over libarchive where the toolchain
+// has it (GPSUM_ARCHIVES), with only the readers named in archive_features;
+// elsewhere every open fails and archives_built_in() is false.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gpsum {
+
+// Whether this build reads archives.
+bool archives_built_in();
+// The formats it reads, for --version: "archives (zip, tar, 7z; gzip, ...)"
+// or "no archives".
+const char* archive_features();
+
+enum class archive_entry_type { regular, directory, symbolic_link, hard_link, other };
+
+struct archive_item {
+    std::string path;  // the bytes stored, as they are
+    archive_entry_type type = archive_entry_type::regular;
+    bool encrypted = false;
+    bool size_known = false;
+    std::int64_t size = 0;
+};
+
+class archive_reader {
+public:
+    archive_reader();
+    ~archive_reader();
+    archive_reader(const archive_reader&) = delete;
+    archive_reader& operator=(const archive_reader&) = delete;
+
+    // Opens the archive at path (UTF-8); false when it cannot be read as
+    // one, with problem() saying why.
+    bool open(const char* path);
+    // Reads from memory instead (the fuzz target); the bytes must outlive
+    // the reader.
+    bool open_memory(const void* bytes, std::size_t size);
+
+    enum class step { entry, end, damaged };
+    // The next entry's header; damaged, with problem() set, when the
+    // archive cannot be read on.
+    step next(archive_item& item);
+    // Up to size bytes of the entry at hand: the number read, 0 at its end,
+    // -1 when it cannot be read (problem() says why).
+    std::ptrdiff_t read(void* buffer, std::size_t size);
+
+    // Why the last call failed, for "archive: ...": "truncated at byte N",
+    // "bad checksum at byte N", "entry is encrypted", "damaged at byte N".
+    const std::string& problem() const { return problem_; }
+    // Whether the last failure left the reader unable to go on.
+    bool fatal() const { return fatal_; }
+
+private:
+    struct state;
+    bool opened(int status);
+    void failed(bool fatal);
+
+    std::unique_ptr<state> state_;
+    std::string problem_;
+    bool fatal_ = false;
+};
+
+}  // namespace gpsum

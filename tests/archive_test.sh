@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# check and explain inside archives: the archives of archive_make.py, each
+# checked as it is stored, against the same tree checked on disk with -r:
+# every report line and JSON record equal but for the folder's prefix (and
+# the two keys that say where in the archive it is).  Then the damaged
+# copies, line for line, and the modes that refuse an archive.  Where the
+# build reads no archives, only its refusal is checked, and the test is
+# skipped (77).
+#   archive_test.sh path-to-gpsum
+set -uo pipefail
+gpsum=$(realpath "$1")
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+failures=0
+kept=0
+
+ok() { echo "ok   $1"; }
+fail() {
+    echo "FAIL $1"
+    failures=$((failures + 1))
+}
+
+# run ARGS...: gpsum in $base; status, out and err.
+run() {
+    status=0
+    (cd "$base" && exec timeout 60 "$gpsum" "$@" >"$base/.out" 2>"$base/.err") || status=$?
+    out=$(cat "$base/.out"; printf x) && out=${out%x}
+    err=$(cat "$base/.err"; printf x) && err=${err%x}
+}
+
+# expect NAME STATUS OUT ERR: the last run gave exactly these.
+expect() {
+    if [ "$status" = "$2" ] && [ "$out" = "$3" ] && [ "$err" = "$4" ]; then
+        ok "$1"
+    else
+        fail "$1: status $status (want $2)"
+        diff <(printf '%s' "$3") <(printf '%s' "$out") | sed 's/^/    out /'
+        diff <(printf '%s' "$4") <(printf '%s' "$err") | sed 's/^/    err /'
+    fi
+}
+
+# A report of JSON lines, kept for the schema test when GPSUM_JSON_LINES is set.
+keep_json() {
+    if [ -n "${GPSUM_JSON_LINES-}" ]; then
+        kept=$((kept + 1))
+        printf '%s' "$out" >"$GPSUM_JSON_LINES/$1-archive-$$-$kept.jsonl"
+    fi
+}
+
+python3 "$(dirname "$0")/archive_make.py" "$base" || { echo "FAIL the archives could not be made"; exit 1; }
+
+if "$gpsum" --version | grep -qx 'features: no archives'; then
+    for mode in check explain; do
+        run "$mode" t.zip
+        expect "$mode t.zip, no archives here" 2 "" $'gpsum: this build reads no archives\nTry \'gpsum --help\'.\n'
+    done
+    [ "$failures" -eq 0 ] || exit 1
+    echo "this build reads no archives: skipped"
+    exit 77
+fi
+
+# The tree on disk, as every archive must report it.
+run check -r tree
+tree_out=$out
+tree_err=$err
+expect "the tree on disk" 1 "tree: OK
+tree/UP: OK
+tree/a/b/c: OK
+tree/a/z: FAILED (ievads.txt: No such file or directory)
+tree/café: OK
+tree/dirout: FAILED (izvads.txt is a directory, gives \"48\")
+tree/linkin: FAILED (ievads.txt is a symbolic link)
+tree/linkout: FAILED (izvads.txt is a symbolic link, gives \"48\")
+tree/no-output: FAILED (no izvads.txt, gives \"48\")
+tree/split: OK
+tree/tampered: FAILED (has \"47\", gives \"48\")
+tree/twice: OK
+" "gpsum: WARNING: 1 result did NOT match
+gpsum: WARNING: 1 folder has no izvads.txt
+gpsum: WARNING: 2 outputs could not be read
+gpsum: WARNING: 2 inputs could not be read
+"
+run check --json -r tree
+tree_json=$out
+
+# The disk's JSON as it reads for an archive: its folder renamed, and the
+# archive and the path in it given.
+as_archive_json() {
+    python3 -c '
+import json, sys
+archive = sys.argv[1]
+for line in sys.stdin:
+    if not line.strip():
+        continue
+    r = json.loads(line)
+    inner = r["folder"][len("tree/"):] if r["folder"] != "tree" else ""
+    r["folder"] = archive + ("/" + inner if inner else "")
+    r["archive"], r["path"] = archive, inner
+    print(json.dumps(r, ensure_ascii=False, separators=(",", ":")))' "$1" <<<"$tree_json"
+}
+
+archives="t.zip t.tar t.tar.gz t.tar.bz2 t.tar.xz"
+# zstd, where its tool is at hand to make one.
+if command -v zstd >/dev/null && zstd -q "$base/t.tar" -o "$base/t.tar.zst"; then archives+=" t.tar.zst"; fi
+for archive in $archives; do
+    for jobs in -j1 -j4; do
+        run check "$jobs" "$archive"
+        expect "check $jobs $archive: as the tree on disk" 1 "${tree_out//tree/$archive}" "$tree_err"
+    done
+    run check -r "$archive"
+    expect "check -r $archive: the same" 1 "${tree_out//tree/$archive}" "$tree_err"
+    run check --json "$archive"
+    keep_json check
+    want=$(as_archive_json "$archive")
+    got=$(python3 -c 'import json,sys
+for l in sys.stdin:
+    if l.strip(): print(json.dumps(json.loads(l), ensure_ascii=False, separators=(",", ":")))' <<<"$out")
+    if [ "$status" = 1 ] && [ -n "$got" ] && [ "$got" = "$want" ]; then ok "check --json $archive: as the tree on disk"; else
+        fail "check --json $archive"
+        diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+    fi
+done
+
+# Damage: the folders read before it keep their verdicts; those it touches
+# say why; never an OK they did not earn.
+run check cut.tar
+expect "a tar cut short" 1 "cut.tar: OK
+cut.tar/UP: OK
+cut.tar/a/b/c: OK
+cut.tar/a/z: FAILED (archive: truncated at byte 8804)
+cut.tar/split: FAILED (archive: truncated at byte 8804)
+cut.tar/tampered: FAILED (archive: truncated at byte 8804)
+" "gpsum: WARNING: 3 inputs could not be read
+"
+run check --json cut.tar
+keep_json check
+damaged_err="gpsum: WARNING: 1 result did NOT match
+gpsum: WARNING: 1 folder has no izvads.txt
+gpsum: WARNING: 3 outputs could not be read
+gpsum: WARNING: 2 inputs could not be read
+"
+run check crc.zip
+want=${tree_out//tree/crc.zip}
+expect "a member whose checksum fails" 1 \
+    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1216)}" "$damaged_err"
+run check locked.zip
+want=${tree_out//tree/locked.zip}
+expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED (archive: entry is encrypted)}" \
+    "$damaged_err"
+run check --json crc.zip locked.zip
+keep_json check
+run check flipped.tar.xz
+expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
+" "gpsum: WARNING: 1 input could not be read
+"
+run check notes.txt notes.gz
+expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
+notes.gz: FAILED (not a folder or an archive)
+" "gpsum: WARNING: 2 folders could not be entered
+"
+
+# Lists, quiet and status as for folders.
+printf 'tree/UP\nt.tar.gz\n' >"$base/list"
+run check -q --files-from list
+expect "--files-from with an archive, --quiet" 1 "$(grep FAILED <<<"${tree_out//tree/t.tar.gz}")
+" "$tree_err"
+run check --status t.zip tree/UP
+expect "--status" 1 "" ""
+
+# The modes that cannot take an archive, and explain.
+before=$(cd "$base" && ls -R | md5sum)
+run run t.zip
+expect "run t.zip: nothing touched" 2 "" "gpsum: run writes izvads.txt files and cannot write into t.zip; unpack it, or use check
+Try 'gpsum --help'.
+"
+[ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run t.zip touched a file"
+printf 't.tar\n' >"$base/list"
+run run --files-from list
+expect "run of a listed archive" 1 "" "gpsum: t.tar: an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check
+gpsum: WARNING: 1 folder could not be entered
+"
+[ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
+run explain t.zip
+expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 12; name one, as in:
+  gpsum explain t.zip
+  gpsum explain t.zip/UP
+  gpsum explain t.zip/a/b/c
+  gpsum explain t.zip/a/z
+  gpsum explain t.zip/café
+  ...
+Try 'gpsum --help'.
+"
+for folder in UP a/b/c twice linkin café; do
+    for json in "" --json; do
+        run explain $json "tree/$folder"
+        disk_status=$status
+        disk=${out/tree\/$folder/t.tar.xz\/$folder}
+        [ -n "$json" ] && disk=${disk/\"archive\":null,\"path\":null/\"archive\":\"t.tar.xz\",\"path\":\"$folder\"}
+        run explain $json "t.tar.xz/$folder"
+        [ -n "$json" ] && keep_json explain
+        expect "explain $json t.tar.xz/$folder: as on disk" "$disk_status" "$disk" ""
+    done
+done
+run explain t.zip/nothing
+expect "explain of a folder the archive does not hold" 1 "" "gpsum: t.zip/nothing: No such folder in the archive
+"
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
