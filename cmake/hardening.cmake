@@ -42,4 +42,9 @@ if(GPSUM_HARDEN AND NOT WIN32 AND NOT GPSUM_SANITIZE)
     target_link_options(gpsum PRIVATE -pie)
   endif()
   target_link_options(gpsum PRIVATE -Wl,-z,relro -Wl,-z,now)
+  # A static gpsum holds the archive libraries whole: the sections nothing
+  # reaches are dropped, so that start-up touches fewer pages.
+  if(GPSUM_STATIC)
+    target_link_options(gpsum PRIVATE -Wl,--gc-sections)
+  endif()
 endif()
