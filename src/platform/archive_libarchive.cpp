@@ -103,26 +103,23 @@ bool archive_reader::opened(int status) {
     return false;
 }
 
-bool archive_reader::open(const char* path) {
+bool archive_reader::begin() {
     state_ = std::make_unique<state>();
     state_->a = new_archive();
-    if (state_->a == nullptr) {
-        problem_ = "Cannot allocate memory";
-        fatal_ = true;
-        return false;
-    }
+    if (state_->a != nullptr) return true;
+    problem_ = "Cannot allocate memory";
+    fatal_ = true;
+    return false;
+}
+
+bool archive_reader::open(const char* path) {
+    if (!begin()) return false;
     utf8_names names;
     return opened(archive_read_open_filename(state_->a, path, 64 * 1024));
 }
 
 bool archive_reader::open_memory(const void* bytes, std::size_t size) {
-    state_ = std::make_unique<state>();
-    state_->a = new_archive();
-    if (state_->a == nullptr) {
-        problem_ = "Cannot allocate memory";
-        fatal_ = true;
-        return false;
-    }
+    if (!begin()) return false;
     utf8_names names;
     return opened(archive_read_open_memory(state_->a, bytes, size));
 }

@@ -58,6 +58,7 @@ public:
 
 private:
     struct state;
+    bool begin();  // a new reader; false when it gets no memory
     bool opened(int status);
     void failed(bool fatal);
 
