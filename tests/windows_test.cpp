@@ -422,7 +422,7 @@ TEST(windows, folder_wildcards_and_names_as_typed) {
         {"a name with a backslash, run", {"run", "sub\\none"}, "", "", false,
          "gpsum: sub\\none: No such file or directory\n" + not_entered, 1},
         {"a name with a backslash, JSON", {"run", "--json", "sub\\x"}, "",
-         "{\"folder\":\"sub\\\\x\",\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+         "{\"folder\":\"sub\\\\x\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
          "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n", false, "", 0},
         {"explain, one match", {"explain", "alp*"}, "", "  alpha\n", true, "", 0},
         {"explain, two matches", {"explain", "d?"}, "", "", false,
