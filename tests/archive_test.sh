@@ -149,6 +149,12 @@ expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED 
     "$damaged_err"
 run check --json crc.zip locked.zip
 keep_json check
+# Read by its entries' headers, a zip cut in its central directory would
+# pass for whole.
+run check cutdir.zip
+expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end)
+" "gpsum: WARNING: 1 input could not be read
+"
 run check flipped.tar.xz
 expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
 " "gpsum: WARNING: 1 input could not be read
