@@ -44,6 +44,8 @@ ENTRIES = [
     ("no-output/IEVADS.TXT", SUM),
     ("caf\u00e9/ievads.txt", SUM),  # a UTF-8 name: flagged so in the zip
     ("caf\u00e9/izvads.txt", b"48"),
+    ("dirin/ievads.txt/", None),  # a folder by a directory of the name alone
+    ("dirbelow/izvads.txt/x", b"1"),  # the same, the directory implied
     ("twice/ievads.txt", SUM),
     ("split/izvads.txt", b"48"),
 ]

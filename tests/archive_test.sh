@@ -68,6 +68,8 @@ tree/UP: OK
 tree/a/b/c: OK
 tree/a/z: FAILED (ievads.txt: No such file or directory)
 tree/café: OK
+tree/dirbelow: FAILED (ievads.txt: No such file or directory)
+tree/dirin: FAILED (ievads.txt: Is a directory)
 tree/dirout: FAILED (izvads.txt is a directory, gives \"48\")
 tree/linkin: FAILED (ievads.txt is a symbolic link)
 tree/linkout: FAILED (izvads.txt is a symbolic link, gives \"48\")
@@ -78,7 +80,7 @@ tree/twice: OK
 " "gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 2 outputs could not be read
-gpsum: WARNING: 2 inputs could not be read
+gpsum: WARNING: 4 inputs could not be read
 "
 run check --json -r tree
 tree_json=$out
@@ -137,12 +139,12 @@ keep_json check
 damaged_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 3 outputs could not be read
-gpsum: WARNING: 2 inputs could not be read
+gpsum: WARNING: 4 inputs could not be read
 "
 run check crc.zip
 want=${tree_out//tree/crc.zip}
 expect "a member whose checksum fails" 1 \
-    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1216)}" "$damaged_err"
+    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1315)}" "$damaged_err"
 run check locked.zip
 want=${tree_out//tree/locked.zip}
 expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED (archive: entry is encrypted)}" \
@@ -187,7 +189,7 @@ gpsum: WARNING: 1 folder could not be entered
 "
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
-expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 12; name one, as in:
+expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 14; name one, as in:
   gpsum explain t.zip
   gpsum explain t.zip/UP
   gpsum explain t.zip/a/b/c
@@ -196,7 +198,7 @@ expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one fo
   ...
 Try 'gpsum --help'.
 "
-for folder in UP a/b/c twice linkin café; do
+for folder in UP a/b/c twice linkin café dirin dirbelow; do
     for json in "" --json; do
         run explain $json "tree/$folder"
         disk_status=$status

@@ -431,10 +431,9 @@ bool archive_check::next(folder_record& r) {
         pending p = std::move(here->second);
         std::string directory = here->first;
         folders_.erase(here);
-        // As on disk, a folder is one that holds either file (not as a
-        // directory).
-        unpacked u = unpack(p.packed);
-        if (!u.has(is_input) && !u.has(is_output)) continue;
+        // As on disk, a folder is one that holds an entry of either name,
+        // a directory too (the walk finds it, and its check says why).
+        if (p.packed.empty()) continue;
         r = judge(directory, p);
         return true;
     }
@@ -469,9 +468,10 @@ bool list_folders(const std::string& path, std::set<std::string, walk_order>& fo
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) return true;
         ok = s == archive_reader::step::entry;
-        if (ok && parts_of(item.path, parts) && item.type != archive_entry_type::directory &&
-            named_like_the_files(parts.back()))
-            folders.insert(joined(parts, parts.size() - 1));
+        if (!ok || !parts_of(item.path, parts)) continue;
+        // Each part named like a file, a directory on the way included.
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (named_like_the_files(parts[i])) folders.insert(joined(parts, i));
     }
     problem = reader.problem();
     return false;
@@ -531,10 +531,21 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             if (s == archive_reader::step::damaged) problem = reader.problem();
             break;
         }
-        if (!parts_of(item.path, parts) || !named_like_the_files(parts.back())) continue;
+        if (!parts_of(item.path, parts)) continue;
+        auto held_as = [&](std::string_view name) {
+            return std::find_if(files.begin(), files.end(), [&](const archive_file& f) { return f.name == name; });
+        };
+        // A directory named like a file, on the way to what is below it.
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            if (!named_like_the_files(parts[i]) || joined(parts, i) != wanted || held_as(parts[i]) != files.end())
+                continue;
+            archive_file& d = files.emplace_back();
+            d.name = parts[i];
+            d.type = archive_entry_type::directory;
+        }
+        if (!named_like_the_files(parts.back())) continue;
         if (joined(parts, parts.size() - 1) != wanted) continue;
-        auto same = std::find_if(files.begin(), files.end(),
-                                 [&](const archive_file& f) { return f.name == parts.back(); });
+        auto same = held_as(parts.back());
         if (same == files.end()) same = files.insert(files.end(), archive_file{});
         *same = archive_file{};
         same->name = parts.back();
