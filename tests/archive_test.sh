@@ -212,6 +212,9 @@ done
 run explain t.zip/nothing
 expect "explain of a folder the archive does not hold" 1 "" "gpsum: t.zip/nothing: No such folder in the archive
 "
+run explain t.zip/../t.zip/UP
+expect "explain of a path through \"..\": no folder, not the top" 1 "" "gpsum: t.zip/../t.zip/UP: No such folder in the archive
+"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

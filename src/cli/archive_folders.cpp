@@ -477,10 +477,23 @@ bool list_folders(const std::string& path, std::set<std::string, walk_order>& fo
     return false;
 }
 
-std::string normalized(const std::string& inner) {
+// A path named in an archive, as its entries' paths are taken; false for
+// one with a "..", which names no entry's folder.
+bool normalized(const std::string& inner, std::string& path) {
     std::vector<std::string_view> parts;
-    if (!parts_of(inner, parts)) return {};
-    return joined(parts, parts.size());
+    path.clear();
+    if (parts_of(inner, parts)) {
+        path = joined(parts, parts.size());
+        return true;
+    }
+    // No part at all is the top; else a part was "..".
+    std::string_view rest(inner);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") return false;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -490,7 +503,8 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     std::set<std::string, walk_order> folders;
     std::string problem;
     bool listed = list_folders(archive, folders, problem);
-    std::string wanted = normalized(inner);
+    std::string wanted;
+    bool nameable = normalized(inner, wanted);
     auto failed = [&](const std::string& shown, const std::string& reason) {
         folder_record r = archive_record(record_kind::explain, archive, shown);
         folder_not_entered(r, ENOENT);
@@ -514,7 +528,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
         }
         if (folders.empty()) return failed("", "no folder in the archive holds ievads.txt or izvads.txt");
         wanted = *folders.begin();
-    } else if (folders.count(wanted) == 0) {
+    } else if (!nameable || folders.count(wanted) == 0) {
         return failed(inner, listed ? "No such folder in the archive" : "archive: " + problem);
     }
     // The second pass takes the folder's files whole.
