@@ -7,8 +7,8 @@ DIR/tree is the tree as unpacking the archives would leave it; DIR/t.zip,
 t.tar, t.tar.gz, t.tar.bz2 and t.tar.xz hold it, their entries in one order
 that splits a folder across the archive and stores one path twice.  The
 damaged copies: cut.tar (cut short), crc.zip (a member whose bytes no longer
-match its checksum), locked.zip (a member marked encrypted), flipped.tar.xz
-(a compressed byte flipped).
+match its checksum), cutdir.zip (cut in its central directory), locked.zip
+(a member marked encrypted), flipped.tar.xz (a compressed byte flipped).
 """
 import io
 import os
@@ -44,6 +44,8 @@ ENTRIES = [
     ("no-output/IEVADS.TXT", SUM),
     ("caf\u00e9/ievads.txt", SUM),  # a UTF-8 name: flagged so in the zip
     ("caf\u00e9/izvads.txt", b"48"),
+    ("dirin/ievads.txt/", None),  # a folder by a directory of the name alone
+    ("dirbelow/izvads.txt/x", b"1"),  # the same, the directory implied
     ("twice/ievads.txt", SUM),
     ("split/izvads.txt", b"48"),
 ]
@@ -125,6 +127,8 @@ def main():
     # split/izvads.txt's stored "48" made "49": its checksum no longer holds.
     at = zipped.rfind(b"48PK\x01\x02")
     files["crc.zip"] = zipped[:at] + b"49" + zipped[at + 2 :]
+    # Cut in its central directory: the entries' own headers are whole.
+    files["cutdir.zip"] = zipped[: zipped.rfind(b"PK\x01\x02") + 10]
     # UP/IZVADS.TXT marked encrypted, in its local and its central header.
     locked = bytearray(zipped)
     for mark, flags in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):

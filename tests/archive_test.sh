@@ -68,6 +68,8 @@ tree/UP: OK
 tree/a/b/c: OK
 tree/a/z: FAILED (ievads.txt: No such file or directory)
 tree/café: OK
+tree/dirbelow: FAILED (ievads.txt: No such file or directory)
+tree/dirin: FAILED (ievads.txt: Is a directory)
 tree/dirout: FAILED (izvads.txt is a directory, gives \"48\")
 tree/linkin: FAILED (ievads.txt is a symbolic link)
 tree/linkout: FAILED (izvads.txt is a symbolic link, gives \"48\")
@@ -78,7 +80,7 @@ tree/twice: OK
 " "gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 2 outputs could not be read
-gpsum: WARNING: 2 inputs could not be read
+gpsum: WARNING: 4 inputs could not be read
 "
 run check --json -r tree
 tree_json=$out
@@ -137,18 +139,24 @@ keep_json check
 damaged_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 3 outputs could not be read
-gpsum: WARNING: 2 inputs could not be read
+gpsum: WARNING: 4 inputs could not be read
 "
 run check crc.zip
 want=${tree_out//tree/crc.zip}
 expect "a member whose checksum fails" 1 \
-    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1216)}" "$damaged_err"
+    "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1315)}" "$damaged_err"
 run check locked.zip
 want=${tree_out//tree/locked.zip}
 expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED (archive: entry is encrypted)}" \
     "$damaged_err"
 run check --json crc.zip locked.zip
 keep_json check
+# Read by its entries' headers, a zip cut in its central directory would
+# pass for whole.
+run check cutdir.zip
+expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end)
+" "gpsum: WARNING: 1 input could not be read
+"
 run check flipped.tar.xz
 expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
 " "gpsum: WARNING: 1 input could not be read
@@ -181,7 +189,7 @@ gpsum: WARNING: 1 folder could not be entered
 "
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
-expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 12; name one, as in:
+expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 14; name one, as in:
   gpsum explain t.zip
   gpsum explain t.zip/UP
   gpsum explain t.zip/a/b/c
@@ -190,7 +198,7 @@ expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one fo
   ...
 Try 'gpsum --help'.
 "
-for folder in UP a/b/c twice linkin café; do
+for folder in UP a/b/c twice linkin café dirin dirbelow; do
     for json in "" --json; do
         run explain $json "tree/$folder"
         disk_status=$status
@@ -203,6 +211,9 @@ for folder in UP a/b/c twice linkin café; do
 done
 run explain t.zip/nothing
 expect "explain of a folder the archive does not hold" 1 "" "gpsum: t.zip/nothing: No such folder in the archive
+"
+run explain t.zip/../t.zip/UP
+expect "explain of a path through \"..\": no folder, not the top" 1 "" "gpsum: t.zip/../t.zip/UP: No such folder in the archive
 "
 
 echo "$failures failed"

@@ -431,10 +431,9 @@ bool archive_check::next(folder_record& r) {
         pending p = std::move(here->second);
         std::string directory = here->first;
         folders_.erase(here);
-        // As on disk, a folder is one that holds either file (not as a
-        // directory).
-        unpacked u = unpack(p.packed);
-        if (!u.has(is_input) && !u.has(is_output)) continue;
+        // As on disk, a folder is one that holds an entry of either name,
+        // a directory too (the walk finds it, and its check says why).
+        if (p.packed.empty()) continue;
         r = judge(directory, p);
         return true;
     }
@@ -469,18 +468,32 @@ bool list_folders(const std::string& path, std::set<std::string, walk_order>& fo
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) return true;
         ok = s == archive_reader::step::entry;
-        if (ok && parts_of(item.path, parts) && item.type != archive_entry_type::directory &&
-            named_like_the_files(parts.back()))
-            folders.insert(joined(parts, parts.size() - 1));
+        if (!ok || !parts_of(item.path, parts)) continue;
+        // Each part named like a file, a directory on the way included.
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (named_like_the_files(parts[i])) folders.insert(joined(parts, i));
     }
     problem = reader.problem();
     return false;
 }
 
-std::string normalized(const std::string& inner) {
+// A path named in an archive, as its entries' paths are taken; false for
+// one with a "..", which names no entry's folder.
+bool normalized(const std::string& inner, std::string& path) {
     std::vector<std::string_view> parts;
-    if (!parts_of(inner, parts)) return {};
-    return joined(parts, parts.size());
+    path.clear();
+    if (parts_of(inner, parts)) {
+        path = joined(parts, parts.size());
+        return true;
+    }
+    // No part at all is the top; else a part was "..".
+    std::string_view rest(inner);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") return false;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -490,7 +503,8 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     std::set<std::string, walk_order> folders;
     std::string problem;
     bool listed = list_folders(archive, folders, problem);
-    std::string wanted = normalized(inner);
+    std::string wanted;
+    bool nameable = normalized(inner, wanted);
     auto failed = [&](const std::string& shown, const std::string& reason) {
         folder_record r = archive_record(record_kind::explain, archive, shown);
         folder_not_entered(r, ENOENT);
@@ -514,7 +528,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
         }
         if (folders.empty()) return failed("", "no folder in the archive holds ievads.txt or izvads.txt");
         wanted = *folders.begin();
-    } else if (folders.count(wanted) == 0) {
+    } else if (!nameable || folders.count(wanted) == 0) {
         return failed(inner, listed ? "No such folder in the archive" : "archive: " + problem);
     }
     // The second pass takes the folder's files whole.
@@ -531,10 +545,21 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             if (s == archive_reader::step::damaged) problem = reader.problem();
             break;
         }
-        if (!parts_of(item.path, parts) || !named_like_the_files(parts.back())) continue;
+        if (!parts_of(item.path, parts)) continue;
+        auto held_as = [&](std::string_view name) {
+            return std::find_if(files.begin(), files.end(), [&](const archive_file& f) { return f.name == name; });
+        };
+        // A directory named like a file, on the way to what is below it.
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            if (!named_like_the_files(parts[i]) || joined(parts, i) != wanted || held_as(parts[i]) != files.end())
+                continue;
+            archive_file& d = files.emplace_back();
+            d.name = parts[i];
+            d.type = archive_entry_type::directory;
+        }
+        if (!named_like_the_files(parts.back())) continue;
         if (joined(parts, parts.size() - 1) != wanted) continue;
-        auto same = std::find_if(files.begin(), files.end(),
-                                 [&](const archive_file& f) { return f.name == parts.back(); });
+        auto same = held_as(parts.back());
         if (same == files.end()) same = files.insert(files.end(), archive_file{});
         *same = archive_file{};
         same->name = parts.back();

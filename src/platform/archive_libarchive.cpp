@@ -17,6 +17,7 @@ struct archive_reader::state {
     struct archive* a = nullptr;
     struct archive_entry* entry = nullptr;
     long long position = 0;  // raw bytes read, as last known
+    bool empty = false;      // an empty zip: no entry to read
     void note_position() {
         long long at = static_cast<long long>(archive_filter_bytes(a, -1));
         if (at > position) position = at;
@@ -34,10 +35,13 @@ archive_reader::~archive_reader() = default;
 
 namespace {
 
+// A zip is read by its central directory alone: read by the entries' own
+// headers, a zip cut short in its directory would pass for whole, and the
+// headers may name entries other than the directory does.
 struct archive* new_archive() {
     struct archive* a = archive_read_new();
     if (a == nullptr) return nullptr;
-    archive_read_support_format_zip(a);
+    archive_read_support_format_zip_seekable(a);
     archive_read_support_format_tar(a);
     archive_read_support_format_7zip(a);
     archive_read_support_filter_gzip(a);
@@ -78,6 +82,27 @@ bool mentions(std::string_view text, std::string_view word) {
     return false;
 }
 
+// What a zip's own entry headers make of what no reader took: not a zip,
+// an empty one (its end record alone, which only they read), or a zip
+// whose central directory is not at its end.
+enum class zip_by_headers { none, empty, without_directory };
+
+zip_by_headers read_by_headers(const char* path, const void* bytes, std::size_t size) {
+    struct archive* a = archive_read_new();
+    if (a == nullptr) return zip_by_headers::none;
+    archive_read_support_format_zip_streamable(a);
+    int status = path != nullptr ? archive_read_open_filename(a, path, 64 * 1024)
+                                 : archive_read_open_memory(a, bytes, size);
+    zip_by_headers seen = zip_by_headers::none;
+    if (status == ARCHIVE_OK) {
+        struct archive_entry* e = nullptr;
+        seen = archive_read_next_header(a, &e) == ARCHIVE_EOF ? zip_by_headers::empty
+                                                              : zip_by_headers::without_directory;
+    }
+    archive_read_free(a);
+    return seen;
+}
+
 }  // namespace
 
 // The reader's own words vary by format and version; the report names the
@@ -103,6 +128,19 @@ bool archive_reader::opened(int status) {
     return false;
 }
 
+bool archive_reader::read_as_zip(int by_headers) {
+    switch (static_cast<zip_by_headers>(by_headers)) {
+    case zip_by_headers::none: return false;
+    case zip_by_headers::empty:
+        state_->empty = true;
+        fatal_ = false;
+        problem_.clear();
+        return true;
+    case zip_by_headers::without_directory: problem_ = "no central directory at its end"; return false;
+    }
+    return false;
+}
+
 bool archive_reader::begin() {
     state_ = std::make_unique<state>();
     state_->a = new_archive();
@@ -115,17 +153,22 @@ bool archive_reader::begin() {
 bool archive_reader::open(const char* path) {
     if (!begin()) return false;
     utf8_names names;
-    return opened(archive_read_open_filename(state_->a, path, 64 * 1024));
+    if (opened(archive_read_open_filename(state_->a, path, 64 * 1024))) return true;
+    if (problem_ == "not an archive") return read_as_zip(static_cast<int>(read_by_headers(path, nullptr, 0)));
+    return false;
 }
 
 bool archive_reader::open_memory(const void* bytes, std::size_t size) {
     if (!begin()) return false;
     utf8_names names;
-    return opened(archive_read_open_memory(state_->a, bytes, size));
+    if (opened(archive_read_open_memory(state_->a, bytes, size))) return true;
+    if (problem_ == "not an archive") return read_as_zip(static_cast<int>(read_by_headers(nullptr, bytes, size)));
+    return false;
 }
 
 archive_reader::step archive_reader::next(archive_item& item) {
     if (!state_ || state_->a == nullptr || fatal_) return step::damaged;
+    if (state_->empty) return step::end;
     utf8_names names;
     int status = archive_read_next_header(state_->a, &state_->entry);
     if (status == ARCHIVE_EOF) return step::end;

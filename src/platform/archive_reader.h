@@ -51,7 +51,8 @@ public:
     std::ptrdiff_t read(void* buffer, std::size_t size);
 
     // Why the last call failed, for "archive: ...": "truncated at byte N",
-    // "bad checksum at byte N", "entry is encrypted", "damaged at byte N".
+    // "bad checksum at byte N", "entry is encrypted", "damaged at byte N",
+    // "no central directory at its end" (a zip).
     const std::string& problem() const { return problem_; }
     // Whether the last failure left the reader unable to go on.
     bool fatal() const { return fatal_; }
@@ -60,6 +61,7 @@ private:
     struct state;
     bool begin();  // a new reader; false when it gets no memory
     bool opened(int status);
+    bool read_as_zip(int by_headers);
     void failed(bool fatal);
 
     std::unique_ptr<state> state_;
