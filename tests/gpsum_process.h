@@ -87,10 +87,14 @@ inline windows_child start_windows_child(const std::vector<std::string>& command
                                          const std::string& work_dir, const std::string& out_name,
                                          const std::string& err_name, const std::string& input_file) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(err_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE in = CreateFileA(input_file.empty() ? "NUL" : input_file.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    // The capture files are shared for writing too: under wine the handles
+    // a child inherited may outlive it a moment, and the next run makes
+    // the same files again.
+    constexpr DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, shared, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(err_name.c_str(), GENERIC_WRITE, shared, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE in = CreateFileA(input_file.empty() ? "NUL" : input_file.c_str(), GENERIC_READ, shared, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
     std::wstring line;
     for (std::size_t i = 0; i < command.size(); ++i)
         append_word(line, widened(command[i], i + arg_count < command.size() ? CP_ACP : CP_UTF8));
@@ -102,8 +106,13 @@ inline windows_child start_windows_child(const std::vector<std::string>& command
     startup.hStdError = err;
     windows_child child;
     std::wstring directory = widened(work_dir, CP_ACP);
-    child.started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
-                                   &startup, &child.process) != 0;
+    // A start refused for want of resources on a loaded machine is tried
+    // again: what the tests look at is the run, not the start.
+    for (int attempt = 0; attempt < 5 && !child.started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        child.started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
+                                       &startup, &child.process) != 0;
+    }
     CloseHandle(out);
     CloseHandle(err);
     CloseHandle(in);
