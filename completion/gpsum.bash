@@ -60,7 +60,7 @@ _gpsum_jobs() {
 # COMP_WORDBREAKS (--jobs=4 comes as --jobs, = and 4; a:b as a, : and b),
 # so pieces with no blank between them in COMP_LINE are joined again.  Sets
 # words, cword (the word under the cursor) and kept: the start of that word
-# that readline leaves as it is, since it replaces only the last piece, and
+# that readline leaves as it is, since it rewrites only the last piece, and
 # after a lone '=' or ':' not even that.
 _gpsum_words() {
     local line=${COMP_LINE-} breaks=${COMP_WORDBREAKS-$' \t\n"\'><=;|&(:'} pos=0 from k piece c last=''
