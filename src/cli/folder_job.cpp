@@ -64,7 +64,7 @@ found_output read_output(name_lookup& names) {
         f.bytes.append(block, static_cast<std::size_t>(got.value));
     }
     f.size = static_cast<std::int64_t>(f.bytes.size());
-    if (f.bytes.size() > shown_bytes) {
+    if (f.bytes.size() > shown_bytes && !names.length_of(handle, f.size)) {
         dos::result end = names.seek(handle, 0, dos::origin::end);
         if (end.ok()) f.size = end.value;
     }
