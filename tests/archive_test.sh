@@ -104,6 +104,17 @@ for line in sys.stdin:
 archives="t.zip t.tar t.tar.gz t.tar.bz2 t.tar.xz v7.tar"
 # zstd, where its tool is at hand to make one.
 if command -v zstd >/dev/null && zstd -q "$base/t.tar" -o "$base/t.tar.zst"; then archives+=" t.tar.zst"; fi
+# A 7z, made by 7-Zip itself (the archive's paths stored once, links as
+# links), where it is at hand.
+seven=$(command -v 7zz || command -v 7z || true)
+if [ -n "$seven" ] && (cd "$base/tree" && "$seven" a -snl -bd ../t.7z . >/dev/null); then
+    archives+=" t.7z"
+    head -c 150 "$base/t.7z" >"$base/cut.7z"
+    run check cut.7z
+    expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32)
+" "gpsum: WARNING: 1 input could not be read
+"
+fi
 for archive in $archives; do
     for jobs in -j1 -j4; do
         run check "$jobs" "$archive"
