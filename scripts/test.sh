@@ -34,13 +34,13 @@ fi
 # clang-format for scripts/format_check.sh, python3-jsonschema to hold the
 # JSON lines against the schemas, zsh, fish and bash-completion for the
 # completion tests, libarchive and the static libraries of its readers for
-# archives (unzip for bench/archive.sh, zstd to make a tar.zst in the
+# archives (unzip for bench/archive.sh, zstd and 7zip to make a tar.zst and a 7z in the
 # archive test).
 gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh fish bash-completion \
     g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64 clang-format python3-jsonschema \
-    libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev unzip zstd
+    libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev unzip zstd 7zip
 
 jobs=$(nproc)
 failed=()

@@ -5,10 +5,12 @@
 
 DIR/tree is the tree as unpacking the archives would leave it; DIR/t.zip,
 t.tar, t.tar.gz, t.tar.bz2 and t.tar.xz hold it, their entries in one order
-that splits a folder across the archive and stores one path twice.  The
-damaged copies: cut.tar (cut short), crc.zip (a member whose bytes no longer
-match its checksum), cutdir.zip (cut in its central directory), locked.zip
-(a member marked encrypted), flipped.tar.xz (a compressed byte flipped).
+that splits a folder across the archive and stores one path twice; v7.tar
+is t.tar as a writer from before ustar makes it.  The damaged copies:
+cut.tar (cut short), cutend.tar (cut at an entry's end), crc.zip (a member
+whose bytes no longer match its checksum), cutdir.zip (cut in its central
+directory), locked.zip (a member marked encrypted), flipped.tar.xz (a
+compressed byte flipped).
 """
 import io
 import os
@@ -87,6 +89,22 @@ def tar_bytes(entries):
     return out.getvalue()
 
 
+def without_ustar(raw):
+    """The tar as a writer from before ustar makes it: no magic, version,
+    owner names, device numbers or prefix; each header's checksum again."""
+    out = bytearray(raw)
+    at = 0
+    while at + 512 <= len(out) and any(out[at : at + 512]):
+        header = out[at : at + 512]
+        size = int(header[124:136].strip(b"\0 ") or b"0", 8)
+        header[257:500] = bytes(243)
+        header[148:156] = b" " * 8
+        header[148:156] = b"%06o\0 " % sum(header)
+        out[at : at + 512] = header
+        at += 512 + (size + 511) // 512 * 512
+    return bytes(out)
+
+
 def zip_bytes(entries):
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
@@ -124,6 +142,10 @@ def main():
     # Cut in the middle of the tampered folder's izvads.txt header: what
     # comes before keeps its verdicts.
     files["cut.tar"] = raw[: 512 * 17 + 100]
+    # Cut at an entry's end, right after a/z/izvads.txt: no end-of-archive
+    # blocks, and the folders after it lost.
+    files["cutend.tar"] = raw[: 512 * 16]
+    files["v7.tar"] = without_ustar(raw)
     # split/izvads.txt's stored "48" made "49": its checksum no longer holds.
     at = zipped.rfind(b"48PK\x01\x02")
     files["crc.zip"] = zipped[:at] + b"49" + zipped[at + 2 :]

@@ -101,9 +101,20 @@ for line in sys.stdin:
     print(json.dumps(r, ensure_ascii=False, separators=(",", ":")))' "$1" <<<"$tree_json"
 }
 
-archives="t.zip t.tar t.tar.gz t.tar.bz2 t.tar.xz"
+archives="t.zip t.tar t.tar.gz t.tar.bz2 t.tar.xz v7.tar"
 # zstd, where its tool is at hand to make one.
 if command -v zstd >/dev/null && zstd -q "$base/t.tar" -o "$base/t.tar.zst"; then archives+=" t.tar.zst"; fi
+# A 7z, made by 7-Zip itself (the archive's paths stored once, links as
+# links), where it is at hand.
+seven=$(command -v 7zz || command -v 7z || true)
+if [ -n "$seven" ] && (cd "$base/tree" && "$seven" a -snl -bd ../t.7z . >/dev/null); then
+    archives+=" t.7z"
+    head -c 150 "$base/t.7z" >"$base/cut.7z"
+    run check cut.7z
+    expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32)
+" "gpsum: WARNING: 1 input could not be read
+"
+fi
 for archive in $archives; do
     for jobs in -j1 -j4; do
         run check "$jobs" "$archive"
@@ -133,6 +144,14 @@ cut.tar/a/z: FAILED (archive: truncated at byte 8804)
 cut.tar/split: FAILED (archive: truncated at byte 8804)
 cut.tar/tampered: FAILED (archive: truncated at byte 8804)
 " "gpsum: WARNING: 3 inputs could not be read
+"
+run check cutend.tar
+expect "a tar cut at an entry's end, its end blocks lost" 1 "cutend.tar: OK
+cutend.tar/UP: OK
+cutend.tar/a/b/c: OK
+cutend.tar/a/z: FAILED (archive: truncated at byte 8192)
+cutend.tar/split: FAILED (archive: truncated at byte 8192)
+" "gpsum: WARNING: 2 inputs could not be read
 "
 run check --json cut.tar
 keep_json check
@@ -209,6 +228,45 @@ for folder in UP a/b/c twice linkin café dirin dirbelow; do
         expect "explain $json t.tar.xz/$folder: as on disk" "$disk_status" "$disk" ""
     done
 done
+# A folder named in an archive: check takes it and what is below it, as a
+# walk from there; run refuses it as it refuses the archive; explain of a
+# folder whole before the damage, as check has it.
+run check t.tar.gz/a
+expect "check of a path in an archive: the folders below it" 1 "t.tar.gz/a/b/c: OK
+t.tar.gz/a/z: FAILED (ievads.txt: No such file or directory)
+" "gpsum: WARNING: 1 input could not be read
+"
+run check t.zip/UP/ t.zip/nothing t.zip/../UP
+expect "check of folders in an archive, and of paths that are none" 1 "t.zip/UP: OK
+t.zip/nothing: FAILED (No such folder in the archive)
+t.zip/../UP: FAILED (No such folder in the archive)
+" "gpsum: WARNING: 2 folders could not be entered
+"
+run check cut.tar/UP
+expect "check of a folder whole before the damage" 1 "cut.tar/UP: OK
+cut.tar: FAILED (archive: truncated at byte 8804)
+" "gpsum: WARNING: 1 input could not be read
+"
+run explain cut.tar/UP
+[ "$status" = 0 ] && grep -qx 'status: *0' <<<"$out" && [ -z "$err" ] &&
+    ok "explain of a folder whole before the damage" || fail "explain cut.tar/UP: status $status, $err"
+run run t.zip/UP
+expect "run of a folder in an archive: nothing touched" 2 "" "gpsum: run writes izvads.txt files and cannot write into t.zip; unpack it, or use check
+Try 'gpsum --help'.
+"
+if [ "$(id -u)" != 0 ] || command -v setpriv >/dev/null; then
+    cp "$base/t.zip" "$base/locked-away.zip"
+    chmod 000 "$base/locked-away.zip"
+    chmod 755 "$base"
+    as_user=()
+    [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    status=0
+    (cd "$base" && exec timeout 60 "${as_user[@]}" "$gpsum" explain locked-away.zip >"$base/.out" 2>"$base/.err") || status=$?
+    out=$(cat "$base/.out") err=$(cat "$base/.err"; printf x) && err=${err%x}
+    expect "explain of an archive that cannot be read" 1 "" "gpsum: locked-away.zip: Permission denied
+"
+fi
+
 run explain t.zip/nothing
 expect "explain of a folder the archive does not hold" 1 "" "gpsum: t.zip/nothing: No such folder in the archive
 "

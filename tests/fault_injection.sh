@@ -640,4 +640,17 @@ printf old >"$arc/f/izvads.txt"
 expect "run --replace on a full disk: the old bytes stay, no temporary" \
     [ "$(cat "$arc/f/izvads.txt")" = old -a ! -e "$arc/f/.izvads.txt.gpsum-tmp" ]
 
+# An izvads.txt of 3 GiB and of 5 GiB (sparse): its size in full, where a
+# 32-bit position would wrap.
+mkdir -p "$arc/huge"
+printf '3 5 2 4 8' >"$arc/huge/ievads.txt"
+for size in 3221225472 5368709120; do
+    printf 48 >"$arc/huge/izvads.txt"
+    truncate -s "$size" "$arc/huge/izvads.txt"
+    expect "check: an izvads.txt of $size bytes" \
+        bash -c "cd '$arc' && '$gpsum' check --json huge 2>/dev/null | grep -q '\"found_size\":$size,' &&
+                 '$gpsum' check huge 2>/dev/null | grep -q '\"\\.\\.\\. ($size bytes), gives \"48\")\$'"
+done
+rm -rf "$arc/huge"
+
 [ "$failures" -eq 0 ]

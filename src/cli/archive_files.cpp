@@ -130,6 +130,13 @@ dos::result archive_folder_files::seek(std::int16_t handle, std::int32_t offset,
     return dos::success(static_cast<std::int32_t>(std::min<std::int64_t>(h->position, INT32_MAX)));
 }
 
+bool archive_folder_files::length_of(std::int16_t handle, std::int64_t& length) {
+    handle_state* h = state_of(handle);
+    if (h == nullptr) return false;
+    length = h->file->size;
+    return true;
+}
+
 dos::result archive_folder_files::close(std::int16_t handle) {
     handle_state* h = state_of(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);

@@ -83,6 +83,7 @@ public:
         return dos::failure(dos::error_access_denied);
     }
     dos::result seek(std::int16_t handle, std::int32_t offset, dos::origin from) override;
+    bool length_of(std::int16_t handle, std::int64_t& length) override;
     dos::result close(std::int16_t handle) override;
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;

@@ -244,6 +244,25 @@ unpacked unpack(const std::string& packed) {
     return u;
 }
 
+// A path named in an archive, as its entries' paths are taken; false for
+// one with a "..", which names no entry's folder.
+bool normalized(const std::string& inner, std::string& path) {
+    std::vector<std::string_view> parts;
+    path.clear();
+    if (parts_of(inner, parts)) {
+        path = joined(parts, parts.size());
+        return true;
+    }
+    // No part at all is the top; else a part was "..".
+    std::string_view rest(inner);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") return false;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool walk_order::operator()(const std::string& a, const std::string& b) const {
@@ -267,11 +286,12 @@ struct archive_check::pending {
 archive_check::archive_check() = default;
 archive_check::~archive_check() = default;
 
-folder_record not_an_archive(const std::string& path) {
+folder_record not_an_archive(const std::string& path, int read_error) {
     folder_record r = new_record(record_kind::check, path);
     r.entered = false;
     r.run_status = 1;
     archive_failure(r, "not a folder or an archive", outcome_kind::not_a_folder);
+    if (read_error != 0) r.reason = std::strerror(read_error);
     return r;
 }
 
@@ -313,13 +333,25 @@ void read_entry(archive_reader& reader, const archive_item& item, held& h) {
 
 }  // namespace
 
-void archive_check::read(const std::string& path) {
+void archive_check::read(const std::string& path, const std::string& inner) {
+    inner_ = inner;
+    nothing_within_ = !normalized(inner, within_);
     archive_reader reader;
     bool opened = reader.open(path.c_str());
     read_from(reader, opened, path);
 }
 
+bool archive_check::wanted(const std::string& directory) const {
+    if (nothing_within_) return false;
+    if (within_.empty()) return true;
+    return directory.size() >= within_.size() && directory.compare(0, within_.size(), within_) == 0 &&
+           (directory.size() == within_.size() || directory[within_.size()] == '/');
+}
+
 void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
+    inner_.clear();
+    within_.clear();
+    nothing_within_ = false;
     archive_reader reader;
     bool opened = reader.open_memory(bytes, size);
     read_from(reader, opened, name);
@@ -345,7 +377,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         if (!parts_of(item.path, parts)) continue;
         // A directory named like a file, on the way to what is below it.
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            if (!named_like_the_files(parts[i])) continue;
+            if (!named_like_the_files(parts[i]) || !wanted(joined(parts, i))) continue;
             pending& above = folders_[joined(parts, i)];
             unpacked u = unpack(above.packed);
             if (u.find(std::string(parts[i])) != nullptr) continue;
@@ -353,7 +385,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             above.packed = pack(u);
         }
         std::string_view name = parts.back();
-        if (!named_like_the_files(name)) continue;
+        if (!named_like_the_files(name) || !wanted(joined(parts, parts.size() - 1))) continue;
         pending& p = folders_[joined(parts, parts.size() - 1)];
         unpacked u = unpack(p.packed);
         held& h = u.take(name);
@@ -388,6 +420,15 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
                 after_.push_back(std::move(r));
             }
         }
+    }
+    // A path in the archive that holds no folder, as a folder on disk that
+    // is not there.
+    if (!damaged && (!inner_.empty() || nothing_within_) && folders_.empty()) {
+        folder_record r = archive_record(record_kind::check, path, inner_);
+        r.entered = false;
+        r.run_status = 1;
+        archive_failure(r, "No such folder in the archive", outcome_kind::not_a_folder);
+        after_.push_back(std::move(r));
     }
     at_ = folders_.begin();
 }
@@ -444,14 +485,16 @@ bool archive_check::next(folder_record& r) {
     return false;
 }
 
-bool archive_and_inner(const std::string& argument, std::string& archive, std::string& inner) {
+bool path_in_archive(const std::string& argument, std::string& archive, std::string& inner) {
+    errno = 0;
+    if (names_regular_file(argument.c_str()) || errno != ENOTDIR) return false;
     for (std::size_t slash = argument.find('/'); slash != std::string::npos; slash = argument.find('/', slash + 1)) {
         if (slash == 0) continue;
         std::string head = argument.substr(0, slash);
         if (!names_regular_file(head.c_str())) continue;
         archive = head;
         inner = argument.substr(slash + 1);
-        return true;
+        return names_archive(archive);
     }
     return false;
 }
@@ -475,25 +518,6 @@ bool list_folders(const std::string& path, std::set<std::string, walk_order>& fo
     }
     problem = reader.problem();
     return false;
-}
-
-// A path named in an archive, as its entries' paths are taken; false for
-// one with a "..", which names no entry's folder.
-bool normalized(const std::string& inner, std::string& path) {
-    std::vector<std::string_view> parts;
-    path.clear();
-    if (parts_of(inner, parts)) {
-        path = joined(parts, parts.size());
-        return true;
-    }
-    // No part at all is the top; else a part was "..".
-    std::string_view rest(inner);
-    while (!rest.empty()) {
-        std::size_t slash = rest.find('/');
-        if (rest.substr(0, slash) == "..") return false;
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    return true;
 }
 
 }  // namespace
@@ -542,7 +566,14 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     while (ok) {
         archive_reader::step s = reader.next(item);
         if (s != archive_reader::step::entry) {
-            if (s == archive_reader::step::damaged) problem = reader.problem();
+            // As a check takes it: a folder whole before the damage keeps
+            // what it had.
+            auto has = [&](bool (*like)(std::string_view)) {
+                return std::any_of(files.begin(), files.end(), [&](const archive_file& f) {
+                    return f.type != archive_entry_type::directory && like(f.name);
+                });
+            };
+            if (s == archive_reader::step::damaged && !(has(is_input) && has(is_output))) problem = reader.problem();
             break;
         }
         if (!parts_of(item.path, parts)) continue;

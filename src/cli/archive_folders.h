@@ -33,8 +33,10 @@ public:
     archive_check& operator=(const archive_check&) = delete;
 
     // Reads the archive at path (as the batch names it) to its end, or to
-    // the damage that ends it.
-    void read(const std::string& path);
+    // the damage that ends it.  With inner, a path in the archive, only the
+    // folders at it and below it are checked, as a walk from there finds
+    // them.
+    void read(const std::string& path, const std::string& inner = {});
     // The same over an archive's bytes in memory, named name.
     void read_bytes(const std::string& name, const void* bytes, std::size_t size);
     // The next folder's record; false when every one has been given.
@@ -45,16 +47,21 @@ public:
 private:
     void read_from(archive_reader& reader, bool opened, const std::string& path);
     folder_record judge(const std::string& directory, const pending& pending_folder) const;
+    bool wanted(const std::string& directory) const;
 
     std::string path_;
+    std::string inner_;            // the path checked from, as named
+    std::string within_;           // the same as the archive's paths are taken
+    bool nothing_within_ = false;  // it names no folder (a "..")
     std::map<std::string, pending, walk_order> folders_;
     std::map<std::string, pending, walk_order>::iterator at_;
     std::vector<folder_record> after_;  // records of the archive itself, last
     std::size_t after_next_ = 0;
 };
 
-// The record of a regular file given as a folder that is no archive.
-folder_record not_an_archive(const std::string& path);
+// The record of a regular file given as a folder that is no archive, or
+// that could not be read to tell (read_error, an errno).
+folder_record not_an_archive(const std::string& path, int read_error = 0);
 
 // gpsum explain on a folder of an archive: inner is its path there, empty
 // with inner_given false when the archive was named alone.  When the
@@ -63,8 +70,9 @@ folder_record not_an_archive(const std::string& path);
 folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
                                  const options& opts, std::string& usage);
 
-// Splits an argument that is no folder into an archive and a path in it,
-// when some leading part of it is a regular file: false otherwise.
-bool archive_and_inner(const std::string& argument, std::string& archive, std::string& inner);
+// An argument that is no folder because a leading part of it is an
+// archive: that archive, and the path in it.  false otherwise (a folder, a
+// file, nothing there); the parts are looked at only in that case.
+bool path_in_archive(const std::string& argument, std::string& archive, std::string& inner);
 
 }  // namespace gpsum::cli

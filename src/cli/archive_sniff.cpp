@@ -13,6 +13,28 @@ bool starts(const unsigned char* head, std::size_t size, std::string_view mark, 
     return size >= at + mark.size() && std::memcmp(head + at, mark.data(), mark.size()) == 0;
 }
 
+// A tar from before the ustar mark has no magic at all: its first header
+// is known by its checksum, the sum of the header's bytes with the
+// checksum's own eight counted as blanks, in octal at byte 148.  Old
+// writers summed the bytes as signed; either is taken.
+bool tar_checksum_holds(const unsigned char* head, std::size_t size) {
+    if (size < 512 || head[0] == 0) return false;
+    std::size_t i = 148;
+    while (i < 156 && head[i] == ' ') ++i;
+    long stored = 0;
+    std::size_t digits = 0;
+    for (; i < 156 && head[i] >= '0' && head[i] <= '7'; ++i, ++digits) stored = stored * 8 + (head[i] - '0');
+    if (digits == 0 || (i < 156 && head[i] != ' ' && head[i] != 0)) return false;
+    long sum = 0;
+    long signed_sum = 0;
+    for (std::size_t j = 0; j < 512; ++j) {
+        bool in_field = j >= 148 && j < 156;
+        sum += in_field ? ' ' : head[j];
+        signed_sum += in_field ? ' ' : static_cast<signed char>(head[j]);
+    }
+    return stored == sum || stored == signed_sum;
+}
+
 }  // namespace
 
 file_content content_of(const unsigned char* head, std::size_t size) {
@@ -29,7 +51,7 @@ file_content content_of(const unsigned char* head, std::size_t size) {
     };
     for (std::string_view mark : marks)
         if (starts(head, size, mark)) return file_content::archive;
-    if (starts(head, size, "ustar", 257)) return file_content::archive;
+    if (starts(head, size, "ustar", 257) || tar_checksum_holds(head, size)) return file_content::archive;
     return file_content::other;
 }
 

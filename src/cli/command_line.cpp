@@ -97,9 +97,10 @@ std::string shown_name(const std::string& name) {
 // without the readers reads none.  Looked at before anything is touched.
 std::string archive_refused(const options& opts) {
     for (const std::string& named : opts.folders) {
-        if (!names_archive(named)) continue;
+        std::string archive = named, inner;
+        if (!names_archive(named) && !path_in_archive(named, archive, inner)) continue;
         if (opts.what == mode::run)
-            return "run writes izvads.txt files and cannot write into " + shown_name(named) +
+            return "run writes izvads.txt files and cannot write into " + shown_name(archive) +
                    "; unpack it, or use check";
         if (!archives_built_in()) return "this build reads no archives";
     }
@@ -157,10 +158,7 @@ int explain(const options& opts, const report_printer& printer) {
     std::string inner;
     bool inner_given = false;
     bool in_archive = names_archive(folder);
-    if (!in_archive && !names_regular_file(folder.c_str()) && archive_and_inner(folder, archive, inner)) {
-        in_archive = names_archive(archive);
-        inner_given = in_archive;
-    }
+    if (!in_archive) inner_given = in_archive = path_in_archive(folder, archive, inner);
     if (in_archive && !archives_built_in()) return usage_error("this build reads no archives");
     folder_record record;
     if (in_archive) {
@@ -168,7 +166,9 @@ int explain(const options& opts, const report_printer& printer) {
         record = explain_in_archive(archive, inner, inner_given, opts, usage);
         if (!usage.empty()) return usage_error(usage);
     } else if (names_regular_file(folder.c_str())) {
-        record = not_an_archive(folder);
+        int error = 0;
+        bool unreadable = content_of_file(folder, error) == file_content::unreadable;
+        record = not_an_archive(folder, unreadable ? error : 0);
         record.kind = record_kind::explain;
     } else {
         record = explain_folder(folder, opts);

@@ -1,5 +1,6 @@
 #include "cli/folder_job.h"
 
+#include "cli/archive_folders.h"
 #include "cli/archive_sniff.h"
 #include "cli/capture_files.h"
 #include "cli/lost_input_guard.h"
@@ -64,7 +65,7 @@ found_output read_output(name_lookup& names) {
         f.bytes.append(block, static_cast<std::size_t>(got.value));
     }
     f.size = static_cast<std::int64_t>(f.bytes.size());
-    if (f.bytes.size() > shown_bytes) {
+    if (f.bytes.size() > shown_bytes && !names.length_of(handle, f.size)) {
         dos::result end = names.seek(handle, 0, dos::origin::end);
         if (end.ok()) f.size = end.value;
     }
@@ -187,8 +188,11 @@ folder_record run_folder(const list_entry& entry, const options&, const dos::fol
     folder_files ff(entry.folder.c_str(), rules);
     if (!entered(entry, ff, r)) {
         // A listed archive: named on the command line, it is a usage error.
+        std::string archive, inner;
         if (ff.error() == ENOTDIR && names_archive(entry.folder))
             r.reason = "an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+        else if (ff.error() == ENOTDIR && path_in_archive(entry.folder, archive, inner))
+            r.reason = "in an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
         return r;
     }
     name_lookup names(ff.files());

@@ -5,6 +5,7 @@
 #include "cli/text_forms.h"
 #include "platform/archive_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace gpsum::cli {
@@ -105,11 +106,28 @@ bool folder_list::next(list_entry& entry) {
         }
         if (!next_named_or_listed(entry)) return false;
         if (!entry.problem.empty()) return true;
-        if (read_archives_ && names_regular_file(entry.folder.c_str()) && !take_file(entry)) continue;
+        if (read_archives_ && !take_file_or_path(entry)) continue;
         if (!walk_each_ || entry.made) return true;
         walk_.start(entry.folder);
         walking_ = true;
     }
+}
+
+// A regular file named as a folder, or a path through one (an archive and a
+// folder in it): false when an archive is now read, whose folders follow;
+// true with the entry to give otherwise.
+bool folder_list::take_file_or_path(list_entry& entry) {
+    if (names_regular_file(entry.folder.c_str())) return take_file(entry);
+    std::string archive, inner;
+    if (!path_in_archive(entry.folder, archive, inner)) return true;
+    if (!archives_built_in()) {
+        entry.problem = "this build reads no archives";
+        return true;
+    }
+    if (!archive_) archive_ = std::make_unique<archive_check>();
+    archive_->read(archive, inner);
+    in_archive_ = true;
+    return false;
 }
 
 // A regular file named as a folder: false when it is an archive, now read,
@@ -117,12 +135,9 @@ bool folder_list::next(list_entry& entry) {
 bool folder_list::take_file(list_entry& entry) {
     int error = 0;
     switch (content_of_file(entry.folder, error)) {
-    case file_content::unreadable: {
-        folder_record r = not_an_archive(entry.folder);
-        r.reason = std::strerror(error);
-        entry.made = std::make_shared<const folder_record>(std::move(r));
+    case file_content::unreadable:
+        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder, error));
         return true;
-    }
     case file_content::other:
         entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder));
         return true;

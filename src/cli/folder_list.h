@@ -72,6 +72,7 @@ private:
     bool next_named_or_listed(list_entry& entry);
     bool take(const char* bytes, std::size_t size, list_entry& entry);
     bool take_file(list_entry& entry);
+    bool take_file_or_path(list_entry& entry);
 
     std::vector<std::string> named_;
     std::size_t named_next_ = 0;

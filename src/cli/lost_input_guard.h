@@ -34,6 +34,7 @@ public:
     void mark_end_of_data(std::int16_t handle) override { folder_.mark_end_of_data(handle); }
     bool list(dos::entry_visitor visit, void* context) override { return folder_.list(visit, context); }
     dos::result lock_for_reading(std::int16_t handle) override { return folder_.lock_for_reading(handle); }
+    bool length_of(std::int16_t handle, std::int64_t& length) override { return folder_.length_of(handle, length); }
     int folder_refusal() const override;
     // Why the input could not be opened; error_none when it was.
     int lost() const { return lost_; }

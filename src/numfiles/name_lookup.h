@@ -62,6 +62,7 @@ public:
     void mark_end_of_data(std::int16_t handle) override { folder_.mark_end_of_data(handle); }
     bool list(dos::entry_visitor visit, void* context) override { return folder_.list(visit, context); }
     dos::result lock_for_reading(std::int16_t handle) override { return folder_.lock_for_reading(handle); }
+    bool length_of(std::int16_t handle, std::int64_t& length) override { return folder_.length_of(handle, length); }
     int folder_refusal() const override { return folder_.folder_refusal(); }
     void refuse_folder(int error) override { folder_.refuse_folder(error); }
     void hold_interrupts() override { folder_.hold_interrupts(); }

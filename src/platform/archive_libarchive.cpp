@@ -16,8 +16,9 @@ namespace gpsum {
 struct archive_reader::state {
     struct archive* a = nullptr;
     struct archive_entry* entry = nullptr;
-    long long position = 0;  // raw bytes read, as last known
-    bool empty = false;      // an empty zip: no entry to read
+    long long position = 0;   // raw bytes read, as last known
+    long long entry_end = 0;  // the format's bytes up to the end of the last entry's data
+    bool empty = false;       // an empty zip: no entry to read
     void note_position() {
         long long at = static_cast<long long>(archive_filter_bytes(a, -1));
         if (at > position) position = at;
@@ -166,12 +167,33 @@ bool archive_reader::open_memory(const void* bytes, std::size_t size) {
     return false;
 }
 
+// A tar ends in blocks of zeros.  One that ends right after an entry's
+// data instead was cut there, at the boundary, and the entries after it
+// are lost: libarchive takes it for whole (some writers leave the zeros
+// out), but a check must not pass what it never saw.
+archive_reader::step archive_reader::ended() {
+    struct archive* a = state_->a;
+    bool tar = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+    if (!tar || static_cast<long long>(archive_filter_bytes(a, 0)) > state_->entry_end) return step::end;
+    state_->note_position();
+    problem_ = "truncated at byte " + std::to_string(state_->position);
+    fatal_ = true;
+    return step::damaged;
+}
+
 archive_reader::step archive_reader::next(archive_item& item) {
     if (!state_ || state_->a == nullptr || fatal_) return step::damaged;
     if (state_->empty) return step::end;
     utf8_names names;
+    // The rest of the entry at hand, as the next header would skip it, so
+    // that where its data ends is known.
+    if (state_->entry != nullptr && archive_read_data_skip(state_->a) == ARCHIVE_FATAL) {
+        failed(true);
+        return step::damaged;
+    }
+    state_->entry_end = static_cast<long long>(archive_filter_bytes(state_->a, 0));
     int status = archive_read_next_header(state_->a, &state_->entry);
-    if (status == ARCHIVE_EOF) return step::end;
+    if (status == ARCHIVE_EOF) return ended();
     // A warning still gives the header (an unknown extension, say).
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
         failed(true);

@@ -62,6 +62,7 @@ private:
     bool begin();  // a new reader; false when it gets no memory
     bool opened(int status);
     bool read_as_zip(int by_headers);
+    step ended();
     void failed(bool fatal);
 
     std::unique_ptr<state> state_;

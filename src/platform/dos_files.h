@@ -143,6 +143,11 @@ public:
     // reader sees the file whole.
     virtual result lock_for_reading(std::int16_t) { return success(0); }
 
+    // The length of an open file in full, where 42h's 32-bit position
+    // would wrap (a file of 2 GiB or more); false where the services know
+    // no more than 42h says.
+    virtual bool length_of(std::int16_t, std::int64_t&) { return false; }
+
     // The first failure that ends the folder: the input could not be opened
     // or read (or the folder listed) for lack of resources, or (confined)
     // was no regular file.  From then on nothing is created or opened for

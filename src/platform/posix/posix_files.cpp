@@ -469,6 +469,13 @@ result posix_files::lock_for_reading(std::int16_t handle) {
     lock_file(handle, LOCK_SH);
     return success(0);
 }
+
+bool posix_files::length_of(std::int16_t handle, std::int64_t& length) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    length = static_cast<std::int64_t>(st.st_size);
+    return true;
+}
 // A folder that cannot be listed for lack of resources cannot say whether
 // a name is there in another case: that ends the folder too.
 bool posix_files::list(entry_visitor visit, void* context) {

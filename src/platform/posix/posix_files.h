@@ -31,6 +31,7 @@ public:
     void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
     result lock_for_reading(std::int16_t handle) override;
+    bool length_of(std::int16_t handle, std::int64_t& length) override;
     int folder_refusal() const override { return refusal_; }
     void refuse_folder(int error) override { refuse_input(error); }
     void hold_interrupts() override;

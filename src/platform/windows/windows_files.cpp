@@ -524,6 +524,14 @@ result windows_files::lock_for_reading(std::int16_t handle) {
     return success(0);
 }
 
+bool windows_files::length_of(std::int16_t handle, std::int64_t& length) {
+    handle_record* r = record_of(handle);
+    LARGE_INTEGER size;
+    if (r == nullptr || !GetFileSizeEx(r->handle, &size)) return false;
+    length = static_cast<std::int64_t>(size.QuadPart);
+    return true;
+}
+
 bool windows_files::list(entry_visitor visit, void* context) {
     std::wstring pattern;
     if (!path_of("*", pattern)) return false;
