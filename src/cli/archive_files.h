@@ -21,10 +21,28 @@ struct archive_file {
     std::string problem;    // why it could not be read ("truncated at byte N"), or empty
 };
 
+// What an archive holds is read, never written: nothing is made, removed
+// or written there, and no entry is a device.
+class read_only_services : public dos::file_services {
+public:
+    dos::result create(const char*) override { return dos::failure(dos::error_access_denied); }
+    dos::result remove(const char*) override { return dos::failure(dos::error_access_denied); }
+    dos::result device_info(std::int16_t) override { return dos::success(0); }
+    dos::result write(std::int16_t, const void*, std::uint16_t) override {
+        return dos::failure(dos::error_access_denied);
+    }
+
+protected:
+    read_only_services() = default;
+    ~read_only_services() = default;
+    read_only_services(const read_only_services&) = default;
+    read_only_services& operator=(const read_only_services&) = default;
+};
+
 // A regular entry of the archive as the one file of a folder, its bytes
 // read from the archive as the run asks for them: nothing is held.  When
 // refused is set (an encrypted entry), every read fails.
-class entry_stream_files final : public dos::file_services {
+class entry_stream_files final : public read_only_services {
 public:
     entry_stream_files(archive_reader& archive, std::string name, bool refused)
         : archive_(archive), name_(std::move(name)), refused_(refused) {}
@@ -37,13 +55,7 @@ public:
 
     dos::result get_attributes(const char* name) override;
     dos::result open(const char* name, dos::access mode) override;
-    dos::result create(const char*) override { return dos::failure(dos::error_access_denied); }
-    dos::result remove(const char*) override { return dos::failure(dos::error_access_denied); }
-    dos::result device_info(std::int16_t) override { return dos::success(0); }
     dos::result read(std::int16_t handle, void* buffer, std::uint16_t count) override;
-    dos::result write(std::int16_t, const void*, std::uint16_t) override {
-        return dos::failure(dos::error_access_denied);
-    }
     // Only the text mode's step back before its end mark: no read follows.
     dos::result seek(std::int16_t, std::int32_t, dos::origin) override { return dos::success(0); }
     dos::result close(std::int16_t handle) override;
@@ -69,19 +81,13 @@ private:
 // files open; a directory is refused as ever, and a link or a device for
 // what it is, never followed.  Its listing, like a walk's, leaves the
 // directories out.
-class archive_folder_files final : public dos::file_services {
+class archive_folder_files final : public read_only_services {
 public:
     explicit archive_folder_files(const std::vector<archive_file>& files) : files_(files) {}
 
     dos::result get_attributes(const char* name) override;
     dos::result open(const char* name, dos::access mode) override;
-    dos::result create(const char*) override { return dos::failure(dos::error_access_denied); }
-    dos::result remove(const char*) override { return dos::failure(dos::error_access_denied); }
-    dos::result device_info(std::int16_t) override { return dos::success(0); }
     dos::result read(std::int16_t handle, void* buffer, std::uint16_t count) override;
-    dos::result write(std::int16_t, const void*, std::uint16_t) override {
-        return dos::failure(dos::error_access_denied);
-    }
     dos::result seek(std::int16_t handle, std::int32_t offset, dos::origin from) override;
     bool length_of(std::int16_t handle, std::int64_t& length) override;
     dos::result close(std::int16_t handle) override;
