@@ -194,6 +194,21 @@ expect "--files-from with an archive, --quiet" 1 "$(grep FAILED <<<"${tree_out//
 run check --status t.zip tree/UP
 expect "--status" 1 "" ""
 
+# The progress line of a batch that names an archive: the folders counted,
+# no total (the one name held thousands).  Drawn once the batch has run a
+# second, so the archive is big enough to last that long here.
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for i in range(50000):
+        z.writestr("f%d/ievads.txt" % i, b"3 5 2 4 8")
+        z.writestr("f%d/izvads.txt" % i, b"48")' "$base/many.zip"
+run check --progress -q many.zip tree/UP
+if [ "$status" = 0 ] && ! grep -q ' of ' <<<"${err//$'\r'/$'\n'}"; then ok "progress of an archive: no total"; else
+    fail "progress of an archive: status $status, $(tr '\r' '\n' <<<"$err" | grep ' of ' | head -1)"
+fi
+rm -f "$base/many.zip"
+
 # The modes that cannot take an archive, and explain.
 before=$(cd "$base" && ls -R | md5sum)
 run run t.zip

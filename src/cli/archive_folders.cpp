@@ -366,7 +366,13 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
     std::vector<std::string_view> parts;
     bool any = false;
     bool damaged = !opened;
+    std::uint64_t entries = 0;
     while (!damaged) {
+        if (hook_ != nullptr && ++entries % 64 == 0 && !hook_(hook_context_)) {
+            folders_.clear();
+            at_ = folders_.begin();
+            return;
+        }
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) break;
         if (s == archive_reader::step::damaged) {

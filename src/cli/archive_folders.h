@@ -37,6 +37,14 @@ public:
     // folders at it and below it are checked, as a walk from there finds
     // them.
     void read(const std::string& path, const std::string& inner = {});
+    // While an archive is read, hook is called every 64 entries; when it
+    // returns false (a signal) the pass ends there, and none of its folders
+    // is given: a folder not read to the end is no verdict.
+    using going_hook = bool (*)(void* context);
+    void while_reading(going_hook hook, void* context) {
+        hook_ = hook;
+        hook_context_ = context;
+    }
     // The same over an archive's bytes in memory, named name.
     void read_bytes(const std::string& name, const void* bytes, std::size_t size);
     // The next folder's record; false when every one has been given.
@@ -53,6 +61,8 @@ private:
     std::string inner_;            // the path checked from, as named
     std::string within_;           // the same as the archive's paths are taken
     bool nothing_within_ = false;  // it names no folder (a "..")
+    going_hook hook_ = nullptr;
+    void* hook_context_ = nullptr;
     std::map<std::string, pending, walk_order> folders_;
     std::map<std::string, pending, walk_order>::iterator at_;
     std::vector<folder_record> after_;  // records of the archive itself, last

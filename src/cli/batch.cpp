@@ -152,6 +152,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         if (!list_done && handed - printed < window) {
             held.unlock();
             bool got = list.next(entry);
+            if (list.read_an_archive()) progress.forget_total();
             held.lock();
             if (got) {
                 queue.emplace_back(handed++, std::move(entry));
@@ -224,8 +225,10 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             },
             &state);
         list_entry entry;
-        while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
+        while (!interrupts.requested() && list.next(entry) && !interrupts.requested()) {
+            if (list.read_an_archive()) progress.forget_total();
             if (!emit(perform(entry), totals, progress)) break;
+        }
         list.while_waiting(nullptr, nullptr);
     } else {
         run_pool(list, jobs, interrupts, perform, totals, progress);

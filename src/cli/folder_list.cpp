@@ -125,6 +125,7 @@ bool folder_list::take_file_or_path(list_entry& entry) {
         return true;
     }
     if (!archive_) archive_ = std::make_unique<archive_check>();
+    archive_->while_reading(hook_, hook_context_);
     archive_->read(archive, inner);
     in_archive_ = true;
     return false;
@@ -148,6 +149,7 @@ bool folder_list::take_file(list_entry& entry) {
         return true;
     }
     if (!archive_) archive_ = std::make_unique<archive_check>();
+    archive_->while_reading(hook_, hook_context_);
     archive_->read(entry.folder);
     in_archive_ = true;
     return false;

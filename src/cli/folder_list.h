@@ -63,6 +63,9 @@ public:
     // made as the archive was read; a file that is none is an entry with
     // its record made too.
     void read_archives(bool read) { read_archives_ = read; }
+    // Whether an archive has been read: its folders are more entries than
+    // were named.
+    bool read_an_archive() const { return archive_ != nullptr; }
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }

@@ -32,6 +32,9 @@ public:
         failed_ = failed;
         tick();
     }
+    // The batch holds more folders than it was thought to (a named archive
+    // holds many): the total is not known after all.
+    void forget_total() { total_ = 0; }
     // Redraws the line when it is due; called at every wait too.
     void tick() {
         if (shown_) tick_at(clock::now());
