@@ -36,20 +36,24 @@ gpsum_need_foreign_packages() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     local added=""
-    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    local foreign
+    foreign=$(dpkg --print-foreign-architectures)
+    if ! grep -qx "$arch" <<<"$foreign"; then
         $sudo dpkg --add-architecture "$arch" && added=yes
     fi
     local plan
     if $sudo apt-get update -qq &&
         plan=$(apt-get install -s --no-install-recommends "${missing[@]}" 2>&1) &&
         ! grep -q '^Remv ' <<<"$plan" &&
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+            -o DPkg::Lock::Timeout=120 "${missing[@]}" >/dev/null; then
         return 0
     fi
     grep '^Remv \|^E: ' <<<"${plan-}" || true
     echo "not installed for $arch: ${missing[*]}; that build goes without them"
-    if [ -n "$added" ] && ! dpkg-query -W -f='${Architecture}\n' 2>/dev/null | grep -qx "$arch"; then
-        $sudo dpkg --remove-architecture "$arch" && $sudo apt-get update -qq || true
+    # dpkg keeps an architecture that packages of it still use.
+    if [ -n "$added" ] && $sudo dpkg --remove-architecture "$arch" 2>/dev/null; then
+        $sudo apt-get update -qq || true
     fi
     return 0
 }
