@@ -10,6 +10,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
-# Where Debian multiarch puts the arm64 packages (libarchive and its readers
-# for archives, see cmake/archives.cmake).
-set(GPSUM_DEBIAN_MULTIARCH aarch64-linux-gnu)
