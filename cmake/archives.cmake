@@ -7,16 +7,29 @@ option(GPSUM_ARCHIVES "Read archives with libarchive where the toolchain has it"
 set(gpsum_archive_libraries)
 set(gpsum_reads_archives OFF)
 if(GPSUM_ARCHIVES AND NOT WIN32)
-  find_path(gpsum_archive_include archive.h)
+  # A cross toolchain's sysroot has no libarchive.  Debian's packages of the
+  # target architecture, installed through multiarch, put their static
+  # libraries in /usr/lib/TRIPLET, searched alone so that no host library is
+  # taken, and their headers, the same for every architecture, in
+  # /usr/include.
+  set(gpsum_archive_find_headers)
+  set(gpsum_archive_find_libraries)
+  if(CMAKE_CROSSCOMPILING AND GPSUM_DEBIAN_MULTIARCH)
+    set(gpsum_archive_find_headers NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+      PATHS /usr/include/${GPSUM_DEBIAN_MULTIARCH} /usr/include)
+    set(gpsum_archive_find_libraries NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+      PATHS /usr/lib/${GPSUM_DEBIAN_MULTIARCH})
+  endif()
+  find_path(gpsum_archive_include archive.h ${gpsum_archive_find_headers})
   set(gpsum_archive_missing)
   # libarchive, then what its zip, 7z and filter readers call; nettle only
   # for its headers (see archive_startup.cpp).
-  find_path(gpsum_nettle_include nettle/aes.h)
+  find_path(gpsum_nettle_include nettle/aes.h ${gpsum_archive_find_headers})
   if(NOT gpsum_nettle_include)
     list(APPEND gpsum_archive_missing nettle/aes.h)
   endif()
   foreach(name archive lzma zstd lz4 bz2 z)
-    find_library(gpsum_lib_${name} NAMES lib${name}.a)
+    find_library(gpsum_lib_${name} NAMES lib${name}.a ${gpsum_archive_find_libraries})
     if(gpsum_lib_${name})
       list(APPEND gpsum_archive_libraries ${gpsum_lib_${name}})
     else()
@@ -33,7 +46,18 @@ endif()
 if(gpsum_reads_archives)
   message(STATUS "gpsum archives: libarchive")
   target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp)
-  target_include_directories(gpsum_cli SYSTEM PRIVATE ${gpsum_archive_include})
+  if(gpsum_archive_find_headers)
+    # The host's /usr/include also holds its C library's headers: searched
+    # after the sysroot's, for those of the archive libraries alone.  Public,
+    # for archive_startup.cpp in the programs that link gpsum_cli.
+    set(gpsum_archive_include_dirs ${gpsum_archive_include} ${gpsum_nettle_include})
+    list(REMOVE_DUPLICATES gpsum_archive_include_dirs)
+    foreach(dir ${gpsum_archive_include_dirs})
+      target_compile_options(gpsum_cli PUBLIC "SHELL:-idirafter ${dir}")
+    endforeach()
+  else()
+    target_include_directories(gpsum_cli SYSTEM PRIVATE ${gpsum_archive_include})
+  endif()
   target_link_libraries(gpsum_cli PUBLIC ${gpsum_archive_libraries})
   # In every program that links the readers, ahead of the libraries, so
   # that what it defines is not taken from them.

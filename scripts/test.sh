@@ -41,6 +41,13 @@ gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh 
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64 clang-format python3-jsonschema \
     libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev unzip zstd 7zip
+# The same libraries of the 32-bit x86 architecture, through Debian
+# multiarch, for the i686 build's archives; where they cannot be installed
+# that build reads none.  Not arm64's: they bring its libc6, whose
+# /lib/aarch64-linux-gnu/libc.so.6 the cross sysroot's loader under qemu
+# takes before its own, and every test program then hangs in fork.
+gpsum_need_foreign_packages i386 \
+    libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev
 
 jobs=$(nproc)
 failed=()

@@ -6,9 +6,12 @@
 # copies, line for line, and the modes that refuse an archive.  Where the
 # build reads no archives, only its refusal is checked, and the test is
 # skipped (77).
-#   archive_test.sh path-to-gpsum
+#   archive_test.sh path-to-gpsum [emulator...]
 set -uo pipefail
 gpsum=$(realpath "$1")
+shift
+# A cross build's gpsum runs under the emulator given after it.
+emulator=("$@")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 failures=0
@@ -23,7 +26,7 @@ fail() {
 # run ARGS...: gpsum in $base; status, out and err.
 run() {
     status=0
-    (cd "$base" && exec timeout 60 "$gpsum" "$@" >"$base/.out" 2>"$base/.err") || status=$?
+    (cd "$base" && exec timeout 60 "${emulator[@]}" "$gpsum" "$@" >"$base/.out" 2>"$base/.err") || status=$?
     out=$(cat "$base/.out"; printf x) && out=${out%x}
     err=$(cat "$base/.err"; printf x) && err=${err%x}
 }
@@ -49,7 +52,7 @@ keep_json() {
 
 python3 "$(dirname "$0")/archive_make.py" "$base" || { echo "FAIL the archives could not be made"; exit 1; }
 
-if "$gpsum" --version | grep -qx 'features: no archives'; then
+if "${emulator[@]}" "$gpsum" --version | grep -qx 'features: no archives'; then
     for mode in check explain; do
         run "$mode" t.zip
         expect "$mode t.zip, no archives here" 2 "" $'gpsum: this build reads no archives\nTry \'gpsum --help\'.\n'

@@ -25,7 +25,7 @@ void zeros(std::size_t length, std::uint8_t* dst) { std::memset(dst, 0, length);
 // CRC-64 of ECMA-182, bits reflected, as the xz format checks it.
 constexpr std::array<std::uint64_t, 256> crc64_table = [] {
     std::array<std::uint64_t, 256> table{};
-    for (std::uint64_t i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
         std::uint64_t c = i;
         for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? (c >> 1) ^ 0xC96C5795D7870F42u : c >> 1;
         table[i] = c;
@@ -61,7 +61,7 @@ void nettle_pbkdf2_hmac_sha1(std::size_t, const std::uint8_t*, unsigned, std::si
 
 std::uint64_t lzma_crc64(const std::uint8_t* buf, std::size_t size, std::uint64_t crc) noexcept {
     crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = crc64_table[(crc ^ buf[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < size; ++i) crc = crc64_table[static_cast<std::uint8_t>(crc ^ buf[i])] ^ (crc >> 8);
     return ~crc;
 }
 
