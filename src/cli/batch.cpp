@@ -5,6 +5,7 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -85,6 +86,13 @@ namespace {
 // slot is free.  The window is 16 reports a worker, so that a folder that
 // takes long holds up the others only after about 16 folders each, and 64
 // at least for a small pool; it bounds the reports held in memory.
+//
+// The one lock guards the queue and the slots.  Folders go out, and their
+// reports come back, in runs of up to run_length: a worker takes the lock
+// twice a run and the printer once for all the reports ready, not each of
+// them once a folder.  Two runs of 8 fill a worker's 16 of the window.
+constexpr std::size_t run_length = 8;
+
 void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts,
               const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals,
               progress_line& progress) {
@@ -93,25 +101,36 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
         return slots[static_cast<std::size_t>(index % window)];
     };
-    std::deque<std::pair<std::uint64_t, list_entry>> queue;
+    using job = std::pair<std::uint64_t, list_entry>;
+    std::deque<std::vector<job>> queue;
     std::mutex lock;
     std::condition_variable work_ready;
     std::condition_variable report_ready;
     bool no_more = false;
+    // Set as the handing out ends: a worker starts no more of its run.
+    std::atomic<bool> halted{false};
 
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < jobs; ++w) {
         workers.emplace_back([&] {
+            std::vector<std::pair<std::uint64_t, folder_report>> done;
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
                 work_ready.wait(held, [&] { return !queue.empty() || no_more; });
                 if (queue.empty() || interrupts.requested()) return;
-                auto [index, e] = std::move(queue.front());
+                std::vector<job> run = std::move(queue.front());
                 queue.pop_front();
                 held.unlock();
-                folder_report r = perform(e);
+                done.clear();
+                // After a signal, or once nothing more is handed out, the
+                // folder under way ends and the rest of the run is never
+                // started, as if it had stayed in the queue.
+                for (job& j : run) {
+                    if (interrupts.requested() || halted.load(std::memory_order_relaxed)) break;
+                    done.emplace_back(j.first, perform(j.second));
+                }
                 held.lock();
-                slot(index) = std::move(r);
+                for (auto& [index, r] : done) slot(index) = std::move(r);
                 report_ready.notify_one();
             }
         });
@@ -121,20 +140,40 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::uint64_t printed = 0;
     bool list_done = false;
     bool reporting = true;
-    // Prints what is ready, in order; called with the lock held.
+    std::vector<job> pending;
+    // The folders read since the last hand-out go to the workers; called
+    // with the lock held.
+    auto hand_out = [&] {
+        if (pending.empty()) return;
+        queue.push_back(std::move(pending));
+        pending = {};
+        work_ready.notify_one();
+    };
+    // Prints what is ready, in order; called with the lock held, which it
+    // lets go while it prints.
+    std::vector<folder_report> ready;
     auto print_ready = [&](std::unique_lock<std::mutex>& held) {
-        while (reporting && printed < handed && slot(printed).has_value()) {
-            folder_report r = std::move(*slot(printed));
-            slot(printed).reset();
-            ++printed;
+        while (reporting) {
+            for (std::uint64_t at = printed; at < handed && slot(at).has_value(); ++at) {
+                ready.push_back(std::move(*slot(at)));
+                slot(at).reset();
+            }
+            if (ready.empty()) return;
             held.unlock();
-            reporting = emit(r, totals, progress);
+            for (const folder_report& r : ready) {
+                ++printed;
+                reporting = emit(r, totals, progress);
+                if (!reporting) break;
+            }
+            ready.clear();
             held.lock();
         }
     };
-    // While the list keeps us waiting, the reports go on and a signal is seen.
+    // While the list keeps us waiting, what was read goes out, the reports
+    // go on and a signal is seen.
     std::function<bool()> waiting = [&] {
         std::unique_lock<std::mutex> held(lock);
+        hand_out();
         print_ready(held);
         held.unlock();
         reporting = flush_reports(totals) && reporting;
@@ -150,15 +189,18 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         // handed out.
         if (!reporting || interrupts.requested()) break;
         if (!list_done && handed - printed < window) {
+            // A run read without the lock: only this thread moves handed,
+            // printed and pending.
             held.unlock();
-            bool got = list.next(entry);
+            do {
+                if (!list.next(entry)) {
+                    list_done = true;
+                    break;
+                }
+                pending.emplace_back(handed++, std::move(entry));
+            } while (pending.size() < run_length && handed - printed < window);
             held.lock();
-            if (got) {
-                queue.emplace_back(handed++, std::move(entry));
-                work_ready.notify_one();
-            } else {
-                list_done = true;
-            }
+            hand_out();
             continue;
         }
         if (list_done && printed == handed) break;
@@ -168,6 +210,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         progress.tick();
     }
     no_more = true;
+    halted.store(true);
     queue.clear();
     work_ready.notify_all();
     held.unlock();
