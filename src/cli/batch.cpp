@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,33 @@ bool flush_reports(batch_totals& totals) {
     if (failed && totals.report_error == 0) totals.report_error = errno != 0 ? errno : EIO;
     if (std::ferror(stdout) && totals.report_error == 0) totals.report_error = EIO;
     return !failed && !std::ferror(stdout);
+}
+
+// What a worker gives for an entry: its report, or, for a check that takes
+// the list's files at their turn, the path of the regular file it named,
+// whose records the list gives at its turn in the order.
+struct entry_report {
+    folder_report report;
+    std::string named_file;
+};
+using entry_work = std::function<entry_report(const list_entry&)>;
+
+// Writes what was given for an entry, in the list's order: a named file's
+// records as reports of their own.  After a signal no archive is read: its
+// folders were never started.
+bool emit_entry(const entry_report& r, folder_list& list, const entry_work& perform, const interrupt_watch& interrupts,
+                batch_totals& totals, progress_line& progress) {
+    if (r.named_file.empty()) return emit(r.report, totals, progress);
+    list_entry e;
+    e.folder = r.named_file;
+    if (list.take_named_file(e)) return emit(perform(e).report, totals, progress);
+    bool written = true;
+    while (written && !interrupts.requested() && list.next_in_archive(e))
+        written = emit(perform(e).report, totals, progress);
+    // What the batch, ended, leaves of the archive is never given.
+    while (list.next_in_archive(e)) {
+    }
+    return written;
 }
 
 // The record of a list entry that names no folder.
@@ -93,12 +121,11 @@ namespace {
 // them once a folder.  Two runs of 8 fill a worker's 16 of the window.
 constexpr std::size_t run_length = 8;
 
-void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts,
-              const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals,
-              progress_line& progress) {
+void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts, const entry_work& perform,
+              batch_totals& totals, progress_line& progress) {
     const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
-    std::vector<std::optional<folder_report>> slots(window);
-    auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
+    std::vector<std::optional<entry_report>> slots(window);
+    auto slot = [&](std::uint64_t index) -> std::optional<entry_report>& {
         return slots[static_cast<std::size_t>(index % window)];
     };
     using job = std::pair<std::uint64_t, list_entry>;
@@ -113,7 +140,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < jobs; ++w) {
         workers.emplace_back([&] {
-            std::vector<std::pair<std::uint64_t, folder_report>> done;
+            std::vector<std::pair<std::uint64_t, entry_report>> done;
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
                 work_ready.wait(held, [&] { return !queue.empty() || no_more; });
@@ -150,19 +177,21 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         work_ready.notify_one();
     };
     // Prints what is ready, in order; called with the lock held, which it
-    // lets go while it prints.
-    std::vector<folder_report> ready;
-    auto print_ready = [&](std::unique_lock<std::mutex>& held) {
+    // lets go while it prints.  Within a read of the list (in_list), it
+    // stops before a named file, whose records the list gives.
+    std::vector<entry_report> ready;
+    auto print_ready = [&](std::unique_lock<std::mutex>& held, bool in_list) {
         while (reporting) {
             for (std::uint64_t at = printed; at < handed && slot(at).has_value(); ++at) {
+                if (in_list && !slot(at)->named_file.empty()) break;
                 ready.push_back(std::move(*slot(at)));
                 slot(at).reset();
             }
             if (ready.empty()) return;
             held.unlock();
-            for (const folder_report& r : ready) {
+            for (const entry_report& r : ready) {
                 ++printed;
-                reporting = emit(r, totals, progress);
+                reporting = emit_entry(r, list, perform, interrupts, totals, progress);
                 if (!reporting) break;
             }
             ready.clear();
@@ -174,7 +203,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::function<bool()> waiting = [&] {
         std::unique_lock<std::mutex> held(lock);
         hand_out();
-        print_ready(held);
+        print_ready(held, true);
         held.unlock();
         reporting = flush_reports(totals) && reporting;
         progress.tick();
@@ -184,7 +213,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     list_entry entry;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        print_ready(held);
+        print_ready(held, false);
         // A report that could not be written, or a signal: nothing more is
         // handed out.
         if (!reporting || interrupts.requested()) break;
@@ -219,7 +248,8 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     for (std::thread& t : workers) t.join();
     list.while_waiting(nullptr, nullptr);
     for (; reporting && printed < handed; ++printed)
-        if (slot(printed).has_value()) reporting = emit(*slot(printed), totals, progress);
+        if (slot(printed).has_value())
+            reporting = emit_entry(*slot(printed), list, perform, interrupts, totals, progress);
 }
 
 }  // namespace
@@ -248,8 +278,16 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         if (identify_descriptor(fd, own[own_count])) ++own_count;
     rules.own_files = own;
     rules.own_file_count = own_count;
-    std::function<folder_report(const list_entry&)> perform = [&](const list_entry& e) {
-        return printer.print(e.problem.empty() ? work(e, opts, rules) : entry_record(list, e));
+    entry_work perform = [&](const list_entry& e) {
+        entry_report r;
+        if (!e.problem.empty()) {
+            r.report = printer.print(entry_record(list, e));
+            return r;
+        }
+        folder_record record = work(e, opts, rules);
+        if (record.names_file) r.named_file = e.folder;
+        else r.report = printer.print(record);
+        return r;
     };
     if (jobs <= 1) {
         // While the list keeps us waiting, what was printed goes out and a
@@ -268,7 +306,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             &state);
         list_entry entry;
         while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
-            if (!emit(perform(entry), totals, progress)) break;
+            if (!emit_entry(perform(entry), list, perform, interrupts, totals, progress)) break;
         list.while_waiting(nullptr, nullptr);
     } else {
         run_pool(list, jobs, interrupts, perform, totals, progress);

@@ -5,6 +5,7 @@
 #include "cli/lost_input_guard.h"
 #include "cli/report_printer.h"
 #include "cli/text_forms.h"
+#include "platform/list_source.h"
 #include "platform/process.h"
 
 #include <cerrno>
@@ -264,6 +265,8 @@ folder_record check_folder(const list_entry& entry, const options&, const dos::f
     folder_files ff(entry.folder.c_str(), rules);
     if (!entered(entry, ff, r)) {
         r.checked = verdict::failed;
+        // Looked at only now that it is no folder: the list did not.
+        r.names_file = entry.unlooked && names_regular_file(entry.folder.c_str());
         return r;
     }
     name_lookup names(ff.files());

@@ -79,19 +79,11 @@ bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
 bool folder_list::next(list_entry& entry) {
     entry.seen = walk_seen{};
     entry.made.reset();
+    entry.unlooked = false;
     // A long walk that finds nothing keeps the batch waiting as a slow list
     // does, and lets the hook end it.
     for (;;) {
-        if (in_archive_) {
-            folder_record r;
-            if (archive_->next(r)) {
-                entry.folder = r.folder;
-                entry.problem.clear();
-                entry.made = std::make_shared<const folder_record>(std::move(r));
-                return true;
-            }
-            in_archive_ = false;
-        }
+        if (next_in_archive(entry)) return true;
         if (walk_ended_) return false;
         if (walking_) {
             if (walk_.next(step_, hook_, hook_context_)) {
@@ -105,11 +97,28 @@ bool folder_list::next(list_entry& entry) {
         }
         if (!next_named_or_listed(entry)) return false;
         if (!entry.problem.empty()) return true;
+        if (files_at_their_turn()) {
+            entry.unlooked = true;
+            return true;
+        }
         if (read_archives_ && names_regular_file(entry.folder.c_str()) && !take_file(entry)) continue;
         if (!walk_each_ || entry.made) return true;
         walk_.start(entry.folder);
         walking_ = true;
     }
+}
+
+bool folder_list::next_in_archive(list_entry& entry) {
+    if (!in_archive_) return false;
+    folder_record r;
+    if (archive_->next(r)) {
+        entry.folder = r.folder;
+        entry.problem.clear();
+        entry.made = std::make_shared<const folder_record>(std::move(r));
+        return true;
+    }
+    in_archive_ = false;
+    return false;
 }
 
 // A regular file named as a folder: false when it is an archive, now read,

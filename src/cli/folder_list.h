@@ -22,6 +22,8 @@ struct list_entry {
     std::string folder;
     std::string problem;
     walk_seen seen;  // a folder a walk found: what it saw there
+    // Named or listed with files_at_their_turn: what it names is not known.
+    bool unlooked = false;
     // A folder of an archive, checked as the archive passed: its record.
     std::shared_ptr<const folder_record> made;
     bool operator==(const list_entry&) const = default;
@@ -63,6 +65,16 @@ public:
     // made as the archive was read; a file that is none is an entry with
     // its record made too.
     void read_archives(bool read) { read_archives_ = read; }
+    // With read_archives and no walk, next looks at no entry (no stat of
+    // each in the thread that reads the list): the batch, finding that an
+    // entry names a regular file and no folder, takes its records at its
+    // turn from take_named_file and next_in_archive.
+    bool files_at_their_turn() const { return read_archives_ && !walk_each_; }
+    // For such an entry: true with the entry to give (its record made, or a
+    // problem); false when it is an archive, now read, whose records come
+    // from next_in_archive until that returns false.
+    bool take_named_file(list_entry& entry) { return take_file(entry); }
+    bool next_in_archive(list_entry& entry);
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }
