@@ -116,10 +116,16 @@ namespace {
 // at least for a small pool; it bounds the reports held in memory.
 //
 // The one lock guards the queue and the slots.  Folders go out, and their
-// reports come back, in runs of up to run_length: a worker takes the lock
-// twice a run and the printer once for all the reports ready, not each of
-// them once a folder.  Two runs of 8 fill a worker's 16 of the window.
-constexpr std::size_t run_length = 8;
+// reports come back, in runs: a worker takes the lock twice a run and the
+// printer once for all the reports ready, not each of them once a folder.
+// A run is one folder for every 2 handed out so far a worker, at most 8:
+// at the start (and so for a short list) each goes out alone and every
+// worker gets one; from 16 a worker on, two runs of 8 fill a worker's 16
+// of the window.
+constexpr std::size_t longest_run = 8;
+std::size_t run_length(std::uint64_t handed, unsigned jobs) {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(handed / (2 * std::uint64_t{jobs}), 1, longest_run));
+}
 
 void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts, const entry_work& perform,
               batch_totals& totals, progress_line& progress) {
@@ -227,7 +233,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
                     break;
                 }
                 pending.emplace_back(handed++, std::move(entry));
-            } while (pending.size() < run_length && handed - printed < window);
+            } while (pending.size() < run_length(handed, jobs) && handed - printed < window);
             held.lock();
             hand_out();
             continue;
