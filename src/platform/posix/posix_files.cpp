@@ -411,7 +411,7 @@ result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count)
             ahead_.end = static_cast<unsigned>(n);
             if (ahead_.offset_known) {
                 ahead_.offset += n;
-                ahead_.at_end = n < read_ahead::size && ahead_.offset >= ahead_.size_at_open;
+                ahead_.at_end = ahead_.end < read_ahead::size && ahead_.offset >= ahead_.size_at_open;
             }
         }
         unsigned part = ahead_.end - ahead_.start < count ? ahead_.end - ahead_.start : count;
