@@ -7,7 +7,8 @@
 # build is on, and prints one table: for run and check, the floor in one
 # thread, gpsum -j1, the floor in N threads of one process and in N
 # processes, gpsum -jN (N = nproc), and the ratios to the floors of one
-# process.  Then a clean input of 32,767 members of 20 digits against the
+# process, and what the advisory lock on izvads.txt alone adds to the
+# one-thread floor (the floor again, with gpsum's flock).  Then a clean input of 32,767 members of 20 digits against the
 # floor that reads it in blocks of 64 KiB.  Every figure is the best of
 # the rounds, taken in turn so that a busy machine hits all alike.
 set -euo pipefail
@@ -50,6 +51,7 @@ for place in shm disk; do
     for ((r = 0; r < rounds; ++r)); do
         for mode in run check; do
             measure "$place,$mode,floor1" "$floor" "$mode" 1 1 "$root/list"
+            measure "$place,$mode,floorL" "$floor" "$mode" 1 1 "$root/list" lock
             measure "$place,$mode,gpsum1" "$gpsum" "$mode" -j1 -0 --files-from "$root/list"
             measure "$place,$mode,floorT" "$floor" "$mode" "$jobs" 1 "$root/list"
             measure "$place,$mode,floorP" "$floor" "$mode" 1 "$jobs" "$root/list"
@@ -69,6 +71,15 @@ for place in shm disk; do
             "${best[$k,floorT]}" "${best[$k,floorP]}" "${best[$k,gpsumN]}" \
             "$(ratio "${best[$k,gpsumN]}" "${best[$k,floorT]}")"
     done
+done
+for place in shm disk; do
+    printf '%-12s' "lock ($place)"
+    for mode in run check; do
+        k="$place,$mode"
+        printf ' %s: floor-1 %.3f with it, +%s' "$mode" "${best[$k,floorL]}" \
+            "$(awk -v a="${best[$k,floorL]}" -v b="${best[$k,floor1]}" 'BEGIN { printf "%.2fx", (a - b) / b }')"
+    done
+    echo
 done
 
 # The reader: 32,767 members of 20 digits, no blank but the line ends.

@@ -3,17 +3,20 @@
  *   folder_floor make COUNT ROOT LIST   COUNT folders of "3 5 2 4 8" in
  *                                       ROOT, their names NUL-separated
  *                                       in LIST
- *   folder_floor run|check THREADS PROCESSES LIST
+ *   folder_floor run|check THREADS PROCESSES LIST [lock]
  * run: open, read and close ievads.txt; open izvads.txt with truncation,
  * write "48", close.  check: open, read and close ievads.txt, then the
  * same for izvads.txt.  The folders are split in equal runs among THREADS
- * threads in each of PROCESSES processes.  No lock, links followed. */
+ * threads in each of PROCESSES processes.  No lock, links followed;
+ * with "lock", izvads.txt is held as gpsum holds it (flock, exclusive
+ * for run and shared for check), so that the lock's own cost is seen. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,15 +24,17 @@
 static char** folders;
 static size_t folder_count;
 static int checking;
+static int locking;
 
 struct share {
     size_t from, to;
 };
 
-static void read_whole(const char* path) {
+static void read_whole(const char* path, int lock) {
     char block[4096];
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
+    if (lock) flock(fd, LOCK_SH);
     while (read(fd, block, sizeof block) > 0) {
     }
     close(fd);
@@ -40,13 +45,14 @@ static void* work(void* arg) {
     char path[4096];
     for (size_t i = s->from; i < s->to; ++i) {
         snprintf(path, sizeof path, "%s/ievads.txt", folders[i]);
-        read_whole(path);
+        read_whole(path, 0);
         snprintf(path, sizeof path, "%s/izvads.txt", folders[i]);
         if (checking) {
-            read_whole(path);
+            read_whole(path, locking);
         } else {
             int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             if (fd >= 0) {
+                if (locking) flock(fd, LOCK_EX);
                 if (write(fd, "48", 2) != 2) perror(path);
                 close(fd);
             }
@@ -120,8 +126,9 @@ static int make(long count, const char* root, const char* list) {
 
 int main(int argc, char** argv) {
     if (argc == 5 && strcmp(argv[1], "make") == 0) return make(atol(argv[2]), argv[3], argv[4]);
-    if (argc != 5 || (strcmp(argv[1], "run") != 0 && strcmp(argv[1], "check") != 0)) {
-        fprintf(stderr, "usage: folder_floor make COUNT ROOT LIST | run|check THREADS PROCESSES LIST\n");
+    locking = argc == 6 && strcmp(argv[5], "lock") == 0;
+    if ((argc != 5 && !locking) || (strcmp(argv[1], "run") != 0 && strcmp(argv[1], "check") != 0)) {
+        fprintf(stderr, "usage: folder_floor make COUNT ROOT LIST | run|check THREADS PROCESSES LIST [lock]\n");
         return 2;
     }
     checking = strcmp(argv[1], "check") == 0;

@@ -196,6 +196,17 @@ expect "--files-from with an archive, --quiet" 1 "$(grep FAILED <<<"${tree_out//
 " "$tree_err"
 run check --status t.zip tree/UP
 expect "--status" 1 "" ""
+# The files of a list are looked at in their turn, by the workers: the
+# report keeps the list's order with any number of them.
+printf 'tree/UP\nt.tar.gz\nnotes.txt\ntree/UP\nt.zip\nmissing\ntree/UP\n' >"$base/list"
+run check -j1 --files-from list
+one_status=$status one_out=$out one_err=$err
+[ "$one_status" = 1 ] && grep -q '^t.zip/UP: ' <<<"$one_out" && grep -qx 'notes.txt: FAILED (not a folder or an archive)' <<<"$one_out" ||
+    fail "--files-from of folders, archives and files, -j1: status $one_status"
+for jobs in 2 5; do
+    run check -j$jobs --files-from list
+    expect "--files-from of folders, archives and files, -j$jobs as -j1" "$one_status" "$one_out" "$one_err"
+done
 
 # The progress line of a batch that names an archive: the folders counted,
 # no total (the one name held thousands).  Drawn once the batch has run a

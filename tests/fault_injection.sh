@@ -316,11 +316,16 @@ expect "check: a read failing with ENOMEM fails the folder" [ "$status" = 1 ]
 expect "check: a read failing with ENOMEM is the reason" grep -q '"reason":"ievads.txt: Cannot allocate memory".*"expected":null' "$base/out"
 # explain tells where a refused read cut the data, not what the file holds
 # there: the first read refused leaves no number at all, not a '3' that is
-# no number.
-for row in "1|at byte offset 0, where a read failed: no number at all; N and M stay 0" \
-    "2|at byte offset 9, where a read failed, after the N members"; do
-    (cd "$arc" && quiet_strace -P "$arc/1/ievads.txt" -e inject=read:error=EIO:when=${row%%|*} "$gpsum" explain 1 >"$base/out" 2>/dev/null)
-    expect "explain: read $((${row%%|*})) refused" grep -qx "reading stopped: *${row#*|}" "$base/out"
+# no number.  A later read needs an input that fills the first block of
+# 64 KiB with the last member across its end (in folder 2): a read that
+# came short at the size the open found is the end, and no read follows it.
+mkdir "$arc/2"
+{ printf '3 5 2 4 %65527s' ''; printf 8; } >"$arc/2/ievads.txt"
+for row in "1|1|at byte offset 0, where a read failed: no number at all; N and M stay 0" \
+    "2|2|at byte offset 65536, where a read failed, after the N members"; do
+    when=${row%%|*} folder=${row#*|} folder=${folder%%|*}
+    (cd "$arc" && quiet_strace -P "$arc/$folder/ievads.txt" -e inject=read:error=EIO:when=$when "$gpsum" explain "$folder" >"$base/out" 2>/dev/null)
+    expect "explain: read $when refused" grep -qx "reading stopped: *${row##*|}" "$base/out"
 done
 
 # A folder that cannot be listed for lack of descriptors cannot say whether

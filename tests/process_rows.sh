@@ -263,6 +263,39 @@ if ! grep -qa __asan_init "$gpsum"; then
     fi
 fi
 
+# A batch folder's calls on files and descriptors, as the difference
+# between a list of three folders and one of two (-j1; what the batch does
+# once cancels out): the folder's descriptor and its close; the look, open,
+# fstat, read and close of ievads.txt; for run the look, open, fstat,
+# lock, truncation, write and close of izvads.txt (14), for check the
+# look, open, fstat, lock, read and close (13).  The read that would find
+# the end of a short file is not made.  A sanitized build makes its own.
+if ! grep -qa __asan_init "$gpsum"; then
+    dir=$(mktemp -d -p "$base")
+    for i in 1 2 3; do
+        mkdir "$dir/f$i"
+        printf '3 5 2 4 8' >"$dir/f$i/ievads.txt"
+        printf '48' >"$dir/f$i/izvads.txt"
+    done
+    printf 'f1\nf2\n' >"$dir/two"
+    printf 'f1\nf2\nf3\n' >"$dir/three"
+    for row in "run|14" "check|13"; do
+        mode=${row%|*}
+        counted=()
+        for list in two three; do
+            (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 strace -f -c -o "$base/summary" -e trace=%file,%desc \
+                "$gpsum" "$mode" -j1 --files-from "$list" >/dev/null 2>&1)
+            counted+=("$(awk '$NF == "total" { n = $4 } END { print n }' "$base/summary")")
+        done
+        per_folder=$((counted[1] - counted[0]))
+        if [ "$per_folder" = "${row#*|}" ]; then
+            ok "$mode makes $per_folder calls on files for each folder"
+        else
+            fail "$mode makes $per_folder calls on files for each folder (recorded: ${row#*|})"
+        fi
+    done
+fi
+
 # A folder's names are looked up once: a folder with IEVADS.TXT and
 # IZVADS.TXT is listed once by every mode (a listing ends in the one
 # getdents64 that returns 0).

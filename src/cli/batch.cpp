@@ -5,6 +5,7 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +49,36 @@ bool flush_reports(batch_totals& totals) {
     if (failed && totals.report_error == 0) totals.report_error = errno != 0 ? errno : EIO;
     if (std::ferror(stdout) && totals.report_error == 0) totals.report_error = EIO;
     return !failed && !std::ferror(stdout);
+}
+
+// What a worker gives for an entry: its report, or, for a check that takes
+// the list's files at their turn, the path of the regular file it named,
+// whose records the list gives at its turn in the order.
+struct entry_report {
+    folder_report report;
+    std::string named_file;
+};
+using entry_work = std::function<entry_report(const list_entry&)>;
+
+// Writes what was given for an entry, in the list's order: a named file's
+// records as reports of their own.  After a signal no archive is read: its
+// folders were never started.
+bool emit_entry(const entry_report& r, folder_list& list, const entry_work& perform, const interrupt_watch& interrupts,
+                batch_totals& totals, progress_line& progress) {
+    if (r.named_file.empty()) return emit(r.report, totals, progress);
+    // An archive holds more folders than its one name: the total the line
+    // shows is no longer known.
+    progress.forget_total();
+    list_entry e;
+    e.folder = r.named_file;
+    if (list.take_named_file(e)) return emit(perform(e).report, totals, progress);
+    bool written = true;
+    while (written && !interrupts.requested() && list.next_in_archive(e))
+        written = emit(perform(e).report, totals, progress);
+    // What the batch, ended, leaves of the archive is never given.
+    while (list.next_in_archive(e)) {
+    }
+    return written;
 }
 
 // The record of a list entry that names no folder.
@@ -85,33 +117,56 @@ namespace {
 // slot is free.  The window is 16 reports a worker, so that a folder that
 // takes long holds up the others only after about 16 folders each, and 64
 // at least for a small pool; it bounds the reports held in memory.
-void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts,
-              const std::function<folder_report(const list_entry&)>& perform, batch_totals& totals,
-              progress_line& progress) {
+//
+// The one lock guards the queue and the slots.  Folders go out, and their
+// reports come back, in runs: a worker takes the lock twice a run and the
+// printer once for all the reports ready, not each of them once a folder.
+// A run is one folder for every 2 handed out so far a worker, at most 8:
+// at the start (and so for a short list) each goes out alone and every
+// worker gets one; from 16 a worker on, two runs of 8 fill a worker's 16
+// of the window.
+constexpr std::size_t longest_run = 8;
+std::size_t run_length(std::uint64_t handed, unsigned jobs) {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(handed / (2 * std::uint64_t{jobs}), 1, longest_run));
+}
+
+void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts, const entry_work& perform,
+              batch_totals& totals, progress_line& progress) {
     const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
-    std::vector<std::optional<folder_report>> slots(window);
-    auto slot = [&](std::uint64_t index) -> std::optional<folder_report>& {
+    std::vector<std::optional<entry_report>> slots(window);
+    auto slot = [&](std::uint64_t index) -> std::optional<entry_report>& {
         return slots[static_cast<std::size_t>(index % window)];
     };
-    std::deque<std::pair<std::uint64_t, list_entry>> queue;
+    using job = std::pair<std::uint64_t, list_entry>;
+    std::deque<std::vector<job>> queue;
     std::mutex lock;
     std::condition_variable work_ready;
     std::condition_variable report_ready;
     bool no_more = false;
+    // Set as the handing out ends: a worker starts no more of its run.
+    std::atomic<bool> halted{false};
 
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < jobs; ++w) {
         workers.emplace_back([&] {
+            std::vector<std::pair<std::uint64_t, entry_report>> done;
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
                 work_ready.wait(held, [&] { return !queue.empty() || no_more; });
                 if (queue.empty() || interrupts.requested()) return;
-                auto [index, e] = std::move(queue.front());
+                std::vector<job> run = std::move(queue.front());
                 queue.pop_front();
                 held.unlock();
-                folder_report r = perform(e);
+                done.clear();
+                // After a signal, or once nothing more is handed out, the
+                // folder under way ends and the rest of the run is never
+                // started, as if it had stayed in the queue.
+                for (job& j : run) {
+                    if (interrupts.requested() || halted.load(std::memory_order_relaxed)) break;
+                    done.emplace_back(j.first, perform(j.second));
+                }
                 held.lock();
-                slot(index) = std::move(r);
+                for (auto& [index, r] : done) slot(index) = std::move(r);
                 report_ready.notify_one();
             }
         });
@@ -121,21 +176,43 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::uint64_t printed = 0;
     bool list_done = false;
     bool reporting = true;
-    // Prints what is ready, in order; called with the lock held.
-    auto print_ready = [&](std::unique_lock<std::mutex>& held) {
-        while (reporting && printed < handed && slot(printed).has_value()) {
-            folder_report r = std::move(*slot(printed));
-            slot(printed).reset();
-            ++printed;
+    std::vector<job> pending;
+    // The folders read since the last hand-out go to the workers; called
+    // with the lock held.
+    auto hand_out = [&] {
+        if (pending.empty()) return;
+        queue.push_back(std::move(pending));
+        pending = {};
+        work_ready.notify_one();
+    };
+    // Prints what is ready, in order; called with the lock held, which it
+    // lets go while it prints.  Within a read of the list (in_list), it
+    // stops before a named file, whose records the list gives.
+    std::vector<entry_report> ready;
+    auto print_ready = [&](std::unique_lock<std::mutex>& held, bool in_list) {
+        while (reporting) {
+            for (std::uint64_t at = printed; at < handed && slot(at).has_value(); ++at) {
+                if (in_list && !slot(at)->named_file.empty()) break;
+                ready.push_back(std::move(*slot(at)));
+                slot(at).reset();
+            }
+            if (ready.empty()) return;
             held.unlock();
-            reporting = emit(r, totals, progress);
+            for (const entry_report& r : ready) {
+                ++printed;
+                reporting = emit_entry(r, list, perform, interrupts, totals, progress);
+                if (!reporting) break;
+            }
+            ready.clear();
             held.lock();
         }
     };
-    // While the list keeps us waiting, the reports go on and a signal is seen.
+    // While the list keeps us waiting, what was read goes out, the reports
+    // go on and a signal is seen.
     std::function<bool()> waiting = [&] {
         std::unique_lock<std::mutex> held(lock);
-        print_ready(held);
+        hand_out();
+        print_ready(held, true);
         held.unlock();
         reporting = flush_reports(totals) && reporting;
         progress.tick();
@@ -145,21 +222,23 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     list_entry entry;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        print_ready(held);
+        print_ready(held, false);
         // A report that could not be written, or a signal: nothing more is
         // handed out.
         if (!reporting || interrupts.requested()) break;
         if (!list_done && handed - printed < window) {
+            // A run read without the lock: only this thread moves handed,
+            // printed and pending.
             held.unlock();
-            bool got = list.next(entry);
-            if (list.read_an_archive()) progress.forget_total();
+            do {
+                if (!list.next(entry)) {
+                    list_done = true;
+                    break;
+                }
+                pending.emplace_back(handed++, std::move(entry));
+            } while (pending.size() < run_length(handed, jobs) && handed - printed < window);
             held.lock();
-            if (got) {
-                queue.emplace_back(handed++, std::move(entry));
-                work_ready.notify_one();
-            } else {
-                list_done = true;
-            }
+            hand_out();
             continue;
         }
         if (list_done && printed == handed) break;
@@ -169,6 +248,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         progress.tick();
     }
     no_more = true;
+    halted.store(true);
     queue.clear();
     work_ready.notify_all();
     held.unlock();
@@ -177,7 +257,8 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     for (std::thread& t : workers) t.join();
     list.while_waiting(nullptr, nullptr);
     for (; reporting && printed < handed; ++printed)
-        if (slot(printed).has_value()) reporting = emit(*slot(printed), totals, progress);
+        if (slot(printed).has_value())
+            reporting = emit_entry(*slot(printed), list, perform, interrupts, totals, progress);
 }
 
 }  // namespace
@@ -206,9 +287,30 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         if (identify_descriptor(fd, own[own_count])) ++own_count;
     rules.own_files = own;
     rules.own_file_count = own_count;
-    std::function<folder_report(const list_entry&)> perform = [&](const list_entry& e) {
-        return printer.print(e.problem.empty() ? work(e, opts, rules) : entry_record(list, e));
+    entry_work perform = [&](const list_entry& e) {
+        entry_report r;
+        if (!e.problem.empty()) {
+            r.report = printer.print(entry_record(list, e));
+            return r;
+        }
+        folder_record record = work(e, opts, rules);
+        if (record.names_file) r.named_file = e.folder;
+        else r.report = printer.print(record);
+        return r;
     };
+    // While an archive is read the line goes on and a signal ends the pass;
+    // nothing is printed, for the archive's own turn is under way.
+    struct reading {
+        const interrupt_watch& interrupts;
+        progress_line& progress;
+    } read_state{interrupts, progress};
+    list.while_reading_archives(
+        [](void* c) {
+            auto* r = static_cast<reading*>(c);
+            r->progress.tick();
+            return !r->interrupts.requested();
+        },
+        &read_state);
     if (jobs <= 1) {
         // While the list keeps us waiting, what was printed goes out and a
         // signal is seen.
@@ -225,14 +327,13 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             },
             &state);
         list_entry entry;
-        while (!interrupts.requested() && list.next(entry) && !interrupts.requested()) {
-            if (list.read_an_archive()) progress.forget_total();
-            if (!emit(perform(entry), totals, progress)) break;
-        }
+        while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
+            if (!emit_entry(perform(entry), list, perform, interrupts, totals, progress)) break;
         list.while_waiting(nullptr, nullptr);
     } else {
         run_pool(list, jobs, interrupts, perform, totals, progress);
     }
+    list.while_reading_archives(nullptr, nullptr);
     // Out before a signal that came takes effect, as the watch ends.
     flush_reports(totals);
     return totals;

@@ -6,6 +6,7 @@
 #include "cli/lost_input_guard.h"
 #include "cli/report_printer.h"
 #include "cli/text_forms.h"
+#include "platform/list_source.h"
 #include "platform/process.h"
 
 #include <cerrno>
@@ -268,6 +269,12 @@ folder_record check_folder(const list_entry& entry, const options&, const dos::f
     folder_files ff(entry.folder.c_str(), rules);
     if (!entered(entry, ff, r)) {
         r.checked = verdict::failed;
+        // Looked at only now that it is no folder: the list did not.
+        // A path through an archive cannot be entered for a part of it
+        // that is no directory.
+        std::string archive, inner;
+        r.names_file = entry.unlooked && (names_regular_file(entry.folder.c_str()) ||
+                                          (ff.error() == ENOTDIR && path_in_archive(entry.folder, archive, inner)));
         return r;
     }
     name_lookup names(ff.files());

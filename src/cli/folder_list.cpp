@@ -80,19 +80,11 @@ bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
 bool folder_list::next(list_entry& entry) {
     entry.seen = walk_seen{};
     entry.made.reset();
+    entry.unlooked = false;
     // A long walk that finds nothing keeps the batch waiting as a slow list
     // does, and lets the hook end it.
     for (;;) {
-        if (in_archive_) {
-            folder_record r;
-            if (archive_->next(r)) {
-                entry.folder = r.folder;
-                entry.problem.clear();
-                entry.made = std::make_shared<const folder_record>(std::move(r));
-                return true;
-            }
-            in_archive_ = false;
-        }
+        if (next_in_archive(entry)) return true;
         if (walk_ended_) return false;
         if (walking_) {
             if (walk_.next(step_, hook_, hook_context_)) {
@@ -106,11 +98,28 @@ bool folder_list::next(list_entry& entry) {
         }
         if (!next_named_or_listed(entry)) return false;
         if (!entry.problem.empty()) return true;
+        if (files_at_their_turn()) {
+            entry.unlooked = true;
+            return true;
+        }
         if (read_archives_ && !take_file_or_path(entry)) continue;
         if (!walk_each_ || entry.made) return true;
         walk_.start(entry.folder);
         walking_ = true;
     }
+}
+
+bool folder_list::next_in_archive(list_entry& entry) {
+    if (!in_archive_) return false;
+    folder_record r;
+    if (archive_->next(r)) {
+        entry.folder = r.folder;
+        entry.problem.clear();
+        entry.made = std::make_shared<const folder_record>(std::move(r));
+        return true;
+    }
+    in_archive_ = false;
+    return false;
 }
 
 // A regular file named as a folder, or a path through one (an archive and a
@@ -120,12 +129,18 @@ bool folder_list::take_file_or_path(list_entry& entry) {
     if (names_regular_file(entry.folder.c_str())) return take_file(entry);
     std::string archive, inner;
     if (!path_in_archive(entry.folder, archive, inner)) return true;
+    return start_archive(archive, inner, entry);
+}
+
+// An archive named, now read, its folders to follow: false.  true, with the
+// entry's problem, in a build that reads none.
+bool folder_list::start_archive(const std::string& archive, const std::string& inner, list_entry& entry) {
     if (!archives_built_in()) {
         entry.problem = "this build reads no archives";
         return true;
     }
     if (!archive_) archive_ = std::make_unique<archive_check>();
-    archive_->while_reading(hook_, hook_context_);
+    archive_->while_reading(reading_hook_, reading_context_);
     archive_->read(archive, inner);
     in_archive_ = true;
     return false;
@@ -144,15 +159,7 @@ bool folder_list::take_file(list_entry& entry) {
         return true;
     case file_content::archive: break;
     }
-    if (!archives_built_in()) {
-        entry.problem = "this build reads no archives";
-        return true;
-    }
-    if (!archive_) archive_ = std::make_unique<archive_check>();
-    archive_->while_reading(hook_, hook_context_);
-    archive_->read(entry.folder);
-    in_archive_ = true;
-    return false;
+    return start_archive(entry.folder, {}, entry);
 }
 
 bool folder_list::next_named_or_listed(list_entry& entry) {

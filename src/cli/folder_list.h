@@ -22,6 +22,8 @@ struct list_entry {
     std::string folder;
     std::string problem;
     walk_seen seen;  // a folder a walk found: what it saw there
+    // Named or listed with files_at_their_turn: what it names is not known.
+    bool unlooked = false;
     // A folder of an archive, checked as the archive passed: its record.
     std::shared_ptr<const folder_record> made;
     bool operator==(const list_entry&) const = default;
@@ -54,6 +56,14 @@ public:
         hook_ = hook;
         hook_context_ = context;
     }
+    // While an archive is read, hook is called every 64 entries; when it
+    // returns false the archive's pass ends and none of its folders is
+    // given.  Called where the archive is read, it must not print reports
+    // (the one being written may be the archive's own).
+    void while_reading_archives(wait_hook hook, void* context) {
+        reading_hook_ = hook;
+        reading_context_ = context;
+    }
     // With walk set, each folder named or listed is walked (-r) and its
     // entries are the batch folders under it, in the walk's order; a
     // directory the walk cannot read is an entry with a problem.
@@ -63,9 +73,16 @@ public:
     // made as the archive was read; a file that is none is an entry with
     // its record made too.
     void read_archives(bool read) { read_archives_ = read; }
-    // Whether an archive has been read: its folders are more entries than
-    // were named.
-    bool read_an_archive() const { return archive_ != nullptr; }
+    // With read_archives and no walk, next looks at no entry (no stat of
+    // each in the thread that reads the list): the batch, finding that an
+    // entry names a regular file and no folder, takes its records at its
+    // turn from take_named_file and next_in_archive.
+    bool files_at_their_turn() const { return read_archives_ && !walk_each_; }
+    // For such an entry: true with the entry to give (its record made, or a
+    // problem); false when it is an archive, now read, whose records come
+    // from next_in_archive until that returns false.
+    bool take_named_file(list_entry& entry) { return take_file_or_path(entry); }
+    bool next_in_archive(list_entry& entry);
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }
@@ -76,6 +93,7 @@ private:
     bool take(const char* bytes, std::size_t size, list_entry& entry);
     bool take_file(list_entry& entry);
     bool take_file_or_path(list_entry& entry);
+    bool start_archive(const std::string& archive, const std::string& inner, list_entry& entry);
 
     std::vector<std::string> named_;
     std::size_t named_next_ = 0;
@@ -86,6 +104,8 @@ private:
     bool skipping_ = false;  // within an entry too long to keep
     wait_hook hook_ = nullptr;
     void* hook_context_ = nullptr;
+    wait_hook reading_hook_ = nullptr;
+    void* reading_context_ = nullptr;
     std::uint64_t entries_ = 0;
     int error_ = 0;
     std::vector<char> block_;

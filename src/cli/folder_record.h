@@ -57,7 +57,11 @@ struct folder_record {
     std::string archive;
     std::string inner;
     bool entered = true;  // false: the folder could not be entered; reason says why
-    int status = 0;       // the folder's exit status: check 0 OK, 1 FAILED; else the run's
+    // A check of a list whose files are taken at their turn (see
+    // folder_list::files_at_their_turn): the entry names a regular file,
+    // whose records the list gives; nothing else of this record counts.
+    bool names_file = false;
+    int status = 0;  // the folder's exit status: check 0 OK, 1 FAILED; else the run's
     outcome_kind came_to = outcome_kind::ok;
     int run_status = 0;  // the run's own status
     bool has_result = false;

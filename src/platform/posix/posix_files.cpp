@@ -147,7 +147,7 @@ posix_files::handle_record* posix_files::record_of(std::int16_t handle) {
 // had no free handle.  So is one beyond this object's table.  Confined, the
 // table is the run's alone: its descriptors' numbers are the process's
 // business, bounded only by the 16-bit handle.
-result posix_files::adopt(int fd, bool reads_ahead) {
+result posix_files::adopt(int fd, bool reads_ahead, const struct stat* st) {
     handle_record* free_record = nullptr;
     for (handle_record& r : records_) {
         if (r.fd < 0) {
@@ -172,6 +172,10 @@ result posix_files::adopt(int fd, bool reads_ahead) {
         free_record->reads_ahead = true;
         ahead_.direct = false;
         ahead_.start = ahead_.end = 0;
+        ahead_.at_end = false;
+        ahead_.offset = 0;
+        ahead_.offset_known = rules_.confined && st != nullptr && S_ISREG(st->st_mode);
+        ahead_.size_at_open = ahead_.offset_known ? st->st_size : 0;
     }
     return success(fd);
 }
@@ -200,7 +204,14 @@ result posix_files::get_attributes(const char* name) {
     struct stat st;
     // Confined, a link is looked at itself: what it names may be outside.
     int flags = rules_.confined && !rules_.follow_symlinks ? AT_SYMLINK_NOFOLLOW : 0;
+    look_.valid = false;
     if (::fstatat(directory_, name, &st, flags) != 0) return errno_failure();
+    if (rules_.confined) {
+        // The same look as an open's (see open), kept for one that follows.
+        look_.valid = true;
+        look_.name = name;
+        look_.st = st;
+    }
     return success(attributes_of(st));
 }
 
@@ -216,9 +227,18 @@ result posix_files::open(const char* name, access mode) {
         flags |= O_NONBLOCK | (rules_.follow_symlinks ? 0 : O_NOFOLLOW);
         // Looked at before the open as well: opening a device runs its
         // driver, and opening a FIFO lets its writer go on.
+        // A get_attributes of this name just before, with no create,
+        // remove or close between them, looked already: a second look
+        // would race the open no less than the first does, and the fstat
+        // of the open descriptor below is what decides.  A check reads
+        // izvads.txt so, and a run opens an izvads.txt it found.
         struct stat named;
+        bool looked = look_.valid && look_.name == name;
+        look_.valid = false;
         int look = rules_.follow_symlinks ? 0 : AT_SYMLINK_NOFOLLOW;
-        if (::fstatat(directory_, name, &named, look) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        if (looked) named = look_.st;
+        if ((looked || ::fstatat(directory_, name, &named, look) == 0) && !S_ISREG(named.st_mode) &&
+            !S_ISDIR(named.st_mode)) {
             int error = kind_error(named.st_mode);
             return refuse(error);
         }
@@ -261,13 +281,14 @@ result posix_files::open(const char* name, access mode) {
     // A writer holds the file alone from before its truncation to its
     // close, so that no other run or check sees it half made.
     if (!reading) lock_file(fd, LOCK_EX);
-    result handle = adopt(fd, reading);
+    result handle = adopt(fd, reading, &st);
     if (reading && !handle.ok()) return refuse_input(handle.error);
     if (handle.ok()) record_of(static_cast<std::int16_t>(fd))->regular = S_ISREG(st.st_mode);
     return handle;
 }
 
 result posix_files::create(const char* name) {
+    look_.valid = false;
     if (refusal_ != error_none) return failure(refusal_);
     if (rules_.replace) return open_temporary(name, nullptr);
     int fd = open_at(directory_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
@@ -345,6 +366,7 @@ result posix_files::open_temporary(const char* name, const struct stat* replaced
 }
 
 result posix_files::remove(const char* name) {
+    look_.valid = false;
     if (::unlinkat(directory_, name, 0) != 0) return errno_failure();
     return success(0);
 }
@@ -371,6 +393,12 @@ result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count)
     }
     if (r != nullptr && r->reads_ahead && !ahead_.direct) {
         if (ahead_.start == ahead_.end) {
+            // A regular file read from its start, whose last read came short
+            // at or past the size its open found: that read met the end, and
+            // one now would return 0 (bytes appended since are a race that
+            // any read may lose).  The bare run is not confined and reads as
+            // it always has.
+            if (ahead_.at_end) return success(0);
             ssize_t n = system_read(handle, ahead_.data, read_ahead::size);
             if (n < 0) {
                 // The request fails as a request of its own size would, at
@@ -381,6 +409,10 @@ result posix_files::read(std::int16_t handle, void* buffer, std::uint16_t count)
             }
             ahead_.start = 0;
             ahead_.end = static_cast<unsigned>(n);
+            if (ahead_.offset_known) {
+                ahead_.offset += n;
+                ahead_.at_end = ahead_.end < read_ahead::size && ahead_.offset >= ahead_.size_at_open;
+            }
         }
         unsigned part = ahead_.end - ahead_.start < count ? ahead_.end - ahead_.start : count;
         std::memcpy(buffer, ahead_.data + ahead_.start, part);
@@ -423,13 +455,18 @@ result posix_files::seek(std::int16_t handle, std::int32_t offset, origin from) 
     if (r != nullptr) r->at_start = false;
     // The system is ahead of the caller by what is held.
     off_t move = from == origin::current ? off_t{offset} - static_cast<off_t>(held(r)) : off_t{offset};
-    if (r != nullptr && r->reads_ahead) ahead_.start = ahead_.end = 0;
+    if (r != nullptr && r->reads_ahead) {
+        ahead_.start = ahead_.end = 0;
+        ahead_.offset_known = ahead_.at_end = false;
+    }
     off_t position = ::lseek(handle, move, whence);
     if (position < 0) return errno_failure();
     return success(static_cast<std::int32_t>(position));
 }
 
 result posix_files::close(std::int16_t handle) {
+    // A close may rename (rules.replace): a look made before it is old.
+    look_.valid = false;
     handle_record* r = record_of(handle);
     int error = error_none;
     if (r != nullptr && r->replacing) {

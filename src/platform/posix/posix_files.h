@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace gpsum::dos {
 
@@ -53,6 +54,19 @@ private:
         unsigned start = 0;
         unsigned end = 0;
         unsigned char* data = nullptr;  // owned
+        // Confined: the system's offset, known since the open, and the size
+        // the open found; at_end once a short read reached that size.
+        bool offset_known = false;
+        bool at_end = false;
+        off_t offset = 0;
+        off_t size_at_open = 0;
+    };
+    // Confined: what get_attributes found for a name, for an open of the
+    // same name that comes next (see open).
+    struct last_look {
+        bool valid = false;
+        std::string name;
+        struct stat st;
     };
     struct handle_record {
         int fd = -1;
@@ -74,7 +88,7 @@ private:
     static constexpr int record_count = 8;
 
     handle_record* record_of(std::int16_t handle);
-    result adopt(int fd, bool reads_ahead);
+    result adopt(int fd, bool reads_ahead, const struct stat* st = nullptr);
     unsigned held(const handle_record* r) const;
     result refuse_input(int error);
     bool own_file(const struct stat& st) const;
@@ -85,6 +99,7 @@ private:
     int refusal_ = error_none;
     handle_record records_[record_count];
     read_ahead ahead_;
+    last_look look_;
     bool holding_ = false;
     sigset_t before_hold_;
 };
