@@ -120,8 +120,10 @@ GPSUM_API int gpsum_compute(const void *input, size_t size, struct gpsum_outcome
  * Folders on disk only: an archive is not opened. */
 GPSUM_API int gpsum_run(const char *folder, struct gpsum_outcome *out);
 
-/* A check's outcome, as the JSON record of `gpsum check --json`. */
-struct gpsum_check {
+/* A check's outcome, as the JSON record of `gpsum check --json`.  (Not
+ * named gpsum_check: in C++ a structure of the function's name would be
+ * hidden by it.) */
+struct gpsum_check_outcome {
     /* 1 when the check is OK (the file holds what the run gives, or the
      * run stops), 0 when FAILED: the "ok" of the JSON record and the
      * command's status 0 or 1. */
@@ -137,7 +139,7 @@ struct gpsum_check {
     size_t expected_length;
     /* izvads.txt's first bytes (at most 32; they may hold NUL bytes, so
      * found_length counts them) and its size; known when found_known is 1
-     * (the file is there and was read). */
+     * (the file is there and was read), else found is "" and found_size -1. */
     int found_known;
     char found[40];
     size_t found_length;
@@ -146,7 +148,7 @@ struct gpsum_check {
 
 /* As `gpsum check FOLDER`: the run over the folder with its izvads.txt
  * read, not written, and its result held against the file's bytes. */
-GPSUM_API int gpsum_check(const char *folder, struct gpsum_check *out);
+GPSUM_API int gpsum_check(const char *folder, struct gpsum_check_outcome *out);
 
 /* The JSON record of `gpsum explain --json` for the bytes of an ievads.txt
  * (input NULL: no ievads.txt), with "folder" "" and "archive" and "path"
