@@ -35,7 +35,8 @@ set_tests_properties(library_readme_example PROPERTIES LABELS unit)
 
 if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME library_symbols
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_symbols.sh $<TARGET_FILE:gpsum_shared>)
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_symbols.sh $<TARGET_FILE:gpsum_shared>
+      $<TARGET_FILE:gpsum_static>)
   set_tests_properties(library_symbols PROPERTIES LABELS unit)
   add_executable(library_dlopen library_dlopen.c)
   set_target_properties(library_dlopen PROPERTIES C_STANDARD 99)
