@@ -86,7 +86,7 @@ if(gpsum_has_no_gnu_unique)
   target_compile_options(gpsum_objects PRIVATE -fno-gnu-unique)
 endif()
 add_custom_command(OUTPUT ${gpsum_static_object}
-  COMMAND ${CMAKE_LINKER} -r -o ${gpsum_static_object} $<TARGET_OBJECTS:gpsum_objects>
+  COMMAND ${CMAKE_LINKER} -r --force-group-allocation -o ${gpsum_static_object} $<TARGET_OBJECTS:gpsum_objects>
   COMMAND ${CMAKE_OBJCOPY} --localize-hidden --wildcard --localize-symbol=_ZN5gpsum* --localize-symbol=_ZZN5gpsum*
     ${gpsum_static_object}
   DEPENDS $<TARGET_OBJECTS:gpsum_objects> COMMAND_EXPAND_LISTS VERBATIM)
