@@ -1,6 +1,7 @@
 /* libgpsum's calls timed in a loop: nanoseconds per call of gpsum_compute
  * on "3 5 2 4 8" (goal: at most 2 us), on an input that stops, and of
- * gpsum_explain; the median of several rounds, after a warm-up.
+ * gpsum_explain; the median of several rounds, after a warm-up, in the
+ * thread's processor time (a loaded machine's waits left out).
  *   library_bench [calls per round] */
 #include <gpsum.h>
 
@@ -13,7 +14,7 @@ enum { rounds = 9 };
 
 static double now_ns(void) {
     struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
 }
 
@@ -56,7 +57,7 @@ static double median_ns(bench_call call, const char *input, long calls) {
 int main(int argc, char **argv) {
     long calls = argc > 1 ? atol(argv[1]) : 200000;
     if (calls <= 0) calls = 200000;
-    printf("libgpsum %s, %ld calls a round, median of %d rounds\n", gpsum_version(), calls, rounds);
+    printf("libgpsum %s, %ld calls a round, median of %d rounds, processor time\n", gpsum_version(), calls, rounds);
     printf("gpsum_compute \"3 5 2 4 8\": %8.0f ns a call (goal: at most 2000)\n",
            median_ns(compute_once, "3 5 2 4 8", calls));
     printf("gpsum_compute \"2 5 0 0\" (a stop): %8.0f ns a call\n", median_ns(compute_once, "2 5 0 0", calls));
