@@ -491,20 +491,6 @@ bool archive_check::next(folder_record& r) {
     return false;
 }
 
-bool path_in_archive(const std::string& argument, std::string& archive, std::string& inner) {
-    errno = 0;
-    if (names_regular_file(argument.c_str()) || errno != ENOTDIR) return false;
-    for (std::size_t slash = argument.find('/'); slash != std::string::npos; slash = argument.find('/', slash + 1)) {
-        if (slash == 0) continue;
-        std::string head = argument.substr(0, slash);
-        if (!names_regular_file(head.c_str())) continue;
-        archive = head;
-        inner = argument.substr(slash + 1);
-        return names_archive(archive);
-    }
-    return false;
-}
-
 namespace {
 
 // The folders of an archive, by their paths in it, from its headers alone.

@@ -80,9 +80,4 @@ folder_record not_an_archive(const std::string& path, int read_error = 0);
 folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
                                  const options& opts, std::string& usage);
 
-// An argument that is no folder because a leading part of it is an
-// archive: that archive, and the path in it.  false otherwise (a folder, a
-// file, nothing there); the parts are looked at only in that case.
-bool path_in_archive(const std::string& argument, std::string& archive, std::string& inner);
-
 }  // namespace gpsum::cli

@@ -2,6 +2,7 @@
 
 #include "platform/list_source.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -78,6 +79,20 @@ file_content content_of_file(const std::string& path, int& error) {
 bool names_archive(const std::string& path) {
     int error = 0;
     return names_regular_file(path.c_str()) && content_of_file(path, error) == file_content::archive;
+}
+
+bool path_in_archive(const std::string& argument, std::string& archive, std::string& inner) {
+    errno = 0;
+    if (names_regular_file(argument.c_str()) || errno != ENOTDIR) return false;
+    for (std::size_t slash = argument.find('/'); slash != std::string::npos; slash = argument.find('/', slash + 1)) {
+        if (slash == 0) continue;
+        std::string head = argument.substr(0, slash);
+        if (!names_regular_file(head.c_str())) continue;
+        archive = head;
+        inner = argument.substr(slash + 1);
+        return names_archive(archive);
+    }
+    return false;
 }
 
 }  // namespace gpsum::cli

@@ -23,6 +23,11 @@ file_content content_of_file(const std::string& path, int& error);
 // archive.
 bool names_archive(const std::string& path);
 
+// An argument that is no folder because a leading part of it is an
+// archive: that archive, and the path in it.  false otherwise (a folder, a
+// file, nothing there); the parts are looked at only in that case.
+bool path_in_archive(const std::string& argument, std::string& archive, std::string& inner);
+
 // The bytes content_of needs: the tar mark ends at 263.
 inline constexpr std::size_t sniffed_bytes = 512;
 

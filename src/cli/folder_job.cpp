@@ -1,6 +1,5 @@
 #include "cli/folder_job.h"
 
-#include "cli/archive_folders.h"
 #include "cli/archive_sniff.h"
 #include "cli/capture_files.h"
 #include "cli/lost_input_guard.h"
