@@ -39,7 +39,7 @@ extern "C" {
 
 /* The library's version, "MAJOR.MINOR.PATCH": that of the library loaded,
  * which may be newer than the header's GPSUM_VERSION_STRING. */
-GPSUM_API const char *gpsum_version(void);
+GPSUM_API const char* gpsum_version(void);
 
 /* What the calls return. */
 enum gpsum_error {
@@ -52,7 +52,7 @@ enum gpsum_error {
 
 /* A short English text for a gpsum_error ("invalid argument", ...); never
  * NULL, "unknown error" for any other value. */
-GPSUM_API const char *gpsum_error_text(int error);
+GPSUM_API const char* gpsum_error_text(int error);
 
 /* The fault that stopped a run. */
 enum gpsum_fault {
@@ -78,7 +78,7 @@ enum gpsum_verdict {
 
 /* The name of a verdict as the JSON records write it ("ok", "stops", ...);
  * NULL for a value that is none. */
-GPSUM_API const char *gpsum_verdict_name(int verdict);
+GPSUM_API const char* gpsum_verdict_name(int verdict);
 
 /* A run's outcome.  The fields match the JSON record of `gpsum run --json`
  * (status, result, fault, reason, input, output, verdict). */
@@ -111,14 +111,14 @@ struct gpsum_outcome {
 /* Computes from the bytes of an ievads.txt, input[0..size), as the gpsum
  * command computes in a folder with that file.  input NULL (size 0) is a
  * folder with no ievads.txt: status 1.  No file is touched. */
-GPSUM_API int gpsum_compute(const void *input, size_t size, struct gpsum_outcome *out);
+GPSUM_API int gpsum_compute(const void* input, size_t size, struct gpsum_outcome* out);
 
 /* As `gpsum run FOLDER`: the folder's ievads.txt read and its izvads.txt
  * written, with the same file rules (only regular files, symbolic links not
  * followed, names matched ignoring case).  A folder that cannot be entered
  * is status 1, verdict GPSUM_VERDICT_NOT_A_FOLDER, and reason says why.
  * Folders on disk only: an archive is not opened. */
-GPSUM_API int gpsum_run(const char *folder, struct gpsum_outcome *out);
+GPSUM_API int gpsum_run(const char* folder, struct gpsum_outcome* out);
 
 /* A check's outcome, as the JSON record of `gpsum check --json`.  (Not
  * named gpsum_check: in C++ a structure of the function's name would be
@@ -148,19 +148,19 @@ struct gpsum_check_outcome {
 
 /* As `gpsum check FOLDER`: the run over the folder with its izvads.txt
  * read, not written, and its result held against the file's bytes. */
-GPSUM_API int gpsum_check(const char *folder, struct gpsum_check_outcome *out);
+GPSUM_API int gpsum_check(const char* folder, struct gpsum_check_outcome* out);
 
 /* The JSON record of `gpsum explain --json` for the bytes of an ievads.txt
  * (input NULL: no ievads.txt), with "folder" "" and "archive" and "path"
  * null: one object, no line feed.  *json is set to a string the caller
  * frees with gpsum_free, or to NULL on an error. */
-GPSUM_API int gpsum_explain(const void *input, size_t size, char **json);
+GPSUM_API int gpsum_explain(const void* input, size_t size, char** json);
 
 /* The same for a folder on disk, as `gpsum explain --json FOLDER`. */
-GPSUM_API int gpsum_explain_folder(const char *folder, char **json);
+GPSUM_API int gpsum_explain_folder(const char* folder, char** json);
 
 /* Frees what a call of the library handed over; NULL is accepted. */
-GPSUM_API void gpsum_free(void *p);
+GPSUM_API void gpsum_free(void* p);
 
 #ifdef __cplusplus
 }

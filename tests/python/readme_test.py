@@ -1,36 +1,27 @@
-"""The README's Python example, run as it is written there: its first
-indented block under "## From Python" is example.py, the next shows what
-`python3 example.py` prints."""
+"""The README's Python example, run as it is written there: under
+"## From Python", the ```python block is example.py and the ```text block
+after it what `python3 example.py` prints."""
 import subprocess
 import sys
 
 from command import SOURCE_DIR
 
 
-def indented_blocks(lines):
-    """The blocks of lines indented by four spaces, without the indent."""
-    blocks, block = [], None
-    for line in lines:
-        if line.startswith("    "):
-            block = block if block is not None else []
-            block.append(line[4:])
-        elif line.strip() == "" and block is not None:
-            block.append("")
-        elif block is not None:
-            blocks.append(block)
-            block = None
-    if block is not None:
-        blocks.append(block)
-    return [b[:len(b) - next(i for i, line in enumerate(reversed(b)) if line)] for b in blocks]
+def fenced(text, kind):
+    """The body of the first block fenced as ```KIND in text, and the text
+    after it."""
+    start = text.index(f"```{kind}\n") + len(kind) + 4
+    end = text.index("```\n", start)
+    return text[start:end], text[end + 4:]
 
 
 def python_example():
-    lines = (SOURCE_DIR / "README.md").read_text().splitlines()
-    start = lines.index("## From Python")
-    end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith("## "))
-    code, shown = indented_blocks(lines[start + 1:end])[:2]
-    assert shown[0] == "$ python3 example.py"
-    return "\n".join(code) + "\n", "\n".join(shown[1:]) + "\n"
+    readme = (SOURCE_DIR / "README.md").read_text()
+    section = readme[readme.index("## From Python\n"):]
+    section = section[:section.index("\n## ")]
+    code, rest = fenced(section, "python")
+    output, _ = fenced(rest, "text")
+    return code, output
 
 
 def test_the_readme_example(tmp_path):

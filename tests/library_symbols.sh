@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The shared library's face: its SONAME, the calls of gpsum.h and nothing
+# else in its dynamic symbol table, all under the version node LIBGPSUM_1,
+# and no library beyond the C and C++ runtimes needed.
+#   library_symbols.sh libgpsum.so.1
+set -euo pipefail
+library=$1
+failed=0
+soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+[ "$soname" = libgpsum.so.1 ] || { echo "SONAME '$soname', not libgpsum.so.1"; failed=1; }
+expected="gpsum_check@@LIBGPSUM_1
+gpsum_compute@@LIBGPSUM_1
+gpsum_error_text@@LIBGPSUM_1
+gpsum_explain@@LIBGPSUM_1
+gpsum_explain_folder@@LIBGPSUM_1
+gpsum_free@@LIBGPSUM_1
+gpsum_run@@LIBGPSUM_1
+gpsum_verdict_name@@LIBGPSUM_1
+gpsum_version@@LIBGPSUM_1
+LIBGPSUM_1"
+got=$(nm -D --defined-only "$library" | awk '{print $3}' | LC_ALL=C sort -f)
+[ "$got" = "$(LC_ALL=C sort -f <<<"$expected")" ] || { echo "exported:"; echo "$got"; failed=1; }
+needed=$(readelf -d "$library" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | LC_ALL=C sort | tr '\n' ' ')
+for lib in $needed; do
+    case $lib in
+    libc.so.* | libm.so.* | libstdc++.so.* | libgcc_s.so.* | ld-linux*.so.* | libpthread.so.*) ;;
+    *) echo "needs $lib"; failed=1 ;;
+    esac
+done
+[ "$failed" -eq 0 ] && echo "libgpsum.so.1: SONAME, exported symbols and needed libraries check out"
+exit "$failed"
