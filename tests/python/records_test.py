@@ -50,9 +50,8 @@ def test_check_repr(tmp_path):
     (tmp_path / "ievads.txt").write_bytes(b"3 5 2 3 4.5")
     (tmp_path / "izvads.txt").write_bytes(b"16.9")
     assert repr(gpsum.check(tmp_path)) == (
-        "gpsum.CheckResult(status=1, text='16.875', fault=None, stop_lines=None, "
-        "reason='izvads.txt holds other bytes', verdict='mismatch', input='ievads.txt', output='izvads.txt', "
-        "ok=False, expected='16.875', found=b'16.9', found_size=4)")
+        "gpsum.CheckResult(status=0, text='16.875', fault=None, stop_lines=None, reason=None, verdict='mismatch', "
+        "input='ievads.txt', output='izvads.txt', ok=False, expected='16.875', found=b'16.9', found_size=4)")
 
 
 def test_records_are_read_only():
