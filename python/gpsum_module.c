@@ -15,10 +15,19 @@
 #include "gpsum.h"
 
 /* What the module keeps: its record types and json.loads for explain. */
+/* The verdicts as gpsum.h numbers them. */
+#define VERDICTS (GPSUM_VERDICT_NOT_WRITTEN + 1)
+
+/* What the module keeps: its record types, json.loads for explain, and the
+ * strings that nearly every record holds, made once (the verdicts and the
+ * two names as gpsum gives them). */
 typedef struct {
     PyTypeObject* result_type;
     PyTypeObject* check_type;
     PyObject* json_loads;
+    PyObject* verdicts[VERDICTS];
+    PyObject* input_name;
+    PyObject* output_name;
 } module_state;
 
 static module_state* state_of(PyObject* module) { return (module_state*)PyModule_GetState(module); }
@@ -82,10 +91,15 @@ static PyObject* bytes_or_none(const char* bytes) {
     return PyBytes_FromString(bytes);
 }
 
-static PyObject* verdict_of(int verdict) {
-    const char* name = gpsum_verdict_name(verdict);
-    if (name == NULL) return PyLong_FromLong(verdict);
-    return PyUnicode_FromString(name);
+static PyObject* verdict_of(const module_state* state, int verdict) {
+    if (verdict >= 0 && verdict < VERDICTS) return Py_NewRef(state->verdicts[verdict]);
+    return PyLong_FromLong(verdict);
+}
+
+/* A file's name as found: the usual one, usual_text, is shared. */
+static PyObject* name_of(PyObject* usual, const char* usual_text, const char* name) {
+    if (strcmp(name, usual_text) == 0) return Py_NewRef(usual);
+    return PyUnicode_DecodeFSDefault(name);
 }
 
 /* Sets field i of record from value, a new reference; false (with the
@@ -96,13 +110,14 @@ static int put(PyObject* record, Py_ssize_t i, PyObject* value) {
     return 1;
 }
 
-static int put_outcome(PyObject* record, const struct gpsum_outcome* o) {
+static int put_outcome(const module_state* state, PyObject* record, const struct gpsum_outcome* o) {
     return put(record, RESULT_STATUS, PyLong_FromLong(o->status)) && put(record, RESULT_TEXT, text_or_none(o->text)) &&
            put(record, RESULT_FAULT, text_or_none(o->fault_name)) &&
            put(record, RESULT_STOP_LINES, bytes_or_none(o->stop_lines)) &&
-           put(record, RESULT_REASON, text_or_none(o->reason)) && put(record, RESULT_VERDICT, verdict_of(o->verdict)) &&
-           put(record, RESULT_INPUT, PyUnicode_DecodeFSDefault(o->input_name)) &&
-           put(record, RESULT_OUTPUT, PyUnicode_DecodeFSDefault(o->output_name));
+           put(record, RESULT_REASON, text_or_none(o->reason)) &&
+           put(record, RESULT_VERDICT, verdict_of(state, o->verdict)) &&
+           put(record, RESULT_INPUT, name_of(state->input_name, "ievads.txt", o->input_name)) &&
+           put(record, RESULT_OUTPUT, name_of(state->output_name, "izvads.txt", o->output_name));
 }
 
 /* An error code of the library as an exception; NULL. */
@@ -116,7 +131,7 @@ static PyObject* result_of(module_state* state, int error, const struct gpsum_ou
     if (error != GPSUM_OK) return raise_error(error);
     PyObject* record = PyStructSequence_New(state->result_type);
     if (record == NULL) return NULL;
-    if (!put_outcome(record, o)) {
+    if (!put_outcome(state, record, o)) {
         Py_DECREF(record);
         return NULL;
     }
@@ -168,6 +183,60 @@ static PyObject* gpsum_py_compute(PyObject* module, PyObject* data) {
     return result_of(state_of(module), error, &o);
 }
 
+PyDoc_STRVAR(compute_many_doc,
+             "compute_many($module, inputs, /)\n--\n\n"
+             "gpsum.compute of each of inputs (an iterable of bytes or None), as a list of gpsum.Result in their\n"
+             "order.  The GIL is released once for every 64 inputs rather than once for each, so that threads\n"
+             "that each take a share of many small inputs compute in parallel.");
+
+/* The inputs computed between two takes of the GIL: 64 outcomes of about
+ * 1.2 KiB each, held on the heap. */
+#define BATCH 64
+
+/* Computes inputs[first, first + count) into results[first...]; false with
+ * an exception set. */
+static int compute_batch(module_state* state, PyObject* inputs, Py_ssize_t first, Py_ssize_t count,
+                         struct gpsum_outcome* outcomes, PyObject* results) {
+    Py_buffer views[BATCH];
+    int errors[BATCH];
+    Py_ssize_t viewed = 0;
+    for (; viewed < count; ++viewed) {
+        if (!input_view(PyList_GetItem(inputs, first + viewed), &views[viewed])) break;
+    }
+    if (viewed == count) {
+        Py_BEGIN_ALLOW_THREADS;
+        for (Py_ssize_t i = 0; i < count; ++i)
+            errors[i] = gpsum_compute(views[i].buf, (size_t)views[i].len, &outcomes[i]);
+        Py_END_ALLOW_THREADS;
+    }
+    for (Py_ssize_t i = 0; i < viewed; ++i) release_view(PyList_GetItem(inputs, first + i), &views[i]);
+    if (viewed != count) return 0;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject* result = result_of(state, errors[i], &outcomes[i]);
+        if (result == NULL) return 0;
+        PyList_SetItem(results, first + i, result);
+    }
+    return 1;
+}
+
+static PyObject* gpsum_py_compute_many(PyObject* module, PyObject* iterable) {
+    PyObject* inputs = PySequence_List(iterable);
+    if (inputs == NULL) return NULL;
+    Py_ssize_t size = PyList_Size(inputs);
+    PyObject* results = PyList_New(size);
+    struct gpsum_outcome* outcomes = PyMem_Malloc(BATCH * sizeof *outcomes);
+    int done = results != NULL && outcomes != NULL;
+    if (outcomes == NULL) PyErr_NoMemory();
+    for (Py_ssize_t first = 0; done && first < size; first += BATCH) {
+        Py_ssize_t count = size - first < BATCH ? size - first : BATCH;
+        done = compute_batch(state_of(module), inputs, first, count, outcomes, results);
+    }
+    PyMem_Free(outcomes);
+    Py_DECREF(inputs);
+    if (!done) Py_CLEAR(results);
+    return results;
+}
+
 /* A folder as the file system takes it: str, bytes or os.PathLike.  A new
  * reference to its bytes, or NULL with TypeError or ValueError set. */
 static PyObject* folder_bytes(PyObject* folder) {
@@ -204,7 +273,7 @@ static PyObject* check_result(module_state* state, const struct gpsum_check_outc
     PyObject* record = PyStructSequence_New(state->check_type);
     if (record == NULL) return NULL;
     int filled =
-        put_outcome(record, &c->run) && put(record, CHECK_OK, PyBool_FromLong(c->ok)) &&
+        put_outcome(state, record, &c->run) && put(record, CHECK_OK, PyBool_FromLong(c->ok)) &&
         put(record, CHECK_EXPECTED, c->expected_known ? PyUnicode_DecodeFSDefault(c->expected) : Py_NewRef(Py_None)) &&
         put(record, CHECK_FOUND,
             c->found_known ? PyBytes_FromStringAndSize(c->found, (Py_ssize_t)c->found_length) : Py_NewRef(Py_None)) &&
@@ -277,6 +346,7 @@ static PyObject* gpsum_py_explain_folder(PyObject* module, PyObject* folder) {
 }
 
 static PyMethodDef gpsum_methods[] = {{"compute", gpsum_py_compute, METH_O, compute_doc},
+                                      {"compute_many", gpsum_py_compute_many, METH_O, compute_many_doc},
                                       {"run", gpsum_py_run, METH_O, run_doc},
                                       {"check", gpsum_py_check, METH_O, check_doc},
                                       {"explain", gpsum_py_explain, METH_O, explain_doc},
@@ -302,6 +372,14 @@ static int fill_module(PyObject* module) {
     state->json_loads = PyObject_GetAttrString(json, "loads");
     Py_DECREF(json);
     if (state->json_loads == NULL) return -1;
+    for (int v = 0; v < VERDICTS; ++v) {
+        const char* name = gpsum_verdict_name(v);
+        state->verdicts[v] = name != NULL ? PyUnicode_InternFromString(name) : PyLong_FromLong(v);
+        if (state->verdicts[v] == NULL) return -1;
+    }
+    state->input_name = PyUnicode_InternFromString("ievads.txt");
+    state->output_name = PyUnicode_InternFromString("izvads.txt");
+    if (state->input_name == NULL || state->output_name == NULL) return -1;
     if (PyModule_AddStringConstant(module, "__version__", gpsum_version()) < 0) return -1;
     return 0;
 }
@@ -311,6 +389,9 @@ static int gpsum_traverse(PyObject* module, visitproc visit, void* arg) {
     Py_VISIT(state->result_type);
     Py_VISIT(state->check_type);
     Py_VISIT(state->json_loads);
+    for (int v = 0; v < VERDICTS; ++v) Py_VISIT(state->verdicts[v]);
+    Py_VISIT(state->input_name);
+    Py_VISIT(state->output_name);
     return 0;
 }
 
@@ -319,6 +400,9 @@ static int gpsum_clear(PyObject* module) {
     Py_CLEAR(state->result_type);
     Py_CLEAR(state->check_type);
     Py_CLEAR(state->json_loads);
+    for (int v = 0; v < VERDICTS; ++v) Py_CLEAR(state->verdicts[v]);
+    Py_CLEAR(state->input_name);
+    Py_CLEAR(state->output_name);
     return 0;
 }
 
