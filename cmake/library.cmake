@@ -16,6 +16,13 @@ if(WIN32 OR NOT gpsum_host_has_int128)
 endif()
 set(gpsum_library_built ON)
 enable_language(C)
+include(GNUInstallDirs)
+# Debian's multiarch directory where the toolchain names one (GNUInstallDirs
+# picks it for the prefix /usr alone, and the packages install there).
+set(gpsum_library_dir ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND CMAKE_LIBRARY_ARCHITECTURE)
+  set(gpsum_library_dir lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 
 add_library(gpsum_objects OBJECT
   ${gpsum_core_sources}
@@ -38,6 +45,12 @@ set_target_properties(gpsum_objects PROPERTIES POSITION_INDEPENDENT_CODE ON
 target_include_directories(gpsum_objects PRIVATE src include)
 target_compile_definitions(gpsum_objects PRIVATE GPSUM_SOFTFLOAT=1 _FILE_OFFSET_BITS=64)
 target_compile_options(gpsum_objects PRIVATE ${gpsum_warnings} ${gpsum_lean})
+# The software unit's words are the thread's, read and written in every
+# operation: as initial-exec TLS they are one load from the thread pointer,
+# not a call into the dynamic loader (a tenth of a call's time).  They are
+# 18 bytes, which a library opened later with dlopen takes from the spare
+# static TLS that the C library keeps for such (tests/library_dlopen.c).
+target_compile_options(gpsum_objects PRIVATE -ftls-model=initial-exec)
 if(GPSUM_HARDEN AND NOT GPSUM_SANITIZE)
   target_compile_options(gpsum_objects PRIVATE ${gpsum_hardening_flags}
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
@@ -72,12 +85,12 @@ target_link_libraries(gpsum_static INTERFACE stdc++ m Threads::Threads)
 # Installed by default: the runtime library alone in the component lib,
 # the rest for building against it in dev.
 install(TARGETS gpsum_shared EXPORT gpsum_targets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
+  LIBRARY DESTINATION ${gpsum_library_dir} COMPONENT lib NAMELINK_COMPONENT dev
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(TARGETS gpsum_static EXPORT gpsum_targets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  ARCHIVE DESTINATION ${gpsum_library_dir} COMPONENT dev
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
-set(gpsum_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/gpsum)
+set(gpsum_cmake_dir ${gpsum_library_dir}/cmake/gpsum)
 install(EXPORT gpsum_targets NAMESPACE gpsum:: DESTINATION ${gpsum_cmake_dir} FILE gpsum-targets.cmake
   COMPONENT dev)
 include(CMakePackageConfigHelpers)
@@ -88,6 +101,7 @@ install(FILES ${CMAKE_BINARY_DIR}/gpsum-config.cmake ${CMAKE_BINARY_DIR}/gpsum-c
   DESTINATION ${gpsum_cmake_dir} COMPONENT dev)
 # pkg-config finds the prefix from where the file lies, so that the same
 # file serves /usr and any prefix the tree is installed to.
-file(RELATIVE_PATH gpsum_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+file(RELATIVE_PATH gpsum_pc_to_prefix /prefix/${gpsum_library_dir}/pkgconfig /prefix)
+set(GPSUM_PC_LIBDIR ${gpsum_library_dir})
 configure_file(packaging/gpsum.pc.in ${CMAKE_BINARY_DIR}/gpsum.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/gpsum.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+install(FILES ${CMAKE_BINARY_DIR}/gpsum.pc DESTINATION ${gpsum_library_dir}/pkgconfig COMPONENT dev)

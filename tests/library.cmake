@@ -30,6 +30,13 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME library_symbols
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_symbols.sh $<TARGET_FILE:gpsum_shared>)
   set_tests_properties(library_symbols PROPERTIES LABELS unit)
+  add_executable(library_dlopen library_dlopen.c)
+  set_target_properties(library_dlopen PROPERTIES C_STANDARD 99)
+  target_include_directories(library_dlopen PRIVATE ${CMAKE_SOURCE_DIR}/include)
+  target_compile_options(library_dlopen PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(library_dlopen PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
+  add_test(NAME library_dlopen COMMAND library_dlopen $<TARGET_FILE:gpsum_shared>)
+  set_tests_properties(library_dlopen PROPERTIES LABELS unit)
   add_test(NAME library_consumer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_consumer.sh ${CMAKE_BINARY_DIR}
       ${CMAKE_CURRENT_SOURCE_DIR}/library_consumer ${CMAKE_C_COMPILER})

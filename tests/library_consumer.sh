@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and builds a small C program
-# against it three ways: with pkg-config, and with find_package(gpsum) on
-# the shared and on the static library; each must run and print the same.
+# against it with pkg-config (shared and static) and with find_package(gpsum)
+# on the shared and on the static library; each must run and print the same.
+# The installed manual page gpsum(3) must document every call.
 #   library_consumer.sh build-dir consumer-source-dir cc
 set -euo pipefail
 build=$1
@@ -36,5 +37,17 @@ readelf -d "$prefix/consumer-build/consumer_shared" | grep -q 'libgpsum.so.1' ||
     { echo "consumer_shared does not load libgpsum.so.1"; failed=1; }
 readelf -d "$prefix/consumer-build/consumer_static" | grep -q 'libgpsum.so' &&
     { echo "consumer_static loads libgpsum.so"; failed=1; }
-[ "$failed" -eq 0 ] && echo "an installed libgpsum builds C programs with pkg-config and find_package"
+# gpsum(3) is installed, renders without a warning and names every call
+# the header declares.
+page=$(find "$prefix/share/man/man3" -name 'gpsum.3*' | head -n 1)
+if [ -z "$page" ]; then
+    echo "no gpsum(3) installed"; failed=1
+else
+    warnings=$( (zcat -f "$page" | groff -ww -man -Tutf8 >/dev/null) 2>&1)
+    [ -z "$warnings" ] || { echo "gpsum(3) warnings:"; echo "$warnings"; failed=1; }
+    for call in $(sed -n 's/^GPSUM_API .*[ *]\(gpsum_[a-z_]*\)(.*/\1/p' "$prefix/include/gpsum.h"); do
+        zcat -f "$page" | grep -q "^\.BR* $call\|^\.BI* \".*$call(" || { echo "gpsum(3) does not document $call"; failed=1; }
+    done
+fi
+[ "$failed" -eq 0 ] && echo "an installed libgpsum builds C programs with pkg-config and find_package; gpsum(3) is there"
 exit "$failed"
