@@ -21,6 +21,10 @@ MISUSE = [
     (gpsum.explain, ("3 5 2 4 8",), TypeError, "data must be bytes or None, not str"),
     (gpsum.explain, (2.5,), TypeError, "data must be bytes or None, not float"),
     (gpsum.explain, (), TypeError, None),
+    (gpsum.compute_many, (b"3 5 2 4 8",), TypeError, "data must be bytes or None, not int"),
+    (gpsum.compute_many, ([b"3 5 2 4 8", "3 5 2 4 8"],), TypeError, "data must be bytes or None, not str"),
+    (gpsum.compute_many, (17,), TypeError, None),
+    (gpsum.compute_many, (), TypeError, None),
     (gpsum.run, (None,), TypeError, None),
     (gpsum.run, (17,), TypeError, None),
     (gpsum.run, (bytearray(b"folder"),), TypeError, None),
@@ -44,7 +48,17 @@ def test_misuse_raises(call, args, error, message):
         assert str(raised.value).startswith(message)
 
 
-@pytest.mark.parametrize("call", [gpsum.compute, gpsum.explain, gpsum.run, gpsum.check, gpsum.explain_folder])
+def test_a_refused_batch_lets_its_inputs_go():
+    held = [bytearray(b"3 5 2 4 8") for _ in range(100)]
+    with pytest.raises(TypeError):
+        gpsum.compute_many(held + [17])
+    # A bytearray whose buffer is still held cannot change its size.
+    for data in held:
+        data += b" 9"
+
+
+@pytest.mark.parametrize("call", [gpsum.compute, gpsum.compute_many, gpsum.explain, gpsum.run, gpsum.check,
+                                  gpsum.explain_folder])
 def test_no_keyword_arguments(call):
     with pytest.raises(TypeError):
         call(data=b"3 5 2 4 8")

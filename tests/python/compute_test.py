@@ -81,3 +81,18 @@ def test_the_input_is_read_not_kept():
     first = gpsum.compute(data)
     data[4:] = b"2 3 4.5"
     assert (first.text, gpsum.compute(data).text) == ("48", "16.875")
+
+
+@pytest.mark.parametrize("count", [0, 1, 63, 64, 65, 200])
+def test_compute_many_is_compute_of_each(count):
+    inputs = [data for _, data in CASES] * (count // len(CASES) + 1)
+    inputs = inputs[:count]
+    assert gpsum.compute_many(inputs) == [gpsum.compute(data) for data in inputs]
+
+
+def test_compute_many_takes_any_iterable():
+    inputs = [b"3 5 2 4 8", None, bytearray(b"3 5 2 3 4.5"), memoryview(b"3 40 1 10 100")]
+    expected = [gpsum.compute(data) for data in inputs]
+    assert gpsum.compute_many(iter(inputs)) == expected
+    assert gpsum.compute_many(tuple(inputs)) == expected
+    assert gpsum.compute_many(data for data in inputs) == expected

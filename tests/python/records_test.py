@@ -75,7 +75,8 @@ def test_version():
     assert gpsum.__version__ == os.environ["GPSUM_VERSION"]
 
 
-@pytest.mark.parametrize("call,shown", [(gpsum.compute, "(data, /)"), (gpsum.explain, "(data, /)"),
+@pytest.mark.parametrize("call,shown", [(gpsum.compute, "(data, /)"), (gpsum.compute_many, "(inputs, /)"),
+                                        (gpsum.explain, "(data, /)"),
                                         (gpsum.run, "(folder, /)"), (gpsum.check, "(folder, /)"),
                                         (gpsum.explain_folder, "(folder, /)")])
 def test_signatures_and_documents(call, shown):

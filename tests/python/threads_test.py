@@ -23,6 +23,13 @@ def test_compute_and_explain_from_threads():
             assert together == alone
 
 
+def test_compute_many_from_threads():
+    inputs = [data for _, data in CASES] * 20
+    shares = [inputs[i::THREADS] for i in range(THREADS)]
+    with concurrent.futures.ThreadPoolExecutor(THREADS) as pool:
+        assert list(pool.map(gpsum.compute_many, shares)) == [gpsum.compute_many(share) for share in shares]
+
+
 def test_run_and_check_from_threads(tmp_path):
     examples = sorted(p for p in (SOURCE_DIR / "examples").iterdir() if p.is_dir())
     folders = []
