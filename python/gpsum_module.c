@@ -10,6 +10,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "gpsum.h"
@@ -186,52 +187,103 @@ static PyObject* gpsum_py_compute(PyObject* module, PyObject* data) {
 PyDoc_STRVAR(compute_many_doc,
              "compute_many($module, inputs, /)\n--\n\n"
              "gpsum.compute of each of inputs (an iterable of bytes or None), as a list of gpsum.Result in their\n"
-             "order.  The GIL is released once for every 64 inputs rather than once for each, so that threads\n"
+             "order.  The GIL is released once for up to 4096 inputs rather than once for each, so that threads\n"
              "that each take a share of many small inputs compute in parallel.");
 
-/* The inputs computed between two takes of the GIL: 64 outcomes of about
- * 1.2 KiB each, held on the heap. */
-#define BATCH 64
+/* The inputs computed in one release of the GIL: their views and
+ * outcomes take about 140 bytes each, some 560 KiB for a full share. */
+#define SHARE 4096
+
+/* An input's outcome as computed without the GIL: in full only when it has
+ * more than a status, a verdict and a text, as a stop or a missing input
+ * has, so that a share of ordinary results stays small. */
+typedef struct {
+    int error;
+    int status;
+    int verdict;
+    char text[sizeof(((struct gpsum_outcome*)NULL)->text)];
+    struct gpsum_outcome* whole; /* NULL when the fields above are all of it */
+} computed;
+
+static int plain(const struct gpsum_outcome* o) {
+    return o->fault_name[0] == '\0' && o->stop_lines[0] == '\0' && o->reason[0] == '\0' &&
+           strcmp(o->input_name, "ievads.txt") == 0 && strcmp(o->output_name, "izvads.txt") == 0;
+}
+
+/* Runs without the GIL. */
+static void compute_share(const Py_buffer* views, Py_ssize_t count, computed* out) {
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        struct gpsum_outcome o;
+        computed* c = &out[i];
+        c->error = gpsum_compute(views[i].buf, (size_t)views[i].len, &o);
+        c->whole = NULL;
+        if (c->error != GPSUM_OK) continue;
+        c->status = o.status;
+        c->verdict = o.verdict;
+        memcpy(c->text, o.text, sizeof c->text);
+        if (plain(&o)) continue;
+        c->whole = malloc(sizeof o);
+        if (c->whole == NULL) c->error = GPSUM_ERROR_MEMORY;
+        else *c->whole = o;
+    }
+}
+
+static PyObject* computed_result(module_state* state, const computed* c) {
+    if (c->error != GPSUM_OK) return raise_error(c->error);
+    if (c->whole != NULL) return result_of(state, GPSUM_OK, c->whole);
+    PyObject* record = PyStructSequence_New(state->result_type);
+    if (record == NULL) return NULL;
+    int filled = put(record, RESULT_STATUS, PyLong_FromLong(c->status)) &&
+                 put(record, RESULT_TEXT, text_or_none(c->text)) && put(record, RESULT_FAULT, Py_NewRef(Py_None)) &&
+                 put(record, RESULT_STOP_LINES, Py_NewRef(Py_None)) && put(record, RESULT_REASON, Py_NewRef(Py_None)) &&
+                 put(record, RESULT_VERDICT, verdict_of(state, c->verdict)) &&
+                 put(record, RESULT_INPUT, Py_NewRef(state->input_name)) &&
+                 put(record, RESULT_OUTPUT, Py_NewRef(state->output_name));
+    if (!filled) Py_CLEAR(record);
+    return record;
+}
 
 /* Computes inputs[first, first + count) into results[first...]; false with
  * an exception set. */
-static int compute_batch(module_state* state, PyObject* inputs, Py_ssize_t first, Py_ssize_t count,
-                         struct gpsum_outcome* outcomes, PyObject* results) {
-    Py_buffer views[BATCH];
-    int errors[BATCH];
+static int compute_into(module_state* state, PyObject* inputs, Py_ssize_t first, Py_ssize_t count, Py_buffer* views,
+                        computed* out, PyObject* results) {
     Py_ssize_t viewed = 0;
-    for (; viewed < count; ++viewed) {
-        if (!input_view(PyList_GetItem(inputs, first + viewed), &views[viewed])) break;
-    }
+    while (viewed < count && input_view(PyList_GetItem(inputs, first + viewed), &views[viewed])) ++viewed;
     if (viewed == count) {
         Py_BEGIN_ALLOW_THREADS;
-        for (Py_ssize_t i = 0; i < count; ++i)
-            errors[i] = gpsum_compute(views[i].buf, (size_t)views[i].len, &outcomes[i]);
+        compute_share(views, count, out);
         Py_END_ALLOW_THREADS;
     }
     for (Py_ssize_t i = 0; i < viewed; ++i) release_view(PyList_GetItem(inputs, first + i), &views[i]);
     if (viewed != count) return 0;
+    int done = 1;
     for (Py_ssize_t i = 0; i < count; ++i) {
-        PyObject* result = result_of(state, errors[i], &outcomes[i]);
-        if (result == NULL) return 0;
-        PyList_SetItem(results, first + i, result);
+        if (done) {
+            PyObject* result = computed_result(state, &out[i]);
+            if (result == NULL) done = 0;
+            else PyList_SetItem(results, first + i, result);
+        }
+        free(out[i].whole);
     }
-    return 1;
+    return done;
 }
 
 static PyObject* gpsum_py_compute_many(PyObject* module, PyObject* iterable) {
     PyObject* inputs = PySequence_List(iterable);
     if (inputs == NULL) return NULL;
     Py_ssize_t size = PyList_Size(inputs);
+    Py_ssize_t share = size < SHARE ? size : SHARE;
     PyObject* results = PyList_New(size);
-    struct gpsum_outcome* outcomes = PyMem_Malloc(BATCH * sizeof *outcomes);
-    int done = results != NULL && outcomes != NULL;
-    if (outcomes == NULL) PyErr_NoMemory();
-    for (Py_ssize_t first = 0; done && first < size; first += BATCH) {
-        Py_ssize_t count = size - first < BATCH ? size - first : BATCH;
-        done = compute_batch(state_of(module), inputs, first, count, outcomes, results);
+    Py_buffer* views = PyMem_Malloc((size_t)share * sizeof *views + 1);
+    computed* out = PyMem_Malloc((size_t)share * sizeof *out + 1);
+    int done = results != NULL && views != NULL && out != NULL;
+    if (results != NULL && !done) PyErr_NoMemory();
+    for (Py_ssize_t first = 0; done && first < size; first += share) {
+        Py_ssize_t count = size - first < share ? size - first : share;
+        done = compute_into(state_of(module), inputs, first, count, views, out, results);
     }
-    PyMem_Free(outcomes);
+    PyMem_Free(views);
+    PyMem_Free(out);
     Py_DECREF(inputs);
     if (!done) Py_CLEAR(results);
     return results;
