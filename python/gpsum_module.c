@@ -2,8 +2,9 @@
  * typed records.
  *
  * Plain C over Python's limited API (3.11 and later): the built module is
- * gpsum.abi3.so, loads into any later CPython 3 without a rebuild, and
- * brings no runtime of its own.  Every call releases the GIL while the
+ * gpsum.abi3.so and loads into any later CPython 3 without a rebuild.  The
+ * library is linked in; its C++ needs only the C++ runtime's shared
+ * library, and this file none.  Every call releases the GIL while the
  * library works, so threads compute in parallel.  Exceptions are raised for
  * misuse only (a wrong type, a NUL in a path) and for a library that runs
  * out of memory; a stop, a missing file or a failed check is a value. */
@@ -15,7 +16,6 @@
 
 #include "gpsum.h"
 
-/* What the module keeps: its record types and json.loads for explain. */
 /* The verdicts as gpsum.h numbers them. */
 #define VERDICTS (GPSUM_VERDICT_NOT_WRITTEN + 1)
 
