@@ -462,9 +462,10 @@ static void gpsum_free_module(void* module) { gpsum_clear((PyObject*)module); }
 
 PyDoc_STRVAR(module_doc,
              "Partial sums of geometric progressions, bit for bit: the gpsum run, check and explain as calls.\n\n"
-             "compute(data) and explain(data) take the bytes of an ievads.txt; run(folder), check(folder) and\n"
-             "explain_folder(folder) work in a folder on disk as the gpsum command does.  The results are\n"
-             "gpsum.Result and gpsum.CheckResult records with the fields of the command's JSON records.");
+             "compute(data), compute_many(inputs) and explain(data) take the bytes of an ievads.txt; run(folder),\n"
+             "check(folder) and explain_folder(folder) work in a folder on disk as the gpsum command does.  The\n"
+             "results are gpsum.Result and gpsum.CheckResult records with the fields of the command's JSON\n"
+             "records, and explain's record as a dict.");
 
 static struct PyModuleDef gpsum_module = {PyModuleDef_HEAD_INIT, "gpsum",       module_doc,
                                           sizeof(module_state),  gpsum_methods, NULL,
