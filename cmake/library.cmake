@@ -11,7 +11,7 @@ if(NOT GPSUM_LIBRARY)
   return()
 endif()
 if(WIN32 OR NOT gpsum_host_has_int128)
-  message(STATUS "libgpsum: not built (it needs the software arithmetic and an ELF host)")
+  message(STATUS "libgpsum: not built (it needs the software arithmetic, a 64-bit host, and is not built for Windows)")
   return()
 endif()
 set(gpsum_library_built ON)
@@ -73,9 +73,25 @@ endif()
 target_link_libraries(gpsum_shared PRIVATE Threads::Threads)
 
 # The same objects in an archive, for programs and modules that take the
-# library in whole (the Python module does).  Its users link the C++
-# runtime it calls.
-add_library(gpsum_static STATIC $<TARGET_OBJECTS:gpsum_objects>)
+# library in whole (the Python module does).  They are linked into one
+# object first, whose hidden symbols and C++ names of gpsum's own are then
+# made local: the archive offers the calls of gpsum.h and none of the names
+# inside, which could meet a program's own.  Its users link the C++ runtime it calls.
+set(gpsum_static_object ${CMAKE_CURRENT_BINARY_DIR}/libgpsum_whole.o)
+# GCC makes the constants of headers (inline variables) unique symbols,
+# which stay global whatever objcopy is told: plain weak ones become local.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-gnu-unique gpsum_has_no_gnu_unique)
+if(gpsum_has_no_gnu_unique)
+  target_compile_options(gpsum_objects PRIVATE -fno-gnu-unique)
+endif()
+add_custom_command(OUTPUT ${gpsum_static_object}
+  COMMAND ${CMAKE_LINKER} -r -o ${gpsum_static_object} $<TARGET_OBJECTS:gpsum_objects>
+  COMMAND ${CMAKE_OBJCOPY} --localize-hidden --wildcard --localize-symbol=_ZN5gpsum* --localize-symbol=_ZZN5gpsum*
+    ${gpsum_static_object}
+  DEPENDS $<TARGET_OBJECTS:gpsum_objects> COMMAND_EXPAND_LISTS VERBATIM)
+add_library(gpsum_static STATIC ${gpsum_static_object})
+set_target_properties(gpsum_static PROPERTIES LINKER_LANGUAGE C)
 set_target_properties(gpsum_static PROPERTIES OUTPUT_NAME gpsum EXPORT_NAME gpsum_static
   PUBLIC_HEADER ${gpsum_public_header})
 target_include_directories(gpsum_static INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>

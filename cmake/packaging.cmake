@@ -152,7 +152,13 @@ if(gpsum_library_built)
   set(CPACK_DEBIAN_LIB_PACKAGE_NAME libgpsum1)
   set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_LIB_PACKAGE_SOURCE gpsum)
-  set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
+  # dpkg-shlibdeps reads the host's package database, which knows no other
+  # architecture's libraries: a cross build names what it found natively.
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_LIB_PACKAGE_DEPENDS "libc6 (>= 2.33), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  else()
+    set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
+  endif()
   # Only a package with a shared library gets a shlibs file.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   # dpkg runs ldconfig on the trigger; CPack adds calls of its own to the

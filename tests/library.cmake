@@ -20,6 +20,13 @@ add_test(NAME library_tests COMMAND library_tests)
 set_tests_properties(library_tests PROPERTIES LABELS e2e
   ENVIRONMENT "GPSUM_BINARY=${gpsum_binary};GPSUM_EMULATOR=${gpsum_emulator}")
 
+# The tests built with the C compiler go without the sanitizer builds,
+# whose compile options are the C++ compiler's and whose library needs the
+# sanitizers' runtime in every program that loads it.
+if(GPSUM_SANITIZE)
+  return()
+endif()
+
 # The README's example as it is written, built with the C compiler.
 add_test(NAME library_readme_example
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_readme_example.sh ${CMAKE_SOURCE_DIR}/README.md
@@ -28,7 +35,8 @@ set_tests_properties(library_readme_example PROPERTIES LABELS unit)
 
 if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME library_symbols
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_symbols.sh $<TARGET_FILE:gpsum_shared>)
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library_symbols.sh $<TARGET_FILE:gpsum_shared>
+      $<TARGET_FILE:gpsum_static>)
   set_tests_properties(library_symbols PROPERTIES LABELS unit)
   add_executable(library_dlopen library_dlopen.c)
   set_target_properties(library_dlopen PROPERTIES C_STANDARD 99)

@@ -13,6 +13,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,17 @@ struct fp_state {
     bool operator==(const fp_state&) const = default;
 };
 
+std::ostream& operator<<(std::ostream& out, const fp_state& s) {
+    out << std::hex << "rounding " << s.rounding << ", flags " << s.flags;
+#if defined(__x86_64__) || defined(__i386__)
+    out << ", x87 control " << s.x87_control << ", status " << s.x87_status;
+#endif
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE__))
+    out << ", MXCSR " << s.mxcsr;
+#endif
+    return out << std::dec;
+}
+
 fp_state current_fp_state() {
     fp_state s;
     s.rounding = std::fegetround();
@@ -180,13 +192,24 @@ fp_state current_fp_state() {
     return s;
 }
 
-// An unusual state: rounding upward, 53-bit x87 precision, and flags set
-// (inexact and, where there is one, underflow); flush-to-zero and
-// denormals-are-zero in the MXCSR.
-void set_unusual_fp_state() {
+// An unusual state: rounding upward, 53-bit x87 precision, flush-to-zero
+// and denormals-are-zero in the MXCSR; with flags, inexact (and, where
+// there is one, underflow) set in each unit, else every flag clear, so
+// that a flag raised and a flag cleared both show.
+void set_unusual_fp_state(bool with_flags) {
 #ifdef FE_UPWARD
     std::fesetround(FE_UPWARD);
 #endif
+    std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__x86_64__) || defined(__i386__)
+    std::uint16_t control = 0x0A7F;  // all masked, double precision, upward
+    __asm__ volatile("fldcw %0" : : "m"(control));
+#endif
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE__))
+    std::uint32_t mxcsr = 0xDFC0;  // masks, FZ, DAZ, upward
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+#endif
+    if (!with_flags) return;
     int raised = 0;
 #ifdef FE_INEXACT
     raised |= FE_INEXACT;
@@ -195,13 +218,13 @@ void set_unusual_fp_state() {
     raised |= FE_UNDERFLOW;
 #endif
     std::feraiseexcept(raised);
-#if defined(__x86_64__) || defined(__i386__)
-    std::uint16_t control = 0x0A7F;  // all masked, double precision, upward
-    __asm__ volatile("fldcw %0" : : "m"(control));
-#endif
+    // A long double division is the x87 unit's where there is one.
+    volatile long double one = 1, three = 3;
+    volatile long double third = one / three;
+    (void)third;
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE__))
-    std::uint32_t mxcsr = 0xDFE0;  // masks, FZ, DAZ, upward, inexact set
-    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+    std::uint32_t flagged = 0xDFC0 | 0x30;  // and precision and underflow
+    __asm__ volatile("ldmxcsr %0" : : "m"(flagged));
 #endif
 }
 
@@ -209,23 +232,28 @@ bool same_sigfpe_handling(const struct sigaction& a, const struct sigaction& b) 
     return a.sa_handler == b.sa_handler && a.sa_flags == b.sa_flags;
 }
 
-TEST(library_calls, caller_floating_point_state_kept) {
+void expect_state_kept(bool with_flags) {
+    // The test's own path arithmetic may use the floating-point unit
+    // (libstdc++ sizes path buffers with it): done before the state is set.
+    temp_dir folder;
+    const std::string folder_name = folder.path().string();
+    const std::string input_file = folder.file("ievads.txt");
     std::fenv_t saved;
     std::fegetenv(&saved);
-    set_unusual_fp_state();
+    set_unusual_fp_state(with_flags);
     const fp_state before = current_fp_state();
 #if defined(__x86_64__) || defined(__i386__)
     ASSERT_EQ(before.x87_control, 0x0A7F);
+    ASSERT_EQ((before.x87_status & 0x20) != 0, with_flags);
 #endif
 #if defined(__x86_64__)
-    ASSERT_EQ(before.mxcsr, 0xDFE0u);
+    ASSERT_EQ(before.mxcsr, with_flags ? 0xDFC0u | 0x30u : 0xDFC0u);
 #endif
     struct sigaction handler_before = {};
     sigaction(SIGFPE, nullptr, &handler_before);
     sigset_t mask_before, mask_after;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask_before);
 
-    temp_dir folder;
     // clang-format off
     const struct { const char* name; std::string input; int status; int fault; } rows[] = {
         {"a result", "3 5 2 4 8", 0, GPSUM_FAULT_NONE},
@@ -242,18 +270,18 @@ TEST(library_calls, caller_floating_point_state_kept) {
         ASSERT_EQ(gpsum_compute(row.input.data(), row.input.size(), &o), GPSUM_OK);
         EXPECT_EQ(o.status, row.status);
         EXPECT_EQ(o.fault, row.fault);
-        EXPECT_TRUE(current_fp_state() == before) << "after compute";
+        EXPECT_EQ(current_fp_state(), before) << "after compute";
         char* json = nullptr;
         ASSERT_EQ(gpsum_explain(row.input.data(), row.input.size(), &json), GPSUM_OK);
         gpsum_free(json);
-        EXPECT_TRUE(current_fp_state() == before) << "after explain";
-        write_file(folder.file("ievads.txt"), row.input);
-        ASSERT_EQ(gpsum_run(folder.path().c_str(), &o), GPSUM_OK);
+        EXPECT_EQ(current_fp_state(), before) << "after explain";
+        write_file(input_file, row.input);
+        ASSERT_EQ(gpsum_run(folder_name.c_str(), &o), GPSUM_OK);
         EXPECT_EQ(o.fault, row.fault);
-        EXPECT_TRUE(current_fp_state() == before) << "after run";
+        EXPECT_EQ(current_fp_state(), before) << "after run";
         gpsum_check_outcome k;
-        ASSERT_EQ(gpsum_check(folder.path().c_str(), &k), GPSUM_OK);
-        EXPECT_TRUE(current_fp_state() == before) << "after check";
+        ASSERT_EQ(gpsum_check(folder_name.c_str(), &k), GPSUM_OK);
+        EXPECT_EQ(current_fp_state(), before) << "after check";
     }
     struct sigaction handler_after = {};
     sigaction(SIGFPE, nullptr, &handler_after);
@@ -261,6 +289,17 @@ TEST(library_calls, caller_floating_point_state_kept) {
     pthread_sigmask(SIG_SETMASK, nullptr, &mask_after);
     for (int sig = 1; sig < 32; ++sig) EXPECT_EQ(sigismember(&mask_before, sig), sigismember(&mask_after, sig)) << sig;
     std::fesetenv(&saved);
+}
+
+TEST(library_calls, caller_floating_point_state_kept) {
+    {
+        SCOPED_TRACE("flags clear");
+        expect_state_kept(false);
+    }
+    {
+        SCOPED_TRACE("flags set");
+        expect_state_kept(true);
+    }
 }
 
 }  // namespace

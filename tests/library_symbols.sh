@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The shared library's face: its SONAME, the calls of gpsum.h and nothing
 # else in its dynamic symbol table, all under the version node LIBGPSUM_1,
-# and no library beyond the C and C++ runtimes needed.
-#   library_symbols.sh libgpsum.so.1
+# and no library beyond the C and C++ runtimes needed; and the static
+# library's: the same calls, and of the rest only weak definitions of the
+# C++ library's own templates, never a name of gpsum's C++ inside.
+#   library_symbols.sh libgpsum.so.1 libgpsum.a
 set -euo pipefail
 library=$1
+archive=$2
 failed=0
 soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 [ "$soname" = libgpsum.so.1 ] || { echo "SONAME '$soname', not libgpsum.so.1"; failed=1; }
@@ -27,5 +30,16 @@ for lib in $needed; do
     *) echo "needs $lib"; failed=1 ;;
     esac
 done
-[ "$failed" -eq 0 ] && echo "libgpsum.so.1: SONAME, exported symbols and needed libraries check out"
+calls=$(nm -g --defined-only "$archive" | awk 'NF == 3 && $2 == "T" {print $3}' | LC_ALL=C sort -f)
+[ "$calls" = "$(grep -vx LIBGPSUM_1 <<<"$expected" | sed 's/@@LIBGPSUM_1//' | LC_ALL=C sort -f)" ] ||
+    { echo "libgpsum.a defines:"; echo "$calls"; failed=1; }
+others=$(nm -g --defined-only "$archive" | awk 'NF == 3 && $2 != "T" {print $2, $3}')
+while read -r kind name; do
+    [ -n "$name" ] || continue
+    case "$kind $name" in
+    [VW]" _ZNSt"* | [VW]" _ZNKSt"* | [VW]" _ZZNSt"* | [VW]" _ZZNKSt"*) ;;
+    *) echo "libgpsum.a offers $kind $name"; failed=1 ;;
+    esac
+done <<<"$others"
+[ "$failed" -eq 0 ] && echo "libgpsum.so.1 and libgpsum.a: SONAME, symbols and needed libraries check out"
 exit "$failed"

@@ -37,7 +37,8 @@ static_assert(static_cast<int>(cli::outcome_kind::not_a_folder) == GPSUM_VERDICT
 
 void put_text(char* field, std::size_t capacity, std::string_view text) {
     std::size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(field, text.data(), n);
+    // An empty view may have no data at all, which memcpy may not be given.
+    if (n > 0) std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }
 
