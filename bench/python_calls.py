@@ -35,11 +35,13 @@ def batches(data, calls):
 
 def rate(pool, loop, threads, data, calls, rounds):
     """The best rate, in inputs computed a second, of threads running loop
-    at once."""
+    at once: the main thread alone, or as many of the pool's."""
     best = 0.0
     for _ in range(rounds):
         start = time.perf_counter()
-        for done in [pool.submit(loop, data, calls) for _ in range(threads)]:
+        if threads == 1:
+            loop(data, calls)
+        for done in [pool.submit(loop, data, calls) for _ in range(threads if threads > 1 else 0)]:
             done.result()
         best = max(best, threads * (calls - calls % BATCH if loop is batches else calls) /
                    (time.perf_counter() - start))
