@@ -5,7 +5,7 @@ import pytest
 
 import gpsum
 from command import record
-from compute_test import CASES
+from inputs import CASES
 
 
 @pytest.mark.parametrize("name,data", CASES, ids=[name for name, _ in CASES])

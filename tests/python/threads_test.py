@@ -10,7 +10,7 @@ import pytest
 
 import gpsum
 from command import SOURCE_DIR
-from compute_test import CASES
+from inputs import CASES
 
 THREADS = 8
 
