@@ -76,7 +76,10 @@ target_link_libraries(gpsum_shared PRIVATE Threads::Threads)
 # library in whole (the Python module does).  They are linked into one
 # object first, whose hidden symbols and C++ names of gpsum's own are then
 # made local: the archive offers the calls of gpsum.h and none of the names
-# inside, which could meet a program's own.  Its users link the C++ runtime it calls.
+# inside, which could meet a program's own.  The compiler's own linker
+# (GNU ld) makes the whole object, with its section groups made plain
+# sections, so that a program's own copy of a template cannot discard the
+# library's.  Its users link the C++ runtime it calls.
 set(gpsum_static_object ${CMAKE_CURRENT_BINARY_DIR}/libgpsum_whole.o)
 # GCC makes the constants of headers (inline variables) unique symbols,
 # which stay global whatever objcopy is told: plain weak ones become local.
@@ -86,7 +89,8 @@ if(gpsum_has_no_gnu_unique)
   target_compile_options(gpsum_objects PRIVATE -fno-gnu-unique)
 endif()
 add_custom_command(OUTPUT ${gpsum_static_object}
-  COMMAND ${CMAKE_LINKER} -r -o ${gpsum_static_object} $<TARGET_OBJECTS:gpsum_objects>
+  COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -Wl,--force-group-allocation -o ${gpsum_static_object}
+    $<TARGET_OBJECTS:gpsum_objects>
   COMMAND ${CMAKE_OBJCOPY} --localize-hidden --wildcard --localize-symbol=_ZN5gpsum* --localize-symbol=_ZZN5gpsum*
     ${gpsum_static_object}
   DEPENDS $<TARGET_OBJECTS:gpsum_objects> COMMAND_EXPAND_LISTS VERBATIM)

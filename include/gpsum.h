@@ -14,8 +14,9 @@
  *
  * Strings in the records are NUL-terminated bytes.  Names and reasons are
  * as the file system gives them (not necessarily UTF-8); a reason longer
- * than its field is cut to fit.  The record structures may grow at their
- * end in a later minor version; their existing fields keep their place.
+ * than its field is cut to fit.  The records are the caller's memory, so
+ * their layout is part of libgpsum.so.1's interface: it changes only with
+ * the library's SONAME.
  */
 #ifndef GPSUM_H
 #define GPSUM_H

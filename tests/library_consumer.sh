@@ -26,7 +26,7 @@ got=$(LD_LIBRARY_PATH=$libdir "$prefix/by_pkg_config")
     "$libdir/libgpsum.a" $(pkg-config --static --libs-only-l gpsum | sed 's/-lgpsum//')
 got=$("$prefix/by_pkg_config_static")
 [ "$got" = "$expected" ] || { echo "pkg-config static build printed '$got'"; failed=1; }
-cmake -S "$consumer" -B "$prefix/consumer-build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
+cmake -S "$consumer" -B "$prefix/consumer-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
     >"$prefix/configure.log" 2>&1 || { cat "$prefix/configure.log"; exit 1; }
 cmake --build "$prefix/consumer-build" >"$prefix/build.log" 2>&1 || { cat "$prefix/build.log"; exit 1; }
 for kind in shared static; do

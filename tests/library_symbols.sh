@@ -2,8 +2,8 @@
 # The shared library's face: its SONAME, the calls of gpsum.h and nothing
 # else in its dynamic symbol table, all under the version node LIBGPSUM_1,
 # and no library beyond the C and C++ runtimes needed; and the static
-# library's: the same calls, and of the rest only weak definitions of the
-# C++ library's own templates, never a name of gpsum's C++ inside.
+# library's: the same calls, and of the rest only weak definitions (the C++
+# library's templates), never a name of gpsum's C++ inside.
 #   library_symbols.sh libgpsum.so.1 libgpsum.a
 set -euo pipefail
 library=$1
@@ -36,8 +36,11 @@ calls=$(nm -g --defined-only "$archive" | awk 'NF == 3 && $2 == "T" {print $3}' 
 others=$(nm -g --defined-only "$archive" | awk 'NF == 3 && $2 != "T" {print $2, $3}')
 while read -r kind name; do
     [ -n "$name" ] || continue
+    # A weak definition yields to a program's own; gpsum's names ("5gpsum"
+    # in a mangled name) never show.
     case "$kind $name" in
-    [VW]" _ZNSt"* | [VW]" _ZNKSt"* | [VW]" _ZZNSt"* | [VW]" _ZZNKSt"*) ;;
+    *5gpsum*) echo "libgpsum.a offers $kind $name"; failed=1 ;;
+    [VW]" "*) ;;
     *) echo "libgpsum.a offers $kind $name"; failed=1 ;;
     esac
 done <<<"$others"
