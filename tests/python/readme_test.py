@@ -1,9 +1,11 @@
 """The README's Python example, run as it is written there: under
 "## From Python", the ```python block is example.py and the ```text block
 after it what `python3 example.py` prints."""
+import os
 import subprocess
 import sys
 
+import gpsum
 from command import SOURCE_DIR
 
 
@@ -28,5 +30,8 @@ def test_the_readme_example(tmp_path):
     code, output = python_example()
     assert len(code.splitlines()) == 10
     (tmp_path / "example.py").write_text(code)
-    done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True, text=True, check=False)
+    # The module these tests import, wherever the example runs.
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(gpsum.__file__)))
+    done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, env=env, capture_output=True, text=True,
+                          check=False)
     assert (done.returncode, done.stderr, done.stdout) == (0, "", output)
