@@ -77,9 +77,14 @@ else()
   install(FILES NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Each library package has its own copyright and changelog.
+# Each library package has its own copyright and changelog, and so has the
+# Python module's.
 if(gpsum_library_built)
-  foreach(pair lib=libgpsum1 dev=libgpsum-dev)
+  set(gpsum_library_packages lib=libgpsum1 dev=libgpsum-dev)
+  if(gpsum_python_built)
+    list(APPEND gpsum_library_packages python=python3-gpsum)
+  endif()
+  foreach(pair ${gpsum_library_packages})
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 component)
     list(GET pair 1 package)
@@ -177,8 +182,22 @@ libgpsum computes, runs, checks and explains gpsum's folders as C calls.
 This package holds the header gpsum.h, the static library, the pkg-config
 file, the CMake package (find_package(gpsum)) and the manual page gpsum(3).")
 endif()
-# The Python module's package, python3-gpsum, joins these as a component
-# of its own.
+# The Python module's package, python3-gpsum: the module alone, which holds
+# the library; one gpsum.abi3.so serves Debian's python3 3.11 and later.
+if(gpsum_python_built)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-gpsum)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE gpsum)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.11~)")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "partial sums of geometric progressions, bit for bit (Python 3 module)
+The module gpsum computes, runs, checks and explains gpsum's folders from
+Python 3: gpsum.compute takes the bytes of an ievads.txt and returns the
+result gpsum writes, its stop lines and its status as a small record; run,
+check and explain work on folders as the command does. Every call releases
+the GIL while it computes.")
+endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GPSUM_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GPSUM_MAINTAINER}")

@@ -35,13 +35,15 @@ fi
 # JSON lines against the schemas, zsh, fish and bash-completion for the
 # completion tests, libarchive and the static libraries of its readers for
 # archives (unzip for bench/archive.sh, zstd and 7zip to make a tar.zst
-# and a 7z in the archive test), pkg-config for the library's consumer test
-# and dpkg-dev for the dependencies of its package.
+# and a 7z in the archive test), pkg-config for the library's consumer test,
+# dpkg-dev for the dependencies of its package, python3-dev and
+# python3-pytest for the Python module and its tests.
 gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh fish bash-completion pkg-config dpkg-dev \
     g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64 clang-format python3-jsonschema \
-    libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev unzip zstd 7zip
+    libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev unzip zstd 7zip \
+    python3-dev python3-pytest
 # The same libraries of the 32-bit x86 architecture, through Debian
 # multiarch, for the i686 build's archives; where they cannot be installed
 # that build reads none.  Not arm64's: they bring its libc6, whose

@@ -2,8 +2,9 @@
 # The Debian packages of a build: gpsum's Architecture and Recommends, its files
 # (the licence, the changelogs, the shell completions, a stripped binary),
 # lintian with no error or warning, the binary hardened (PIE, BIND_NOW,
-# GNU_RELRO), the library's packages beside it, and, when asked, a second
-# build from the same sources giving byte-identical packages.
+# GNU_RELRO), the library's and the Python module's packages beside it,
+# and, when asked, a second build from the same sources giving
+# byte-identical packages.
 #   package_test.sh build-dir source-dir architecture static-pie check-reproducible
 set -euo pipefail
 build=$1
@@ -74,6 +75,33 @@ if [ -n "$lib_deb" ] || [ -n "$dev_deb" ]; then
     [ "$got" = "libgpsum1 (= $version)" ] || { echo "libgpsum-dev depends on '$got'"; failed=1; }
     grep -q "/usr/bin/gpsum\$" <<<"$lib_contents$dev_contents" && { echo "a library package holds gpsum"; failed=1; }
     grep -q "libgpsum" <<<"$contents" && { echo "the gpsum package holds the library"; failed=1; }
+fi
+
+# The Python module's package, where the build made the module: the module
+# in Debian's dist-packages, its own copyright and changelog, a dependency
+# on python3, and the module as unpacked importable by Debian's python3,
+# hardened and exporting its entry point alone.
+py_deb=$(find "$work/package" -maxdepth 1 -name 'python3-gpsum_*.deb' | head -n 1)
+if [ -f "$build/python/module/gpsum.abi3.so" ] || [ -n "$py_deb" ]; then
+    [ -n "$py_deb" ] || { echo "the build made the Python module but no python3-gpsum"; exit 1; }
+    py_contents=$(dpkg-deb -c "$py_deb")
+    for path in lib/python3/dist-packages/gpsum.abi3.so share/doc/python3-gpsum/copyright \
+        share/doc/python3-gpsum/changelog.Debian.gz; do
+        grep -q " ./usr/$path\$" <<<"$py_contents" || { echo "python3-gpsum lacks $path"; failed=1; }
+    done
+    got=$(dpkg-deb -f "$py_deb" Depends)
+    case "$got" in "python3 (>= 3.11~), "*"libstdc++6"*) ;; *) echo "python3-gpsum depends on '$got'"; failed=1 ;; esac
+    dpkg-deb -x "$py_deb" "$work/python"
+    site="$work/python/usr/lib/python3/dist-packages"
+    got=$(cd "$work" && PYTHONPATH="$site" /usr/bin/python3 -c \
+        'import gpsum; print(gpsum.__file__, gpsum.compute(b"3 5 2 4 8").text)' 2>&1) || true
+    [ "$got" = "$site/gpsum.abi3.so 48" ] || { echo "the packaged module gives: $got"; failed=1; }
+    module="$site/gpsum.abi3.so"
+    readelf -d "$module" | grep -q 'BIND_NOW\|FLAGS.*NOW' || { echo "the packaged module lacks BIND_NOW"; failed=1; }
+    readelf -l "$module" | grep -q 'GNU_RELRO' || { echo "the packaged module lacks GNU_RELRO"; failed=1; }
+    got=$(nm -D --defined-only "$module" | awk '{ print $3 }')
+    [ "$got" = PyInit_gpsum ] || { echo "the packaged module exports: $got"; failed=1; }
+    grep -q "python3" <<<"$contents" && { echo "the gpsum package holds the Python module"; failed=1; }
 fi
 
 if command -v lintian >/dev/null; then
