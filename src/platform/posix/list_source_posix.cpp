@@ -40,6 +40,11 @@ std::ptrdiff_t list_source::read(char* buffer, std::size_t size) {
 }
 
 bool list_source::wait(int milliseconds) {
+#if defined(__EMSCRIPTEN__)
+    // node's files under wasm32 have no poll: the read itself waits.
+    (void)milliseconds;
+    return true;
+#endif
     for (;;) {
         pollfd ready{fd_, POLLIN, 0};
         int got = ::poll(&ready, 1, milliseconds);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace gpsum::dos {
 
