@@ -20,12 +20,13 @@ int main() { return 0; }" gpsum_host_has_int128)
 # backend where the host has no x87 unit, and on x87 hosts the unit is its
 # reference in tests.
 if(gpsum_host_has_int128)
-  add_library(gpsum_softfloat STATIC
+  set(gpsum_softfloat_sources
     src/platform/soft/arithmetic.cpp
     src/platform/soft/convert.cpp
     src/platform/soft/round_pack.cpp
     src/platform/soft/soft_state.cpp
     src/platform/soft/unpack.cpp)
+  add_library(gpsum_softfloat STATIC ${gpsum_softfloat_sources})
   target_include_directories(gpsum_softfloat PUBLIC src)
   target_compile_options(gpsum_softfloat PRIVATE ${gpsum_warnings} ${gpsum_lean})
 endif()
@@ -49,18 +50,20 @@ else()
   set(gpsum_platform_libraries)
   message(STATUS "gpsum arithmetic: x87 unit")
 endif()
+# The host's files and process, whichever arithmetic computes.
 if(WIN32)
-  list(APPEND gpsum_platform_sources src/platform/windows/windows_files.cpp src/platform/windows/process_windows.cpp
+  set(gpsum_host_sources src/platform/windows/windows_files.cpp src/platform/windows/process_windows.cpp
     src/platform/windows/interrupts_windows.cpp src/platform/windows/list_source_windows.cpp
     src/platform/windows/directory_reader_windows.cpp src/platform/windows/folder_patterns_windows.cpp
     src/platform/windows/command_words_windows.cpp)
 else()
-  list(APPEND gpsum_platform_sources src/platform/posix/posix_files.cpp src/platform/posix/process_posix.cpp
+  set(gpsum_host_sources src/platform/posix/posix_files.cpp src/platform/posix/process_posix.cpp
     src/platform/posix/list_source_posix.cpp src/platform/posix/directory_reader_posix.cpp)
   # wasm32 under node has neither the signals nor the thread to watch them.
   if(EMSCRIPTEN)
-    list(APPEND gpsum_platform_sources src/platform/wasm/interrupts_wasm.cpp)
+    list(APPEND gpsum_host_sources src/platform/wasm/interrupts_wasm.cpp)
   else()
-    list(APPEND gpsum_platform_sources src/platform/posix/interrupts_posix.cpp)
+    list(APPEND gpsum_host_sources src/platform/posix/interrupts_posix.cpp)
   endif()
 endif()
+list(APPEND gpsum_platform_sources ${gpsum_host_sources})

@@ -47,6 +47,9 @@ if(WIN32)
   return()
 endif()
 
+# What follows is the command's package, gpsum; libgpsum's files carry
+# components of their own (lib, dev: cmake/library.cmake).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME command)
 install(TARGETS gpsum RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual page and the documents, compressed as Debian installs them.
@@ -74,6 +77,26 @@ else()
   install(FILES NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Each library package has its own copyright and changelog.
+if(gpsum_library_built)
+  foreach(pair lib=libgpsum1 dev=libgpsum-dev)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 component)
+    list(GET pair 1 package)
+    install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+    if(GPSUM_GZIP)
+      install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+        COMPONENT ${component})
+    endif()
+  endforeach()
+  if(GPSUM_GZIP)
+    gpsum_gzip(${CMAKE_SOURCE_DIR}/man/gpsum.3 gpsum.3.gz)
+    add_custom_target(compressed_library_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/gpsum.3.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/gpsum.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
+  else()
+    install(FILES man/gpsum.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
+  endif()
+endif()
 # A static-pie executable is of ELF type DYN, like a shared library, but
 # it is a program that needs nothing: no interpreter and no library.
 if(gpsum_static_pie)
@@ -113,12 +136,59 @@ endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gpsum)
+# One package per component: gpsum (the command), libgpsum1 (the shared
+# library) and libgpsum-dev (what building against it needs), from the
+# one source gpsum.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL command)
+set(CPACK_DEBIAN_COMMAND_PACKAGE_NAME gpsum)
+if(gpsum_library_built)
+  list(APPEND CPACK_COMPONENTS_ALL lib dev)
+  set(CPACK_DEBIAN_LIB_PACKAGE_NAME libgpsum1)
+  set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_LIB_PACKAGE_SOURCE gpsum)
+  # dpkg-shlibdeps reads the host's package database, which knows no other
+  # architecture's libraries: a cross build names what it found natively.
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_LIB_PACKAGE_DEPENDS "libc6 (>= 2.33), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  else()
+    set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
+  endif()
+  # Only a package with a shared library gets a shlibs file.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  # dpkg runs ldconfig on the trigger; CPack adds calls of its own to the
+  # maintainer scripts, which the override lets be.
+  configure_file(packaging/libgpsum1.triggers ${CMAKE_BINARY_DIR}/libgpsum1-control/triggers COPYONLY)
+  set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/libgpsum1-control/triggers)
+  install(FILES packaging/libgpsum1.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME libgpsum1 COMPONENT lib)
+  set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_LIB_DESCRIPTION "partial sums of geometric progressions, bit for bit (library)
+libgpsum computes, runs, checks and explains gpsum's folders as C calls:
+the bytes of an ievads.txt to the result gpsum writes, its stop lines and
+its status, thread-safe and without touching the caller's floating-point
+state. This package holds the shared library.")
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME libgpsum-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SOURCE gpsum)
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libgpsum1 (= ${GPSUM_DEB_VERSION})")
+  set(CPACK_DEBIAN_DEV_DESCRIPTION "partial sums of geometric progressions, bit for bit (development files)
+libgpsum computes, runs, checks and explains gpsum's folders as C calls.
+This package holds the header gpsum.h, the static library, the pkg-config
+file, the CMake package (find_package(gpsum)) and the manual page gpsum(3).")
+endif()
+# The Python module's package, python3-gpsum, joins these as a component
+# of its own.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GPSUM_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GPSUM_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${GPSUM_DEB_RELEASE})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "partial sums of geometric progressions, bit for bit")
-set(CPACK_PACKAGE_DESCRIPTION "gpsum reads a count, a last-term index and the members of a geometric
+# Each package's description starts with its own synopsis.  CPack puts
+# the summary before each unless it is its own default text, which nothing
+# else of a Debian package shows.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_NAME} built using CMake")
+set(CPACK_DEBIAN_COMMAND_DESCRIPTION "partial sums of geometric progressions, bit for bit
+gpsum reads a count, a last-term index and the members of a geometric
 progression from ievads.txt and writes the sum of the terms N+1 to M to
 izvads.txt, in 80-bit extended arithmetic with single-precision powers and a
 fixed text form, so that stored results regenerate byte for byte. It runs,
@@ -128,7 +198,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The bash completion works without it; with it, bash loads it when needed.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
+set(CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS bash-completion)
 if(gpsum_deb_architecture)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${gpsum_deb_architecture})
 endif()

@@ -35,8 +35,9 @@ fi
 # JSON lines against the schemas, zsh, fish and bash-completion for the
 # completion tests, libarchive and the static libraries of its readers for
 # archives (unzip for bench/archive.sh, zstd to make a tar.zst in the
-# archive test).
-gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh fish bash-completion \
+# archive test), pkg-config for the library's consumer test and dpkg-dev
+# for the dependencies of its package.
+gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh fish bash-completion pkg-config dpkg-dev \
     g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user \
     valgrind strace time util-linux groff-base gzip libclang-rt-14-dev \
     g++-mingw-w64-x86-64-posix wine wine64 clang-format python3-jsonschema \

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package of a build: its Architecture and Recommends, its files
+# The Debian packages of a build: gpsum's Architecture and Recommends, its files
 # (the licence, the changelogs, the shell completions, a stripped binary),
 # lintian with no error or warning, the binary hardened (PIE, BIND_NOW,
-# GNU_RELRO), and, when asked, a second build from the same sources giving a
-# byte-identical package.
+# GNU_RELRO), the library's packages beside it, and, when asked, a second
+# build from the same sources giving byte-identical packages.
 #   package_test.sh build-dir source-dir architecture static-pie check-reproducible
 set -euo pipefail
 build=$1
@@ -47,8 +47,37 @@ if [ "$pie" = 1 ]; then
 fi
 readelf -l "$binary" | grep -q 'GNU_RELRO' || { echo "the packaged gpsum lacks GNU_RELRO"; failed=1; }
 
+# The library's packages, where the build made the library: the shared
+# library with its shlibs and ldconfig trigger in libgpsum1, and what a
+# build against it needs in libgpsum-dev, which depends on exactly it.
+lib_deb=$(find "$work/package" -maxdepth 1 -name 'libgpsum1_*.deb' | head -n 1)
+dev_deb=$(find "$work/package" -maxdepth 1 -name 'libgpsum-dev_*.deb' | head -n 1)
+if [ -n "$lib_deb" ] || [ -n "$dev_deb" ]; then
+    [ -n "$lib_deb" ] && [ -n "$dev_deb" ] || { echo "libgpsum1 or libgpsum-dev missing"; failed=1; }
+    version=$(dpkg-deb -f "$deb" Version)
+    lib_contents=$(dpkg-deb -c "$lib_deb")
+    for path in "lib/[^/]*/libgpsum.so.1 -> libgpsum.so.1.1.0" "lib/[^/]*/libgpsum.so.1.1.0" "doc/libgpsum1/copyright" \
+        "doc/libgpsum1/changelog.Debian.gz"; do
+        grep -q "/$path\$" <<<"$lib_contents" || { echo "libgpsum1 lacks $path"; failed=1; }
+    done
+    control=$(dpkg-deb --ctrl-tarfile "$lib_deb" | tar t)
+    for file in shlibs triggers; do
+        grep -qx "./$file" <<<"$control" || { echo "libgpsum1 has no $file"; failed=1; }
+    done
+    dev_contents=$(dpkg-deb -c "$dev_deb")
+    for path in include/gpsum.h "lib/[^/]*/libgpsum.a" "lib/[^/]*/libgpsum.so -> libgpsum.so.1" \
+        "lib/[^/]*/pkgconfig/gpsum.pc" "lib/[^/]*/cmake/gpsum/gpsum-config.cmake" share/man/man3/gpsum.3.gz \
+        doc/libgpsum-dev/copyright; do
+        grep -q "/$path\$" <<<"$dev_contents" || { echo "libgpsum-dev lacks $path"; failed=1; }
+    done
+    got=$(dpkg-deb -f "$dev_deb" Depends)
+    [ "$got" = "libgpsum1 (= $version)" ] || { echo "libgpsum-dev depends on '$got'"; failed=1; }
+    grep -q "/usr/bin/gpsum\$" <<<"$lib_contents$dev_contents" && { echo "a library package holds gpsum"; failed=1; }
+    grep -q "libgpsum" <<<"$contents" && { echo "the gpsum package holds the library"; failed=1; }
+fi
+
 if command -v lintian >/dev/null; then
-    tags=$(lintian --fail-on none "$deb" 2>/dev/null | grep -E '^(E|W):' || true)
+    tags=$(lintian --fail-on none "$work"/package/*.deb 2>/dev/null | grep -E '^(E|W):' || true)
     [ -z "$tags" ] || { echo "lintian:"; echo "$tags"; failed=1; }
 else
     echo "lintian is not installed"; failed=1
@@ -61,10 +90,13 @@ if [ "$reproducible" = 1 ]; then
             -DGPSUM_BENCH=OFF >/dev/null
         cmake --build "$work/$copy" >/dev/null
     done
-    first=$(make_deb "$work/one" "$work/package-one")
-    second=$(make_deb "$work/two" "$work/package-two")
-    cmp -s "$first" "$second" || { echo "two builds give different packages"; failed=1; }
+    make_deb "$work/one" "$work/package-one" >/dev/null
+    make_deb "$work/two" "$work/package-two" >/dev/null
+    for first in "$work"/package-one/*.deb; do
+        second="$work/package-two/$(basename "$first")"
+        cmp -s "$first" "$second" || { echo "two builds give different $(basename "$first")"; failed=1; }
+    done
 fi
 
-[ "$failed" -eq 0 ] && echo "package $(basename "$deb"): architecture, contents, lintian and hardening check out"
+[ "$failed" -eq 0 ] && echo "packages $(cd "$work/package" && echo *.deb): architecture, contents, lintian and hardening check out"
 exit "$failed"

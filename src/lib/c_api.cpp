@@ -1,0 +1,156 @@
+// The calls of gpsum.h over the run and the modes' folder jobs.  Built
+// with the software arithmetic only: a run touches no floating-point unit
+// and no signal, so the caller's state is its own before, during and
+// after each call, and an error stop is a return from the run.
+#include "gpsum.h"
+
+#include "cli/capture_files.h"
+#include "cli/explain.h"
+#include "cli/folder_job.h"
+#include "cli/report_printer.h"
+#include "lib/c_records.h"
+#include "lib/memory_folder.h"
+#include "numfiles/name_lookup.h"
+#include "progression/fp_environment.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if !GPSUM_SOFTFLOAT
+#error libgpsum is built on the software arithmetic
+#endif
+
+namespace gpsum::lib {
+
+namespace {
+
+// The fault handler is the process's registration: made once, before any
+// run, by whichever thread comes first; the runs only read it after.
+bool arithmetic_ready() {
+    static const bool installed = fp_install();
+    return installed;
+}
+
+const cli::options& folder_options() {
+    static const cli::options defaults;
+    return defaults;
+}
+
+// The outcome of a run over bytes: a folder holding them as ievads.txt and
+// an izvads.txt written to memory.
+void compute_into(const void* input, std::size_t size, gpsum_outcome& out) {
+    memory_folder folder(input, size);
+    name_lookup names(folder);
+    cli::capture_files capture(names);
+    outcome o = run(capture);
+    out.status = o.status;
+    fill_stop(out, o.stop);
+    bool stopped = o.stop.fault_index != 0;
+    put_text(out.text, sizeof out.text, stopped ? std::string_view() : std::string_view(o.text, o.text_length));
+    // Memory takes every write and gives every read: only a missing input
+    // keeps a run that does not stop from its result.
+    out.verdict = o.status == 0 ? GPSUM_VERDICT_OK : stopped ? GPSUM_VERDICT_STOPS : GPSUM_VERDICT_INPUT_UNREADABLE;
+    if (o.status != 0) put_text(out.reason, sizeof out.reason, cli::reason_of(o, names));
+    put_text(out.input_name, sizeof out.input_name, input_name);
+    put_text(out.output_name, sizeof out.output_name, output_name);
+}
+
+// The JSON record of an explanation, without its line feed, in memory the
+// caller frees with gpsum_free.
+int hand_over_json(const cli::folder_record& r, char** json) {
+    cli::options opts;
+    opts.json = true;
+    std::string line = cli::make_printer(opts)->print(r).out;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    auto* copy = static_cast<char*>(std::malloc(line.size() + 1));
+    if (copy == nullptr) return GPSUM_ERROR_MEMORY;
+    std::memcpy(copy, line.c_str(), line.size() + 1);
+    *json = copy;
+    return GPSUM_OK;
+}
+
+cli::list_entry entry_for(const char* folder) {
+    cli::list_entry entry;
+    entry.folder = folder;
+    return entry;
+}
+
+}  // namespace
+
+}  // namespace gpsum::lib
+
+using namespace gpsum;
+
+extern "C" {
+
+const char* gpsum_version(void) { return GPSUM_VERSION_STRING; }
+
+const char* gpsum_error_text(int error) {
+    switch (error) {
+    case GPSUM_OK: return "no error";
+    case GPSUM_ERROR_ARGUMENT: return "invalid argument";
+    case GPSUM_ERROR_MEMORY: return "out of memory";
+    default: return "unknown error";
+    }
+}
+
+const char* gpsum_verdict_name(int verdict) {
+    if (verdict < GPSUM_VERDICT_OK || verdict > GPSUM_VERDICT_NOT_WRITTEN) return nullptr;
+    return cli::kind_name(static_cast<cli::outcome_kind>(verdict));
+}
+
+int gpsum_compute(const void* input, size_t size, gpsum_outcome* out) {
+    if (out == nullptr) return GPSUM_ERROR_ARGUMENT;
+    *out = gpsum_outcome{};
+    if (input == nullptr && size != 0) return GPSUM_ERROR_ARGUMENT;
+    if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
+    lib::compute_into(input, size, *out);
+    return GPSUM_OK;
+}
+
+int gpsum_run(const char* folder, gpsum_outcome* out) {
+    if (out == nullptr) return GPSUM_ERROR_ARGUMENT;
+    *out = gpsum_outcome{};
+    if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
+    if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
+    const cli::options& opts = lib::folder_options();
+    cli::folder_record r = cli::run_folder(lib::entry_for(folder), opts, cli::batch_rules(opts, nullptr));
+    lib::fill_outcome(*out, r);
+    return GPSUM_OK;
+}
+
+int gpsum_check(const char* folder, gpsum_check_outcome* out) {
+    if (out == nullptr) return GPSUM_ERROR_ARGUMENT;
+    *out = gpsum_check_outcome{};
+    if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
+    if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
+    const cli::options& opts = lib::folder_options();
+    cli::folder_record r = cli::check_folder(lib::entry_for(folder), opts, cli::batch_rules(opts, nullptr));
+    lib::fill_check(*out, r);
+    return GPSUM_OK;
+}
+
+int gpsum_explain(const void* input, size_t size, char** json) {
+    if (json == nullptr) return GPSUM_ERROR_ARGUMENT;
+    *json = nullptr;
+    if (input == nullptr && size != 0) return GPSUM_ERROR_ARGUMENT;
+    if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
+    cli::folder_record r = cli::new_record(cli::record_kind::explain, "");
+    lib::memory_folder folder(input, size);
+    name_lookup names(folder);
+    cli::explain_with(r, names);
+    return lib::hand_over_json(r, json);
+}
+
+int gpsum_explain_folder(const char* folder, char** json) {
+    if (json == nullptr) return GPSUM_ERROR_ARGUMENT;
+    *json = nullptr;
+    if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
+    if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
+    return lib::hand_over_json(cli::explain_folder(folder, lib::folder_options()), json);
+}
+
+void gpsum_free(void* p) { std::free(p); }
+
+}  // extern "C"
