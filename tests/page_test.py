@@ -4,9 +4,10 @@
     page_test.py WEB_DIR NATIVE_GPSUM SCREENSHOT
 
 A table of inputs through window.gpsum.compute and window.gpsum.explain
-against the bytes of the native gpsum; a folder tree picked on the page, its
-check lines, failures-only filter, an explanation and the saved report
-against `gpsum check -r` and `gpsum explain`; then a screenshot of the page.
+against the bytes of the native gpsum; a folder tree picked on the page and
+dropped on it, its check lines, failures-only filter, an explanation and the
+saved report against `gpsum check -r` and `gpsum explain`; then a
+screenshot of the page.
 Exits 77 (skipped) where chromium, its driver or selenium is missing.
 """
 import functools
@@ -184,7 +185,19 @@ def main():
         driver.find_element(By.ID, "picker").send_keys(os.path.join(work, "tree"))
         shown = lambda: [b.text for b in driver.find_elements(By.CSS_SELECTOR, "#report button")]
         wait_for("the check lines", lambda: len(shown()) == len(want_lines))
-        expect("check lines", shown(), want_lines)
+        expect("check lines, picked", shown(), want_lines)
+
+        # The same tree dropped, as a file manager drops a folder.
+        driver.execute_script("document.getElementById('report').textContent = ''")
+        driver.execute_script("document.getElementById('drop').scrollIntoView()")
+        x, y = driver.execute_script(
+            "const r = document.getElementById('drop').getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2];")
+        drag = {"items": [], "files": [os.path.join(work, "tree")], "dragOperationsMask": 1}
+        for kind in ["dragEnter", "dragOver", "drop"]:
+            driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
+        wait_for("the dropped tree's lines", lambda: len(shown()) == len(want_lines))
+        expect("check lines, dropped", shown(), want_lines)
         records = [json.loads(line) for line in want_json.decode("utf-8").splitlines()]
         print("counts:", driver.find_element(By.ID, "counts").text)
 
