@@ -125,6 +125,10 @@
     // directory on their paths, and the contents of the two files gpsum
     // reads (matched ignoring ASCII case, as it matches them).
     async function store(files) {
+        if (report.root !== '') {
+            module.FS.chdir('/');  // a folder in use cannot be removed
+            removeTree(report.root);
+        }
         const root = '/drop' + ++drops;
         module.FS.mkdir(root);
         const tops = new Set();
@@ -140,10 +144,33 @@
         return { root: root, tops: Array.from(tops).sort() };
     }
 
+    // The files of the folders checked before, which the new ones replace.
+    function removeTree(path) {
+        const FS = module.FS;
+        for (const name of FS.readdir(path)) {
+            if (name === '.' || name === '..') continue;
+            const entry = path + '/' + name;
+            if (FS.isDir(FS.stat(entry).mode)) removeTree(entry);
+            else FS.unlink(entry);
+        }
+        FS.rmdir(path);
+    }
+
     async function checkFiles(files) {
+        try {
+            await checkStored(files);
+        } catch (error) {
+            $('page-status').textContent = 'The folders could not be checked: ' + error;
+        }
+    }
+
+    async function checkStored(files) {
         $('page-status').textContent = 'Checking…';
         const stored = await store(files);
         if (stored.tops.length === 0) {
+            report = { lines: [], records: [], json: new Uint8Array(0), root: stored.root };
+            showReport();
+            $('save').disabled = true;
             $('page-status').textContent = 'Nothing to check.';
             return;
         }
@@ -232,7 +259,12 @@
             .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
             .filter((e) => e !== null);
         const files = [];
-        for (const e of entries) await readEntry(e, '', files);
+        try {
+            for (const e of entries) await readEntry(e, '', files);
+        } catch (error) {
+            $('page-status').textContent = 'The dropped folders could not be read: ' + error;
+            return;
+        }
         await checkFiles(files);
     }
 
@@ -246,6 +278,8 @@
     }
 
     const ready = gpsumModule({
+        // No command here reads its standard input: it is empty.
+        stdin: () => null,
         stdout: (b) => { if (b !== null && b !== undefined) captured.out.push(b & 255); },
         stderr: (b) => { if (b !== null && b !== undefined) captured.err.push(b & 255); },
     }).then((m) => {
