@@ -44,7 +44,7 @@ bool list_source::wait(int milliseconds) {
     // node's files under wasm32 have no poll: the read itself waits.
     (void)milliseconds;
     return true;
-#endif
+#else
     for (;;) {
         pollfd ready{fd_, POLLIN, 0};
         int got = ::poll(&ready, 1, milliseconds);
@@ -52,6 +52,7 @@ bool list_source::wait(int milliseconds) {
         // A failed poll is left to the read to report.
         return got != 0;
     }
+#endif
 }
 
 }  // namespace gpsum
