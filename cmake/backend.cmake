@@ -58,7 +58,12 @@ if(WIN32)
     src/platform/windows/command_words_windows.cpp)
 else()
   set(gpsum_host_sources src/platform/posix/posix_files.cpp src/platform/posix/process_posix.cpp
-    src/platform/posix/interrupts_posix.cpp src/platform/posix/list_source_posix.cpp
-    src/platform/posix/directory_reader_posix.cpp)
+    src/platform/posix/list_source_posix.cpp src/platform/posix/directory_reader_posix.cpp)
+  # wasm32 under node has neither the signals nor the thread to watch them.
+  if(EMSCRIPTEN)
+    list(APPEND gpsum_host_sources src/platform/wasm/interrupts_wasm.cpp)
+  else()
+    list(APPEND gpsum_host_sources src/platform/posix/interrupts_posix.cpp)
+  endif()
 endif()
 list(APPEND gpsum_platform_sources ${gpsum_host_sources})

@@ -56,6 +56,13 @@ if(GPSUM_HARDEN AND NOT GPSUM_SANITIZE)
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
 endif()
 
+# wasm32: the page's module (web/) is built on these objects; there is no
+# library to load or install there.
+if(EMSCRIPTEN)
+  set(gpsum_library_built OFF)
+  return()
+endif()
+
 set(gpsum_public_header ${CMAKE_SOURCE_DIR}/include/gpsum.h)
 
 add_library(gpsum_shared SHARED $<TARGET_OBJECTS:gpsum_objects>)

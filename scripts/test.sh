@@ -52,6 +52,15 @@ gpsum_need_packages cmake g++ clang ninja-build googletest parallel lintian zsh 
 gpsum_need_foreign_packages i386 \
     libarchive-dev nettle-dev liblzma-dev libzstd-dev liblz4-dev libbz2-dev zlib1g-dev
 
+# Debian's emscripten for the wasm configuration (gpsum.js under node and
+# the page): where it cannot be installed that configuration is skipped,
+# not failed.  chromium, its driver and python3-selenium for the page's
+# browser test, which is skipped without them.
+wasm_tools=yes
+gpsum_need_packages emscripten || wasm_tools=no
+gpsum_need_packages chromium chromium-driver python3-selenium ||
+    echo "chromium could not be installed: the page's browser test is skipped"
+
 jobs=$(nproc)
 failed=()
 # Each configuration is a preset of CMakePresets.json: configured in
@@ -63,6 +72,10 @@ configure_and_test() {
     local name=$1
     local dir="$top/build/test-$name"
     echo "== $name"
+    if [ "$name" = wasm ] && { [ "$wasm_tools" = no ] || ! command -v emcc >/dev/null; }; then
+        echo "skipped: Debian's emscripten could not be installed"
+        return 0
+    fi
     mkdir -p "$dir"
     if (cd "$top" && cmake --preset "$name" >"$dir.log" 2>&1 && cmake --build --preset "$name" -j "$jobs" >>"$dir.log" 2>&1); then
         (cd "$top" && ctest --preset "$name" -j "$jobs") || failed+=("$name")

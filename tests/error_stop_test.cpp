@@ -12,6 +12,9 @@
 namespace gpsum_test {
 namespace {
 
+// A death test needs a child process, which wasm32 under node cannot start;
+// there the end-to-end tests see the stop of the command itself.
+#if GTEST_HAS_DEATH_TEST
 // The exact bytes are compared by the end-to-end tests; a death test on
 // Windows reads the child's output in text mode, so there only the fault
 // line is matched.
@@ -32,6 +35,7 @@ TEST(error_stop, every_fault_index_writes_its_message_and_ends_with_status_3) {
         EXPECT_EXIT(gpsum::fperror(index), testing::ExitedWithCode(3), stop_text(messages[index - 1]));
     }
 }
+#endif
 
 TEST(error_stop, the_report_holds_the_exact_two_lines) {
     struct row {
@@ -75,6 +79,7 @@ TEST(error_stop, a_denormal_operand_report_is_absorbed) {
     EXPECT_EQ(gpsum::fp_fault_index(0x0022, gpsum::default87), 0);
 }
 
+#if GTEST_HAS_DEATH_TEST
 // The statement under the run's control word, set in the process that runs
 // it: a death test's child on Windows is a new process, which starts from
 // main, not from the test.
@@ -102,6 +107,7 @@ TEST(error_stop, faults_of_the_arithmetic_reach_the_stop) {
     EXPECT_EXIT(under_run_word([&] { gpsum::ext_trunc_i16(bits(0x400F, 0x8000000000000000)); }),
                 testing::ExitedWithCode(3), stop_text("Domain"));
 }
+#endif
 
 }  // namespace
 }  // namespace gpsum_test

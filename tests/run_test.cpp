@@ -272,9 +272,10 @@ TEST(run_in_folders, ten_thousand_runs_in_one_process) {
     }
 #ifndef _WIN32
     EXPECT_EQ(open_descriptors(), descriptors_early);
-#if !GPSUM_TEST_ASAN
+#if !GPSUM_TEST_ASAN && !defined(__EMSCRIPTEN__)
     // A few pages of slack for the allocator's own bookkeeping.  (Under
-    // AddressSanitizer freed memory stays in quarantine, which it leaks for.)
+    // AddressSanitizer freed memory stays in quarantine, which it leaks for;
+    // under node the pages counted are node's.)
     EXPECT_LE(resident_pages(), pages_early + 16);
 #else
     (void)pages_early;

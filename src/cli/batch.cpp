@@ -311,7 +311,9 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             return !r->interrupts.requested();
         },
         &read_state);
-    if (jobs <= 1) {
+    // Where no thread can start, one job whatever was asked: the reports
+    // come in the same order either way.
+    if (std::min(jobs, worker_limit) <= 1) {
         // While the list keeps us waiting, what was printed goes out and a
         // signal is seen.
         struct waiting {

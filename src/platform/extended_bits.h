@@ -6,7 +6,8 @@
 // here once; every other file builds and reads values through these helpers.
 #pragma once
 
-#include <bit>
+#include "platform/bit_pattern.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -77,7 +78,7 @@ constexpr bool ext_sign(extended x) { return (x.field & ext_sign_bit) != 0; }
 constexpr bool operator==(extended a, extended b) { return a.field == b.field && a.mantissa == b.mantissa; }
 
 constexpr single single_from_bits(std::uint32_t bits) { return single{bits}; }
-inline single single_from_float(float f) { return single{std::bit_cast<std::uint32_t>(f)}; }
+inline single single_from_float(float f) { return single{bit_pattern<std::uint32_t>(f)}; }
 constexpr bool operator==(single a, single b) { return a.bits == b.bits; }
 constexpr std::uint32_t single_biased_exponent(single x) {
     return (x.bits >> single_fraction_bits) & single_field_all_ones;

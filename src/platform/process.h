@@ -105,6 +105,14 @@ bool standard_stream_is_terminal(int stream);
 // The processors this process may run on (as nproc counts them), at least 1.
 unsigned processor_count();
 
+// The most workers a batch can start: one where the build has no threads
+// (wasm32 without them).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr unsigned worker_limit = 1;
+#else
+inline constexpr unsigned worker_limit = ~0u;
+#endif
+
 // The number of files the process may have open, after raising its own
 // limit to the most it is allowed; 0 for no limit.
 unsigned long open_file_limit();

@@ -40,6 +40,11 @@ std::ptrdiff_t list_source::read(char* buffer, std::size_t size) {
 }
 
 bool list_source::wait(int milliseconds) {
+#if defined(__EMSCRIPTEN__)
+    // node's files under wasm32 have no poll: the read itself waits.
+    (void)milliseconds;
+    return true;
+#else
     for (;;) {
         pollfd ready{fd_, POLLIN, 0};
         int got = ::poll(&ready, 1, milliseconds);
@@ -47,6 +52,7 @@ bool list_source::wait(int milliseconds) {
         // A failed poll is left to the read to report.
         return got != 0;
     }
+#endif
 }
 
 }  // namespace gpsum

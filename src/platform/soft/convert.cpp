@@ -1,10 +1,8 @@
 // Conversions between the extended format, the integers, single and double,
 // and the ordered comparison.
-#include "platform/extended.h"
+#include "platform/extended_bits.h"
 #include "platform/round_half_even.h"
 #include "platform/soft/soft_internal.h"
-
-#include <bit>
 
 namespace gpsum::soft {
 
@@ -56,7 +54,7 @@ extended from_single(single v) {
 }
 
 extended from_double(double v) {
-    auto bits = std::bit_cast<std::uint64_t>(v);
+    auto bits = bit_pattern<std::uint64_t>(v);
     return widen((bits >> 63) != 0, static_cast<std::int32_t>((bits >> 52) & 0x7FF),
                  bits & ((std::uint64_t{1} << 52) - 1), 52, 1023);
 }

@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""The page in Debian's chromium, headless, served from 127.0.0.1.
+
+    page_test.py WEB_DIR NATIVE_GPSUM SCREENSHOT
+
+A table of inputs through window.gpsum.compute and window.gpsum.explain
+against the bytes of the native gpsum; a folder tree picked on the page and
+dropped on it, its check lines, failures-only filter, an explanation and the
+saved report against `gpsum check -r` and `gpsum explain`; then a
+screenshot of the page.
+Exits 77 (skipped) where chromium, its driver or selenium is missing.
+"""
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+except ImportError:
+    print("no python3-selenium: skipped")
+    sys.exit(77)
+
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+
+# The inputs, as bytes; None is a folder with no ievads.txt.
+INPUTS = [
+    ("the road", b"3 5 2 4 8"),
+    ("ratio 1.5", b"3 5 2 3 4.5"),
+    ("ratio exactly 1", b"3 7 5 5 5"),
+    ("no members", b"0 5"),
+    ("one member", b"1 3 2"),
+    ("powers of 1.1", b"2 10 1 1.1"),
+    ("members missing", b"4 6 2 4"),
+    ("line ends and tabs", b"3\r\n5\r\n2\t4\r\n8\r\n"),
+    ("a denormal single", b"2 140 -2 -1"),
+    ("counts above 32767", b"40000 40000 2"),
+    ("negative counts", b"-3 -5 2 4"),
+    ("Ctrl-Z ends the data", b"3 5 2 4\x1a 8"),
+    ("empty input", b""),
+    ("max 10^30", b"2 1e30 -1 -0.9999999"),
+    ("overflow in the powers", b"2 1e30 1 1.0000001"),
+    ("0 / 0", b"2 5 0 0"),
+    ("quotient beyond range", b"1 3 1e-4930"),
+    ("power store at 2^128", b"3 128 1 2 4"),
+    ("4933 nines", b"1 3 " + b"9" * 4933),
+    ("a non-number member", b"3 5 2 x 8"),
+    ("bytes above 127", b"3 5 2 \xff\xfe 8"),
+    ("20-digit members", b"4 9 12345678901234567890 98765432109876543210 5 6"),
+]
+
+# The tree picked on the page: path -> bytes (a path ending in / is a folder).
+TREE = {
+    "tree/ok/ievads.txt": b"3 5 2 4 8",
+    "tree/ok/izvads.txt": b"48",
+    "tree/Upper/IEVADS.TXT": b"3 5 2 3 4.5",
+    "tree/no output/ievads.txt": b"1 3 2",
+    "tree/mismatch/ievads.txt": b"3 5 2 4 8",
+    "tree/mismatch/izvads.txt": b"47",
+    "tree/deep/er/stop/ievads.txt": b"2 5 0 0",
+    "tree/deep/er/stop/izvads.txt": b"older",
+    "tree/two names/ievads.txt": b"1 3 2",
+    "tree/two names/Ievads.txt": b"1 3 4",
+    "tree/nothing here/notes.txt": b"not an input",
+}
+
+
+def native(gpsum, folder, *words):
+    return subprocess.run([gpsum, *words], cwd=folder, capture_output=True)
+
+
+def native_compute(gpsum, work, data):
+    folder = tempfile.mkdtemp(dir=work)
+    with open(os.path.join(folder, "ievads.txt"), "wb") as f:
+        f.write(data)
+    bare = native(gpsum, folder)
+    out = os.path.join(folder, "izvads.txt")
+    text = None
+    if os.path.exists(out):
+        with open(out, "rb") as f:
+            text = f.read().decode("latin-1")
+    explained = native(gpsum, folder, "explain", "--json", folder).stdout.decode("utf-8")
+    # The page's record names no folder.
+    explained = json.loads(explained)
+    explained["folder"] = ""
+    return {"status": bare.returncode, "text": text}, explained
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def browser(profile, downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1100,1500",
+                 "--user-data-dir=" + profile]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                              "download.prompt_for_download": False})
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def wait_for(what, condition, seconds=30):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def main():
+    web_dir, gpsum, screenshot = (os.path.abspath(a) for a in sys.argv[1:4])
+    if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+        print("no chromium or chromedriver: skipped")
+        return 77
+    failures = []
+
+    def expect(name, got, want):
+        if got != want:
+            failures.append(name)
+            print(f"FAILED {name}:\n  page:   {got!r}\n  native: {want!r}")
+
+    work = tempfile.mkdtemp(prefix="gpsum-page-")
+    server = serve(web_dir)
+    driver = browser(os.path.join(work, "profile"), os.path.join(work, "downloads"))
+    try:
+        driver.get(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        driver.set_script_timeout(60)
+        driver.execute_async_script("window.gpsum.ready.then(() => arguments[arguments.length - 1]())")
+
+        for name, data in INPUTS:
+            want, want_explained = native_compute(gpsum, work, data)
+            got = driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "window.gpsum.compute(new Uint8Array(arguments[0])).then(done, (e) => done(String(e)));",
+                list(data))
+            expect(f"compute: {name}", got, want)
+            got_explained = driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "window.gpsum.explain(new Uint8Array(arguments[0])).then(done, (e) => done(String(e)));",
+                list(data))
+            expect(f"explain: {name}", got_explained, want_explained)
+
+        # The box as typed.
+        box = driver.find_element(By.ID, "input")
+        box.clear()
+        box.send_keys("2 5 0 0")
+        wait_for("the stop", lambda: driver.find_element(By.ID, "status").text.startswith("3"))
+        expect("box: stop lines", driver.find_element(By.ID, "stop").get_attribute("textContent"),
+               "Floating point error: Domain.\r\nAbnormal program termination\r\n")
+        box.clear()
+        box.send_keys("3 5 2 4 8")
+        wait_for("the result", lambda: driver.find_element(By.ID, "result").text == "48")
+
+        for path, data in TREE.items():
+            full = os.path.join(work, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        want_lines = native(gpsum, work, "check", "-r", "tree").stdout.decode("utf-8").splitlines()
+        want_json = native(gpsum, work, "check", "-r", "--json", "tree").stdout
+        driver.find_element(By.ID, "picker").send_keys(os.path.join(work, "tree"))
+        shown = lambda: [b.text for b in driver.find_elements(By.CSS_SELECTOR, "#report button")]
+        wait_for("the check lines", lambda: len(shown()) == len(want_lines))
+        expect("check lines, picked", shown(), want_lines)
+
+        # The same tree dropped, as a file manager drops a folder.
+        driver.execute_script("document.getElementById('report').textContent = ''")
+        driver.execute_script("document.getElementById('drop').scrollIntoView()")
+        x, y = driver.execute_script(
+            "const r = document.getElementById('drop').getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2];")
+        drag = {"items": [], "files": [os.path.join(work, "tree")], "dragOperationsMask": 1}
+        for kind in ["dragEnter", "dragOver", "drop"]:
+            driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
+        wait_for("the dropped tree's lines", lambda: len(shown()) == len(want_lines))
+        expect("check lines, dropped", shown(), want_lines)
+        records = [json.loads(line) for line in want_json.decode("utf-8").splitlines()]
+        print("counts:", driver.find_element(By.ID, "counts").text)
+
+        driver.find_element(By.ID, "save").click()
+        saved = os.path.join(work, "downloads", "gpsum-check.jsonl")
+        wait_for("the saved report", lambda: os.path.exists(saved) and os.path.getsize(saved) == len(want_json))
+        with open(saved, "rb") as f:
+            expect("saved report", f.read(), want_json)
+
+        driver.find_element(By.ID, "failures-only").click()
+        expect("failures only", shown(), [line for line, r in zip(want_lines, records) if not r["ok"]])
+        driver.find_element(By.ID, "failures-only").click()
+
+        index = next(i for i, r in enumerate(records) if r["folder"] == "tree/mismatch")
+        driver.find_elements(By.CSS_SELECTOR, "#report button")[index].click()
+        want_explanation = native(gpsum, work, "explain", "tree/mismatch").stdout.decode("utf-8")
+        expect("explanation of a folder",
+               driver.find_element(By.ID, "folder-explanation").get_attribute("textContent"), want_explanation)
+
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.save_screenshot(screenshot)
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    print("the page gives the native bytes")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,332 @@
+// The page over gpsum's module: one input computed and explained as it is
+// typed, and folders picked or dropped checked as `gpsum check -r` checks
+// them.  Everything runs here; the files go only into the module's memory.
+'use strict';
+
+(function () {
+    const $ = (id) => document.getElementById(id);
+    const utf8 = new TextDecoder('utf-8');
+    const encoder = new TextEncoder();
+
+    // What the command writes to its standard output and error, byte by byte.
+    let captured = { out: [], err: [] };
+    let module = null;
+    let layout = null;
+    let drops = 0;
+    let report = { lines: [], records: [], json: new Uint8Array(0), root: '' };
+
+    function bytesOf(input) {
+        if (typeof input === 'string') return encoder.encode(input);
+        if (input instanceof Uint8Array) return input;
+        if (input instanceof ArrayBuffer) return new Uint8Array(input);
+        return Uint8Array.from(input);
+    }
+
+    // Calls f with the bytes copied into the module's memory.
+    function withBytes(bytes, f) {
+        const at = module._malloc(Math.max(1, bytes.length));
+        module.HEAPU8.set(bytes, at);
+        try {
+            return f(at, bytes.length);
+        } finally {
+            module._free(at);
+        }
+    }
+
+    function cString(at, limit) {
+        const heap = module.HEAPU8;
+        let end = at;
+        while (end < at + limit && heap[end] !== 0) ++end;
+        return String.fromCharCode.apply(null, heap.subarray(at, end));
+    }
+
+    // gpsum_compute: the status and the bytes izvads.txt would hold (null
+    // when the run stops and writes none), with the stop's two lines.
+    function computeNow(bytes) {
+        const out = module._malloc(layout.size);
+        try {
+            const code = withBytes(bytes, (at, n) => module._gpsum_compute(at, n, out));
+            if (code !== 0) throw new Error('gpsum_compute: error ' + code);
+            const status = module.HEAP32[(out + layout.status) >> 2];
+            return {
+                status: status,
+                text: status === 3 ? null : cString(out + layout.text, layout.textSize),
+                stop: cString(out + layout.stopLines, layout.reason - layout.stopLines),
+                reason: cString(out + layout.reason, layout.size - layout.reason),
+            };
+        } finally {
+            module._free(out);
+        }
+    }
+
+    // gpsum_explain: the record of `gpsum explain --json` for the bytes.
+    function explainNow(bytes) {
+        const slot = module._malloc(4);
+        try {
+            const code = withBytes(bytes, (at, n) => module._gpsum_explain(at, n, slot));
+            if (code !== 0) throw new Error('gpsum_explain: error ' + code);
+            const json = module.HEAP32[slot >> 2];
+            const text = module.UTF8ToString(json);
+            module._gpsum_free(json);
+            return JSON.parse(text);
+        } finally {
+            module._free(slot);
+        }
+    }
+
+    // The gpsum command with these words, in the module's folder dir.
+    function command(dir, words) {
+        module.FS.chdir(dir);
+        captured = { out: [], err: [] };
+        const all = ['gpsum'].concat(words);
+        const pointers = all.map((word) => {
+            const size = module.lengthBytesUTF8(word) + 1;
+            const at = module._malloc(size);
+            module.stringToUTF8(word, at, size);
+            return at;
+        });
+        const argv = module._malloc(4 * (pointers.length + 1));
+        pointers.forEach((at, i) => { module.HEAP32[(argv >> 2) + i] = at; });
+        module.HEAP32[(argv >> 2) + pointers.length] = 0;
+        const status = module._gpsum_page_command(all.length, argv);
+        pointers.forEach((at) => module._free(at));
+        module._free(argv);
+        return { status: status, out: Uint8Array.from(captured.out), err: utf8.decode(Uint8Array.from(captured.err)) };
+    }
+
+    function linesOf(bytes) {
+        const text = utf8.decode(bytes);
+        const lines = text.split('\n');
+        if (lines[lines.length - 1] === '') lines.pop();
+        return lines;
+    }
+
+    // --- One input ---
+
+    function showInput() {
+        const bytes = encoder.encode($('input').value);
+        const r = computeNow(bytes);
+        $('result').textContent = r.text === null ? '(none: the run stops)' : r.text;
+        $('status').textContent = String(r.status) + (r.reason ? ' (' + r.reason + ')' : '');
+        $('stop').textContent = r.stop;
+        module.FS.writeFile('/box/ievads.txt', bytes);
+        const explained = command('/box', ['explain', '.']);
+        $('explanation').textContent = utf8.decode(explained.out) + explained.err;
+    }
+
+    // --- Folders ---
+
+    const wanted = (name) => {
+        const lower = name.replace(/[A-Z]/g, (c) => c.toLowerCase());
+        return lower === 'ievads.txt' || lower === 'izvads.txt';
+    };
+
+    // Puts the files into a fresh folder of the module's memory: every
+    // directory on their paths, and the contents of the two files gpsum
+    // reads (matched ignoring ASCII case, as it matches them).
+    async function store(files) {
+        if (report.root !== '') {
+            module.FS.chdir('/');  // a folder in use cannot be removed
+            removeTree(report.root);
+        }
+        const root = '/drop' + ++drops;
+        module.FS.mkdir(root);
+        const tops = new Set();
+        for (const f of files) {
+            const parts = f.path.split('/').filter((p) => p !== '');
+            if (parts.length === 0) continue;
+            tops.add(parts[0]);
+            const dir = parts.slice(0, f.isDirectory ? parts.length : parts.length - 1);
+            if (dir.length > 0) module.FS.mkdirTree(root + '/' + dir.join('/'));
+            if (!f.isDirectory && wanted(parts[parts.length - 1]))
+                module.FS.writeFile(root + '/' + parts.join('/'), new Uint8Array(await f.file.arrayBuffer()));
+        }
+        return { root: root, tops: Array.from(tops).sort() };
+    }
+
+    // The files of the folders checked before, which the new ones replace.
+    function removeTree(path) {
+        const FS = module.FS;
+        for (const name of FS.readdir(path)) {
+            if (name === '.' || name === '..') continue;
+            const entry = path + '/' + name;
+            if (FS.isDir(FS.stat(entry).mode)) removeTree(entry);
+            else FS.unlink(entry);
+        }
+        FS.rmdir(path);
+    }
+
+    async function checkFiles(files) {
+        try {
+            await checkStored(files);
+        } catch (error) {
+            $('page-status').textContent = 'The folders could not be checked: ' + error;
+        }
+    }
+
+    async function checkStored(files) {
+        $('page-status').textContent = 'Checking…';
+        const stored = await store(files);
+        if (stored.tops.length === 0) {
+            report = { lines: [], records: [], json: new Uint8Array(0), root: stored.root };
+            showReport();
+            $('save').disabled = true;
+            $('page-status').textContent = 'Nothing to check.';
+            return;
+        }
+        const text = command(stored.root, ['check', '-r'].concat(stored.tops));
+        const json = command(stored.root, ['check', '-r', '--json'].concat(stored.tops));
+        report = {
+            lines: linesOf(text.out),
+            records: linesOf(json.out).map((line) => JSON.parse(line)),
+            json: json.out,
+            root: stored.root,
+        };
+        showReport();
+        $('save').disabled = report.records.length === 0;
+        $('page-status').textContent = text.err.trim() || 'Checked.';
+    }
+
+    function showReport() {
+        const counts = new Map();
+        for (const r of report.records) counts.set(r.verdict, (counts.get(r.verdict) || 0) + 1);
+        const failed = report.records.filter((r) => !r.ok).length;
+        const parts = Array.from(counts, ([kind, n]) => kind + ': ' + n);
+        $('counts').textContent = report.records.length + ' folders, ' + (report.records.length - failed) + ' OK, ' +
+            failed + ' FAILED' + (parts.length ? ' (' + parts.join(', ') + ')' : '');
+        const onlyFailures = $('failures-only').checked;
+        const list = $('report');
+        list.textContent = '';
+        report.lines.forEach((line, i) => {
+            const record = report.records[i];
+            if (onlyFailures && record && record.ok) return;
+            const item = document.createElement('li');
+            const button = document.createElement('button');
+            button.type = 'button';
+            button.textContent = line;
+            button.setAttribute('aria-pressed', 'false');
+            if (record && !record.ok) button.className = 'failed';
+            button.addEventListener('click', () => explainFolder(record ? record.folder : '', button));
+            item.appendChild(button);
+            list.appendChild(item);
+        });
+    }
+
+    function explainFolder(folder, button) {
+        for (const b of $('report').querySelectorAll('button')) b.setAttribute('aria-pressed', 'false');
+        button.setAttribute('aria-pressed', 'true');
+        const explained = command(report.root, ['explain', folder]);
+        $('folder-name').textContent = folder;
+        $('folder-explanation').textContent = utf8.decode(explained.out) + explained.err;
+        $('folder-explanation').focus();
+    }
+
+    function saveReport() {
+        const blob = new Blob([report.json], { type: 'application/x-ndjson' });
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = 'gpsum-check.jsonl';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    }
+
+    // A dropped folder is read through its entries, every level of it.
+    function readEntry(entry, path, into) {
+        if (entry.isFile) {
+            return new Promise((done, fail) => entry.file((file) => {
+                into.push({ path: path + entry.name, file: file, isDirectory: false });
+                done();
+            }, fail));
+        }
+        into.push({ path: path + entry.name, isDirectory: true });
+        const reader = entry.createReader();
+        return new Promise((done, fail) => {
+            const next = () => reader.readEntries(async (entries) => {
+                if (entries.length === 0) return done();
+                for (const e of entries) await readEntry(e, path + entry.name + '/', into);
+                next();
+            }, fail);
+            next();
+        });
+    }
+
+    async function dropped(event) {
+        event.preventDefault();
+        $('drop').classList.remove('over');
+        const entries = Array.from(event.dataTransfer.items || [])
+            .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+            .filter((e) => e !== null);
+        const files = [];
+        try {
+            for (const e of entries) await readEntry(e, '', files);
+        } catch (error) {
+            $('page-status').textContent = 'The dropped folders could not be read: ' + error;
+            return;
+        }
+        await checkFiles(files);
+    }
+
+    function picked() {
+        const files = Array.from($('picker').files).map((file) => ({
+            path: file.webkitRelativePath || file.name,
+            file: file,
+            isDirectory: false,
+        }));
+        checkFiles(files);
+    }
+
+    const ready = gpsumModule({
+        // No command here reads its standard input: it is empty.
+        stdin: () => null,
+        stdout: (b) => { if (b !== null && b !== undefined) captured.out.push(b & 255); },
+        stderr: (b) => { if (b !== null && b !== undefined) captured.err.push(b & 255); },
+    }).then((m) => {
+        module = m;
+        const at = m._gpsum_page_outcome_layout();
+        const word = (i) => m.HEAPU32[(at >> 2) + i];
+        layout = {
+            size: word(0), status: word(1), fault: word(2), text: word(3), faultName: word(4),
+            stopLines: word(5), reason: word(6), textSize: word(7),
+        };
+        m.FS.mkdir('/box');
+        return m;
+    });
+
+    window.gpsum = {
+        ready: ready,
+        compute: async (bytes) => {
+            await ready;
+            const r = computeNow(bytesOf(bytes));
+            return { status: r.status, text: r.text };
+        },
+        explain: async (bytes) => {
+            await ready;
+            return explainNow(bytesOf(bytes));
+        },
+    };
+
+    ready.then(() => {
+        $('input').addEventListener('input', showInput);
+        $('picker').addEventListener('change', picked);
+        $('failures-only').addEventListener('change', showReport);
+        $('save').addEventListener('click', saveReport);
+        const drop = $('drop');
+        drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
+        drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+        drop.addEventListener('drop', dropped);
+        drop.addEventListener('keydown', (e) => {
+            if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); $('picker').click(); }
+        });
+        showInput();
+        $('page-status').textContent = 'Ready: gpsum ' + versionText() + ', wasm32, software arithmetic.';
+    }, (error) => {
+        $('page-status').textContent = 'The module did not load: ' + error;
+    });
+
+    function versionText() {
+        const r = command('/box', ['--version']);
+        return utf8.decode(r.out).split('\n')[0].replace(/^gpsum\s*/, '');
+    }
+})();
