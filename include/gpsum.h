@@ -118,6 +118,8 @@ GPSUM_API int gpsum_compute(const void* input, size_t size, struct gpsum_outcome
  * written, with the same file rules (only regular files, symbolic links not
  * followed, names matched ignoring case).  A folder that cannot be entered
  * is status 1, verdict GPSUM_VERDICT_NOT_A_FOLDER, and reason says why.
+ * A write beyond the file-size limit fails as a write (status 1): the
+ * SIGXFSZ it raises is taken back in the calling thread, never delivered.
  * Folders on disk only: an archive is not opened. */
 GPSUM_API int gpsum_run(const char* folder, struct gpsum_outcome* out);
 
