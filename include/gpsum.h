@@ -90,8 +90,9 @@ struct gpsum_outcome {
     int status;
     int verdict; /* enum gpsum_verdict */
     int fault;   /* enum gpsum_fault; GPSUM_FAULT_NONE unless status is 3 */
-    /* The result as the JSON record's "result" shows it (the sign, then
-     * the digits: "47.000000", "-1.234568E+0012"); "" when there is none. */
+    /* The result as the JSON record's "result" shows it: the bytes the
+     * command writes to izvads.txt ("48", "16.875", "-0.333333",
+     * "1.099511e+12"); "" when there is none. */
     char text[32];
     /* The fault's message as the stop line names it ("Domain",
      * "Divide by 0", "Overflow"); "" when there is no stop. */
