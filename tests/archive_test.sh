@@ -238,7 +238,7 @@ gpsum: WARNING: 1 folder could not be entered
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
 expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 14; name one, as in:
-  gpsum explain t.zip
+  gpsum explain t.zip/
   gpsum explain t.zip/UP
   gpsum explain t.zip/a/b/c
   gpsum explain t.zip/a/z
@@ -246,6 +246,27 @@ expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one fo
   ...
 Try 'gpsum --help'.
 "
+# Names stored in an archive reach the terminal escaped, as in the reports.
+python3 -c '
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w", format=tarfile.GNU_FORMAT) as t:
+    for name in ("a\x1b[31m/ievads.txt", "b\nc/ievads.txt"):
+        i = tarfile.TarInfo(name)
+        i.size = 9
+        t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
+' "$base/names.tar"
+run explain names.tar
+expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain takes one folder, and names.tar holds 2; name one, as in:
+  gpsum explain names.tar/a\\x1B[31m
+  gpsum explain names.tar/b\\nc
+Try 'gpsum --help'.
+"
+# Each folder it names is explained as that folder on disk, the top too.
+run explain tree
+disk_status=$status
+disk=${out/tree/t.zip}
+run explain t.zip/
+expect "explain t.zip/: the top, as on disk" "$disk_status" "$disk" ""
 for folder in UP a/b/c twice linkin café dirin dirbelow; do
     for json in "" --json; do
         run explain $json "tree/$folder"
