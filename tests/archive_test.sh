@@ -261,6 +261,24 @@ expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain ta
   gpsum explain names.tar/b\\nc
 Try 'gpsum --help'.
 "
+# explain reads no izvads.txt: one larger than it holds of a file is no
+# reason, as on disk.
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("big/ievads.txt", b"3 5 2 4 8")
+    with z.open("big/izvads.txt", "w") as f:
+        for _ in range(65):
+            f.write(bytes(1 << 20))
+' "$base/bigout.zip"
+mkdir -p "$base/bigout"
+printf '3 5 2 4 8' >"$base/bigout/ievads.txt"
+truncate -s 65M "$base/bigout/izvads.txt"
+run explain bigout
+disk_status=$status
+disk=${out/bigout/bigout.zip\/big}
+run explain bigout.zip/big
+expect "explain of a folder with an izvads.txt of 65 MiB: as on disk" "$disk_status" "$disk" ""
 # Each folder it names is explained as that folder on disk, the top too.
 run explain tree
 disk_status=$status

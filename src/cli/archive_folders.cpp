@@ -592,7 +592,9 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
         *same = archive_file{};
         same->name = parts.back();
         same->type = item.type;
-        if (item.type != archive_entry_type::regular) continue;
+        // The run reads ievads.txt alone and writes izvads.txt to memory:
+        // the bytes izvads.txt holds, however many, are never looked at.
+        if (item.type != archive_entry_type::regular || !is_input(same->name)) continue;
         if (item.encrypted) {
             problem = "entry is encrypted";
             break;
