@@ -39,6 +39,7 @@ add_library(gpsum_objects OBJECT
   src/cli/text_forms.cpp
   src/lib/c_api.cpp
   src/lib/c_records.cpp
+  src/lib/file_size_signal.cpp
   src/lib/memory_folder.cpp)
 set_target_properties(gpsum_objects PROPERTIES POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -90,8 +90,9 @@ struct gpsum_outcome {
     int status;
     int verdict; /* enum gpsum_verdict */
     int fault;   /* enum gpsum_fault; GPSUM_FAULT_NONE unless status is 3 */
-    /* The result as the JSON record's "result" shows it (the sign, then
-     * the digits: "47.000000", "-1.234568E+0012"); "" when there is none. */
+    /* The result as the JSON record's "result" shows it: the bytes the
+     * command writes to izvads.txt ("48", "16.875", "-0.333333",
+     * "1.099511e+12"); "" when there is none. */
     char text[32];
     /* The fault's message as the stop line names it ("Domain",
      * "Divide by 0", "Overflow"); "" when there is no stop. */
@@ -118,6 +119,8 @@ GPSUM_API int gpsum_compute(const void* input, size_t size, struct gpsum_outcome
  * written, with the same file rules (only regular files, symbolic links not
  * followed, names matched ignoring case).  A folder that cannot be entered
  * is status 1, verdict GPSUM_VERDICT_NOT_A_FOLDER, and reason says why.
+ * A write beyond the file-size limit fails as a write (status 1): the
+ * SIGXFSZ it raises is taken back in the calling thread, never delivered.
  * Folders on disk only: an archive is not opened. */
 GPSUM_API int gpsum_run(const char* folder, struct gpsum_outcome* out);
 

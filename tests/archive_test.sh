@@ -238,7 +238,7 @@ gpsum: WARNING: 1 folder could not be entered
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
 expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one folder, and t.zip holds 14; name one, as in:
-  gpsum explain t.zip
+  gpsum explain t.zip/
   gpsum explain t.zip/UP
   gpsum explain t.zip/a/b/c
   gpsum explain t.zip/a/z
@@ -246,6 +246,45 @@ expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one fo
   ...
 Try 'gpsum --help'.
 "
+# Names stored in an archive reach the terminal escaped, as in the reports.
+python3 -c '
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w", format=tarfile.GNU_FORMAT) as t:
+    for name in ("a\x1b[31m/ievads.txt", "b\nc/ievads.txt"):
+        i = tarfile.TarInfo(name)
+        i.size = 9
+        t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
+' "$base/names.tar"
+run explain names.tar
+expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain takes one folder, and names.tar holds 2; name one, as in:
+  gpsum explain names.tar/a\\x1B[31m
+  gpsum explain names.tar/b\\nc
+Try 'gpsum --help'.
+"
+# explain reads no izvads.txt: one larger than it holds of a file is no
+# reason, as on disk.
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("big/ievads.txt", b"3 5 2 4 8")
+    with z.open("big/izvads.txt", "w") as f:
+        for _ in range(65):
+            f.write(bytes(1 << 20))
+' "$base/bigout.zip"
+mkdir -p "$base/bigout"
+printf '3 5 2 4 8' >"$base/bigout/ievads.txt"
+truncate -s 65M "$base/bigout/izvads.txt"
+run explain bigout
+disk_status=$status
+disk=${out/bigout/bigout.zip\/big}
+run explain bigout.zip/big
+expect "explain of a folder with an izvads.txt of 65 MiB: as on disk" "$disk_status" "$disk" ""
+# Each folder it names is explained as that folder on disk, the top too.
+run explain tree
+disk_status=$status
+disk=${out/tree/t.zip}
+run explain t.zip/
+expect "explain t.zip/: the top, as on disk" "$disk_status" "$disk" ""
 for folder in UP a/b/c twice linkin café dirin dirbelow; do
     for json in "" --json; do
         run explain $json "tree/$folder"

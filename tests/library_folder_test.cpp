@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -171,6 +175,85 @@ TEST(library_folders, explain_as_the_command) {
         ASSERT_EQ(library.compare(0, named.size(), named), 0) << library;
         EXPECT_EQ("{\"folder\":" + json(t.command.string()) + library.substr(named.size()) + "\n", command);
     }
+}
+
+// What a process sends through a pipe, made in a child whose file-size
+// limit is 0: the child's exit status (-1 when a signal ended it) and the
+// bytes it wrote to fd.
+struct limited_child {
+    int status = -1;
+    std::string sent;
+};
+
+limited_child with_no_file_size(const std::function<void(int fd)>& act) {
+    int ends[2];
+    limited_child c;
+    if (pipe(ends) != 0) return c;
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        rlimit none{0, 0};
+        getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(126);
+        act(ends[1]);
+        _exit(0);
+    }
+    close(ends[1]);
+    char block[4096];
+    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) c.sent.append(block, static_cast<std::size_t>(n));
+    close(ends[0]);
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    if (WIFEXITED(wstatus)) c.status = WEXITSTATUS(wstatus);
+    return c;
+}
+
+void send(int fd, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) return;
+        at += static_cast<std::size_t>(n);
+    }
+}
+
+// A write beyond the file-size limit raises SIGXFSZ, whose default action
+// ends the process: the call fails as a write, as the command's run does,
+// and leaves the caller running with its signal mask as it was.
+TEST(library_folders, write_beyond_file_size_limit) {
+    const folder_case c{"a result", [](const fs::path& f) { put(f, "ievads.txt", "3 5 2 4 8"); }};
+    twins t(c);
+    sigset_t mask_before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask_before);
+    limited_child library = with_no_file_size([&](int fd) {
+        gpsum_outcome o;
+        if (gpsum_run(t.library.c_str(), &o) != GPSUM_OK) _exit(125);
+        sigset_t mask_after, pending;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask_after);
+        sigpending(&pending);
+        for (int sig = 1; sig < 32; ++sig)
+            if (sigismember(&mask_before, sig) != sigismember(&mask_after, sig) || sigismember(&pending, sig))
+                _exit(124);
+        send(fd, run_line(t.command.string(), o));
+    });
+    std::vector<std::string> words = gpsum_command();
+    for (const char* word : {"run", "--json"}) words.push_back(word);
+    words.push_back(t.command.string());
+    limited_child command = with_no_file_size([&](int fd) {
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(fd, 1);
+        dup2(quiet, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    });
+    EXPECT_EQ(library.status, 0);
+    EXPECT_EQ(command.status, 1);
+    EXPECT_NE(command.sent, "");
+    EXPECT_EQ(library.sent, command.sent);
+    EXPECT_EQ(file_or_none(t.library / "izvads.txt"), file_or_none(t.command / "izvads.txt"));
 }
 
 // A check's fields one by one, for what each case means.

@@ -4,6 +4,7 @@
 #include "cli/archive_sniff.h"
 #include "cli/explain.h"
 #include "cli/folder_job.h"
+#include "cli/text_forms.h"
 #include "numfiles/name_lookup.h"
 #include "platform/archive_reader.h"
 #include "platform/list_source.h"
@@ -530,15 +531,19 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     if (!listed && folders.empty()) return failed(inner, "archive: " + problem);
     if (!inner_given) {
         if (folders.size() > 1) {
-            usage = "explain takes one folder, and " + archive + " holds " + std::to_string(folders.size()) +
-                    "; name one, as in:";
+            // The names go to a terminal: escaped as in the reports.
+            bool escaped = false;
+            usage = "explain takes one folder, and " + line_name(archive, escaped) + " holds " +
+                    std::to_string(folders.size()) + "; name one, as in:";
             std::size_t shown = 0;
             for (const std::string& f : folders) {
                 if (++shown > 5) {
                     usage += "\n  ...";
                     break;
                 }
-                usage += "\n  gpsum explain " + folder_name(archive, f);
+                // The top is named with a slash: the archive alone is
+                // this usage error again.
+                usage += "\n  gpsum explain " + line_name(f.empty() ? archive + '/' : folder_name(archive, f), escaped);
             }
             return {};
         }
@@ -587,7 +592,9 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
         *same = archive_file{};
         same->name = parts.back();
         same->type = item.type;
-        if (item.type != archive_entry_type::regular) continue;
+        // The run reads ievads.txt alone and writes izvads.txt to memory:
+        // the bytes izvads.txt holds, however many, are never looked at.
+        if (item.type != archive_entry_type::regular || !is_input(same->name)) continue;
         if (item.encrypted) {
             problem = "entry is encrypted";
             break;

@@ -9,6 +9,7 @@
 #include "cli/folder_job.h"
 #include "cli/report_printer.h"
 #include "lib/c_records.h"
+#include "lib/file_size_signal.h"
 #include "lib/memory_folder.h"
 #include "numfiles/name_lookup.h"
 #include "progression/fp_environment.h"
@@ -115,6 +116,7 @@ int gpsum_run(const char* folder, gpsum_outcome* out) {
     if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
     if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
     const cli::options& opts = lib::folder_options();
+    lib::file_size_signal_held held;
     cli::folder_record r = cli::run_folder(lib::entry_for(folder), opts, cli::batch_rules(opts, nullptr));
     lib::fill_outcome(*out, r);
     return GPSUM_OK;
