@@ -261,6 +261,24 @@ expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain ta
   gpsum explain names.tar/b\\nc
 Try 'gpsum --help'.
 "
+# Entries named like the files through "..", which unpacking refuses: no
+# folder's, but the check says they were there, once for them all.
+python3 -c '
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w", format=tarfile.USTAR_FORMAT) as t:
+    for name, data in (("ok/ievads.txt", b"3 5 2 4 8"), ("ok/izvads.txt", b"48"), ("../up/ievads.txt", b"1"),
+                       ("a/b/../IZVADS.TXT", b"48"), ("../notes", b"x")):
+        i = tarfile.TarInfo(name)
+        i.size = len(data)
+        t.addfile(i, io.BytesIO(data))
+' "$base/dots.tar"
+run check dots.tar
+expect "check of an archive with entries through \"..\"" 1 "dots.tar/ok: OK
+dots.tar: FAILED (archive: 2 entries named like the files through \"..\", as \"../up/ievads.txt\")
+" "gpsum: WARNING: 1 input could not be read
+"
+run check --json dots.tar
+keep_json check
 # explain reads no izvads.txt: one larger than it holds of a file is no
 # reason, as on disk.
 python3 -c '

@@ -50,6 +50,13 @@ bool parts_of(const std::string& stored, std::vector<std::string_view>& parts) {
     return !parts.empty();
 }
 
+// The last part of a stored path, a directory's slash at its end aside.
+std::string_view last_part(std::string_view stored) {
+    while (!stored.empty() && stored.back() == '/') stored.remove_suffix(1);
+    std::size_t slash = stored.rfind('/');
+    return slash == std::string_view::npos ? stored : stored.substr(slash + 1);
+}
+
 std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
@@ -368,6 +375,8 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
     bool any = false;
     bool damaged = !opened;
     std::uint64_t entries = 0;
+    std::uint64_t through_dots = 0;
+    std::string first_through_dots;
     while (!damaged) {
         if (hook_ != nullptr && ++entries % 64 == 0 && !hook_(hook_context_)) {
             folders_.clear();
@@ -381,7 +390,14 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
         any = true;
-        if (!parts_of(item.path, parts)) continue;
+        if (!parts_of(item.path, parts)) {
+            // Unpacking refuses a path through "..": what it names is no
+            // folder's, but a check of the whole archive says it was there.
+            if (within_.empty() && !nothing_within_ && named_like_the_files(last_part(item.path)) &&
+                through_dots++ == 0)
+                first_through_dots = item.path;
+            continue;
+        }
         // A directory named like a file, on the way to what is below it.
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             if (!named_like_the_files(parts[i]) || !wanted(joined(parts, i))) continue;
@@ -427,6 +443,16 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
                 after_.push_back(std::move(r));
             }
         }
+    }
+    if (through_dots != 0) {
+        folder_record r = archive_record(record_kind::check, path, "");
+        r.entered = false;
+        r.run_status = 1;
+        std::string count = through_dots == 1 ? "an entry" : std::to_string(through_dots) + " entries";
+        archive_failure(
+            r, "archive: " + count + " named like the files through \"..\", as " + quoted_bytes(first_through_dots),
+            outcome_kind::input_unreadable);
+        after_.push_back(std::move(r));
     }
     // A path in the archive that holds no folder, as a folder on disk that
     // is not there.
