@@ -7,7 +7,8 @@ A table of inputs through window.gpsum.compute and window.gpsum.explain
 against the bytes of the native gpsum; a folder tree picked on the page and
 dropped on it, its check lines, failures-only filter, an explanation and the
 saved report against `gpsum check -r` and `gpsum explain`; then a
-screenshot of the page, and a dropped tree with names that are not UTF-8.
+screenshot of the page, a dropped tree with names that are not UTF-8 and one
+named as an option.
 Exits 77 (skipped) where chromium, its driver or selenium is missing.
 """
 import functools
@@ -256,6 +257,26 @@ def main():
         expect("what the drop left out",
                driver.find_element(By.ID, "page-status").get_attribute("textContent").split("\n")[-1],
                "Left out, as the browser gives no name for them: 2 entries (in odd/, odd/ok/)")
+
+        # A folder named as an option is a folder.
+        for path, data in [("--status/a/ievads.txt", b"1 3 2"), ("--status/b/ievads.txt", b"3 5 2 4 8"),
+                           ("--status/b/izvads.txt", b"48")]:
+            full = os.path.join(work, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        want_dash = native(gpsum, work, "check", "-r", "--", "--status").stdout.decode("utf-8").splitlines()
+        # The status above has grown a line: the drop area has moved.
+        x, y = driver.execute_script(
+            "const r = document.getElementById('drop').getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2];")
+        drop(driver, x, y, os.path.join(work, "--status"))
+        wait_for("the lines of --status", lambda: lines()[:1] == want_dash[:1])
+        expect("check lines, a folder named as an option", lines(), want_dash)
+        driver.find_elements(By.CSS_SELECTOR, "#report button")[0].click()
+        expect("explanation of a folder named as an option",
+               driver.find_element(By.ID, "folder-explanation").get_attribute("textContent"),
+               native(gpsum, work, "explain", "--", "--status/a").stdout.decode("utf-8"))
     finally:
         driver.quit()
         server.shutdown()

@@ -174,8 +174,9 @@
             $('page-status').textContent = 'Nothing to check.';
             return;
         }
-        const text = command(stored.root, ['check', '-r'].concat(stored.tops));
-        const json = command(stored.root, ['check', '-r', '--json'].concat(stored.tops));
+        // After '--', a folder named '-q' or '--json' is a folder.
+        const text = command(stored.root, ['check', '-r', '--'].concat(stored.tops));
+        const json = command(stored.root, ['check', '-r', '--json', '--'].concat(stored.tops));
         report = {
             lines: linesOf(text.out),
             records: linesOf(json.out).map((line) => JSON.parse(line)),
@@ -215,7 +216,7 @@
     function explainFolder(folder, button) {
         for (const b of $('report').querySelectorAll('button')) b.setAttribute('aria-pressed', 'false');
         button.setAttribute('aria-pressed', 'true');
-        const explained = command(report.root, ['explain', folder]);
+        const explained = command(report.root, ['explain', '--', folder]);
         $('folder-name').textContent = folder;
         $('folder-explanation').textContent = utf8.decode(explained.out) + explained.err;
         $('folder-explanation').focus();
