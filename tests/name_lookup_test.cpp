@@ -111,5 +111,25 @@ TEST(name_lookup, a_listing_older_than_the_miss_is_made_again) {
     EXPECT_EQ(names.name_used(gpsum::input_name), "IEVADS.TXT");
 }
 
+// The candidates of an ambiguous name are named in byte order, in whatever
+// order the folder (a file system's hash, an archive's entries) gives them.
+TEST(name_lookup, the_candidates_in_byte_order) {
+    // clang-format off
+    const std::vector<std::string> orders[] = {
+        {"IEVADS.TXT", "Ievads.txt", "ievads.TXT"},
+        {"ievads.TXT", "Ievads.txt", "IEVADS.TXT"},
+        {"Ievads.txt", "ievads.TXT", "IEVADS.TXT"},
+    };
+    // clang-format on
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order[0]);
+        dos::memory_files files;
+        gpsum::name_lookup names(files);
+        names.seed(order);
+        EXPECT_EQ(names.open(gpsum::input_name, dos::access::read_only).error, dos::error_ambiguous_name);
+        EXPECT_EQ(names.ambiguity(gpsum::input_name), "IEVADS.TXT Ievads.txt ievads.TXT");
+    }
+}
+
 }  // namespace
 }  // namespace gpsum_test

@@ -7,7 +7,8 @@ A table of inputs through window.gpsum.compute and window.gpsum.explain
 against the bytes of the native gpsum; a folder tree picked on the page and
 dropped on it, its check lines, failures-only filter, an explanation and the
 saved report against `gpsum check -r` and `gpsum explain`; then a
-screenshot of the page.
+screenshot of the page, a dropped tree with names that are not UTF-8 and one
+named as an option.
 Exits 77 (skipped) where chromium, its driver or selenium is missing.
 """
 import functools
@@ -73,6 +74,16 @@ TREE = {
     "tree/nothing here/notes.txt": b"not an input",
 }
 
+# A tree with names that are not UTF-8, which the browser cannot name: the
+# drop checks the rest and says what it left out.
+ODD_TREE = {
+    b"odd/ok/ievads.txt": b"3 5 2 4 8",
+    b"odd/ok/izvads.txt": b"48",
+    b"odd/ok/notes \xff.txt": b"not an input",
+    b"odd/ok \xfe/ievads.txt": b"1 3 2",
+    b"odd/upper/IEVADS.TXT": b"3 5 2 3 4.5",
+}
+
 
 def native(gpsum, folder, *words):
     return subprocess.run([gpsum, *words], cwd=folder, capture_output=True)
@@ -119,6 +130,13 @@ def browser(profile, downloads):
     options.add_experimental_option("prefs", {"download.default_directory": downloads,
                                               "download.prompt_for_download": False})
     return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def drop(driver, x, y, folder):
+    """Drops the folder on the page at (x, y), as a file manager drops it."""
+    drag = {"items": [], "files": [folder], "dragOperationsMask": 1}
+    for kind in ["dragEnter", "dragOver", "drop"]:
+        driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
 
 
 def wait_for(what, condition, seconds=30):
@@ -193,9 +211,7 @@ def main():
         x, y = driver.execute_script(
             "const r = document.getElementById('drop').getBoundingClientRect();"
             "return [r.x + r.width / 2, r.y + r.height / 2];")
-        drag = {"items": [], "files": [os.path.join(work, "tree")], "dragOperationsMask": 1}
-        for kind in ["dragEnter", "dragOver", "drop"]:
-            driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
+        drop(driver, x, y, os.path.join(work, "tree"))
         wait_for("the dropped tree's lines", lambda: len(shown()) == len(want_lines))
         expect("check lines, dropped", shown(), want_lines)
         records = [json.loads(line) for line in want_json.decode("utf-8").splitlines()]
@@ -219,6 +235,48 @@ def main():
 
         driver.execute_script("window.scrollTo(0, 0)")
         driver.save_screenshot(screenshot)
+
+        for path, data in ODD_TREE.items():
+            full = os.path.join(os.fsencode(work), path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        want_odd = [line for line in native(gpsum, work, "check", "-r", "odd").stdout.split(b"\n")
+                    if line and b"\xfe" not in line]
+        want_odd = [line.decode("utf-8") for line in want_odd]
+        driver.execute_script("document.getElementById('drop').scrollIntoView()")
+        x, y = driver.execute_script(
+            "const r = document.getElementById('drop').getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2];")
+        drop(driver, x, y, os.path.join(work, "odd"))
+        # The lines read in one call, as the list is rebuilt when the drop is checked.
+        lines = lambda: driver.execute_script(
+            "return Array.from(document.querySelectorAll('#report button'), (b) => b.textContent)")
+        wait_for("the odd tree's lines", lambda: lines()[:1] == want_odd[:1])
+        expect("check lines, names that are not UTF-8", lines(), want_odd)
+        expect("what the drop left out",
+               driver.find_element(By.ID, "page-status").get_attribute("textContent").split("\n")[-1],
+               "Left out, as the browser gives no name for them: 2 entries (in odd/, odd/ok/)")
+
+        # A folder named as an option is a folder.
+        for path, data in [("--status/a/ievads.txt", b"1 3 2"), ("--status/b/ievads.txt", b"3 5 2 4 8"),
+                           ("--status/b/izvads.txt", b"48")]:
+            full = os.path.join(work, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        want_dash = native(gpsum, work, "check", "-r", "--", "--status").stdout.decode("utf-8").splitlines()
+        # The status above has grown a line: the drop area has moved.
+        x, y = driver.execute_script(
+            "const r = document.getElementById('drop').getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2];")
+        drop(driver, x, y, os.path.join(work, "--status"))
+        wait_for("the lines of --status", lambda: lines()[:1] == want_dash[:1])
+        expect("check lines, a folder named as an option", lines(), want_dash)
+        driver.find_elements(By.CSS_SELECTOR, "#report button")[0].click()
+        expect("explanation of a folder named as an option",
+               driver.find_element(By.ID, "folder-explanation").get_attribute("textContent"),
+               native(gpsum, work, "explain", "--", "--status/a").stdout.decode("utf-8"))
     finally:
         driver.quit()
         server.shutdown()

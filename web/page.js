@@ -174,8 +174,9 @@
             $('page-status').textContent = 'Nothing to check.';
             return;
         }
-        const text = command(stored.root, ['check', '-r'].concat(stored.tops));
-        const json = command(stored.root, ['check', '-r', '--json'].concat(stored.tops));
+        // After '--', a folder named '-q' or '--json' is a folder.
+        const text = command(stored.root, ['check', '-r', '--'].concat(stored.tops));
+        const json = command(stored.root, ['check', '-r', '--json', '--'].concat(stored.tops));
         report = {
             lines: linesOf(text.out),
             records: linesOf(json.out).map((line) => JSON.parse(line)),
@@ -215,7 +216,7 @@
     function explainFolder(folder, button) {
         for (const b of $('report').querySelectorAll('button')) b.setAttribute('aria-pressed', 'false');
         button.setAttribute('aria-pressed', 'true');
-        const explained = command(report.root, ['explain', folder]);
+        const explained = command(report.root, ['explain', '--', folder]);
         $('folder-name').textContent = folder;
         $('folder-explanation').textContent = utf8.decode(explained.out) + explained.err;
         $('folder-explanation').focus();
@@ -232,24 +233,28 @@
         setTimeout(() => URL.revokeObjectURL(link.href), 0);
     }
 
-    // A dropped folder is read through its entries, every level of it.
-    function readEntry(entry, path, into) {
+    // A dropped folder is read through its entries, every level of it; only
+    // the two files gpsum reads are opened.  A name the browser cannot give
+    // (bytes that are not UTF-8) comes as an empty one, whose directory
+    // lists itself again: such an entry is counted in skipped, not entered.
+    const entriesOf = (reader) => new Promise((done, fail) => reader.readEntries(done, fail));
+    const fileOf = (entry) => new Promise((done, fail) => entry.file(done, fail));
+
+    async function readEntry(entry, path, into, skipped) {
+        if (entry.name === '') {
+            skipped.push(path);
+            return;
+        }
         if (entry.isFile) {
-            return new Promise((done, fail) => entry.file((file) => {
-                into.push({ path: path + entry.name, file: file, isDirectory: false });
-                done();
-            }, fail));
+            const file = wanted(entry.name) ? await fileOf(entry) : null;
+            into.push({ path: path + entry.name, file: file, isDirectory: false });
+            return;
         }
         into.push({ path: path + entry.name, isDirectory: true });
         const reader = entry.createReader();
-        return new Promise((done, fail) => {
-            const next = () => reader.readEntries(async (entries) => {
-                if (entries.length === 0) return done();
-                for (const e of entries) await readEntry(e, path + entry.name + '/', into);
-                next();
-            }, fail);
-            next();
-        });
+        for (let entries = await entriesOf(reader); entries.length > 0; entries = await entriesOf(reader)) {
+            for (const e of entries) await readEntry(e, path + entry.name + '/', into, skipped);
+        }
     }
 
     async function dropped(event) {
@@ -259,13 +264,18 @@
             .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
             .filter((e) => e !== null);
         const files = [];
+        const skipped = [];
         try {
-            for (const e of entries) await readEntry(e, '', files);
+            for (const e of entries) await readEntry(e, '', files, skipped);
         } catch (error) {
             $('page-status').textContent = 'The dropped folders could not be read: ' + error;
             return;
         }
         await checkFiles(files);
+        if (skipped.length > 0) {
+            $('page-status').textContent += '\nLeft out, as the browser gives no name for them: ' + skipped.length +
+                ' entries (in ' + Array.from(new Set(skipped)).sort().join(', ') + ')';
+        }
     }
 
     function picked() {

@@ -1,6 +1,8 @@
 #include "numfiles/name_lookup.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace gpsum {
 
@@ -8,11 +10,28 @@ namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The candidates in byte order, whatever order the folder lists them in
+// (a file system's own: hashed, newest first), so that a report names
+// them alike on every host.  No candidate holds a blank.
+void insert_in_order(std::string& list, const char* name) {
+    std::string_view wanted(name);
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = std::min(list.find(' ', at), list.size());
+        if (std::string_view(list).substr(at, end - at) > wanted) {
+            list.insert(at, std::string(wanted) + ' ');
+            return;
+        }
+        at = end + 1;
+    }
+    if (!list.empty()) list += ' ';
+    list += wanted;
+}
+
 // The exact name, listed because it appeared since the miss, is the one to
 // use whatever else matches.
 void add(name_lookup::entry& e, const char* name, const char* wanted) {
-    if (!e.candidates.empty()) e.candidates += ' ';
-    e.candidates += name;
+    insert_in_order(e.candidates, name);
     bool exact = std::strcmp(name, wanted) == 0;
     if (e.kind == name_lookup::match::none || exact) {
         e.kind = name_lookup::match::one;

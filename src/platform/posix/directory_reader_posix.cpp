@@ -48,13 +48,20 @@ bool directory_reader::open_below(const directory_reader& parent, const std::str
 }
 
 bool directory_reader::read(entry_visitor visit, void* context) {
-#if defined(__linux__)
-    // Straight from the system, as the folders' listing reads them.
+#if defined(__linux__) || defined(__EMSCRIPTEN__)
+    // Straight from the system, as the folders' listing reads them.  Under
+    // node a name that is not UTF-8 comes as one that cannot be looked up,
+    // and the block holding it fails with ENOENT, which readdir would take
+    // for the end of the directory: the folder is reported as unreadable
+    // rather than walked in part.
     alignas(8) char block[32768];
     for (;;) {
-        ssize_t n = ::getdents64(fd_, block, sizeof block);
+        ssize_t n = ::getdents64(fd_, reinterpret_cast<struct dirent64*>(block), sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+#if defined(__EMSCRIPTEN__)
+            if (errno == ENOENT) errno = EILSEQ;
+#endif
             error_ = errno;
             return false;
         }

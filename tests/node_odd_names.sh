@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# gpsum.js under node meets a folder name that is not UTF-8, which node
+# cannot look up: the walk reports the folder holding it as unreadable,
+# status 1, rather than taking the part of it listed before that name, or
+# none of it, as if that were all.
+#   node_odd_names.sh path-to-gpsum.js [node]
+set -uo pipefail
+js=$(realpath "$1")
+node=${2:-node}
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+failures=0
+
+# row NAME SETUP WORDS OUT ERR STATUS: SETUP makes the tree in a fresh
+# folder, where gpsum.js WORDS then runs; OUT and ERR are the exact streams.
+row() {
+    local name=$1 setup=$2 words=$3 want_out=$4 want_err=$5 want_status=$6
+    local top
+    top=$(mktemp -d -p "$base")
+    (cd "$top" && eval "$setup")
+    local status=0
+    # shellcheck disable=SC2086
+    (cd "$top" && timeout 60 "$node" "$js" $words >"$top/.out" 2>"$top/.err") || status=$?
+    local out err problem=""
+    out=$(cat "$top/.out")
+    err=$(cat "$top/.err")
+    [ "$status" = "$want_status" ] || problem+=" status $status (want $want_status);"
+    [ "$out" = "$want_out" ] || problem+=" stdout '$out';"
+    [ "$err" = "$want_err" ] || problem+=" stderr '$err';"
+    if [ -n "$problem" ]; then
+        echo "FAIL $name:$problem"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+three='for d in a c; do mkdir -p t/$d && printf "1 3 2" >t/$d/ievads.txt; done'
+row "the names as UTF-8" "$three; mkdir t/b && printf '1 3 2' >t/b/ievads.txt" "check -r t" \
+    't/a: FAILED (no izvads.txt, gives "5e+11")
+t/b: FAILED (no izvads.txt, gives "5e+11")
+t/c: FAILED (no izvads.txt, gives "5e+11")' \
+    'gpsum: WARNING: 3 folders have no izvads.txt' 1
+row "a folder's name" "$three; mkdir t/b\$'\\xff'" "check -r t" "" \
+    'gpsum: t: Illegal byte sequence
+gpsum: WARNING: 1 folder could not be entered' 1
+row "a file's name, below" "$three; touch t/c/notes\$'\\xfe'" "check -r t" \
+    't/a: FAILED (no izvads.txt, gives "5e+11")' \
+    'gpsum: t/c: Illegal byte sequence
+gpsum: WARNING: 1 folder has no izvads.txt
+gpsum: WARNING: 1 folder could not be entered' 1
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
