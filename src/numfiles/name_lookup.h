@@ -24,9 +24,9 @@ bool same_ignoring_ascii_case(const char* a, const char* b);
 // still shows the exact name, is made again for that name alone.  When several entries match, the name is
 // ambiguous: every call on it fails with dos::error_ambiguous_name, so that
 // none of them is opened or created.  Other names pass as they are.
-class name_lookup final : public dos::file_services {
+class name_lookup final : public dos::forwarding_files {
 public:
-    explicit name_lookup(dos::file_services& folder) : folder_(folder) {
+    explicit name_lookup(dos::file_services& folder) : forwarding_files(folder) {
         input_.used = input_name;
         output_.used = output_name;
     }
@@ -47,26 +47,6 @@ public:
     dos::result open(const char* name, dos::access mode) override;
     dos::result create(const char* name) override;
     dos::result remove(const char* name) override;
-    dos::result device_info(std::int16_t handle) override { return folder_.device_info(handle); }
-    dos::result read(std::int16_t handle, void* buffer, std::uint16_t count) override {
-        return folder_.read(handle, buffer, count);
-    }
-    dos::result write(std::int16_t handle, const void* buffer, std::uint16_t count) override {
-        return folder_.write(handle, buffer, count);
-    }
-    dos::result seek(std::int16_t handle, std::int32_t offset, dos::origin from) override {
-        return folder_.seek(handle, offset, from);
-    }
-    dos::result close(std::int16_t handle) override { return folder_.close(handle); }
-    bool end_of_data(std::int16_t handle) override { return folder_.end_of_data(handle); }
-    void mark_end_of_data(std::int16_t handle) override { folder_.mark_end_of_data(handle); }
-    bool list(dos::entry_visitor visit, void* context) override { return folder_.list(visit, context); }
-    dos::result lock_for_reading(std::int16_t handle) override { return folder_.lock_for_reading(handle); }
-    bool length_of(std::int16_t handle, std::int64_t& length) override { return folder_.length_of(handle, length); }
-    int folder_refusal() const override { return folder_.folder_refusal(); }
-    void refuse_folder(int error) override { folder_.refuse_folder(error); }
-    void hold_interrupts() override { folder_.hold_interrupts(); }
-    void release_interrupts() override { folder_.release_interrupts(); }
 
     enum class match { none, one, several };
     // What the listing found for one of the two names.
@@ -87,7 +67,6 @@ private:
     // Lists the folder once, for the entries given (nullptr for none).
     void list_into(entry* input, entry* output);
 
-    dos::file_services& folder_;
     bool listed_ = false;
     entry input_;
     entry output_;

@@ -170,6 +170,45 @@ protected:
     file_services& operator=(const file_services&) = default;
 };
 
+// File services that pass every call to another's: a layer over a folder's
+// services derives from it and overrides only the calls it changes.
+class forwarding_files : public file_services {
+public:
+    explicit forwarding_files(file_services& folder) : folder_(folder) {}
+
+    result get_attributes(const char* name) override { return folder_.get_attributes(name); }
+    result open(const char* name, access mode) override { return folder_.open(name, mode); }
+    result create(const char* name) override { return folder_.create(name); }
+    result remove(const char* name) override { return folder_.remove(name); }
+    result device_info(std::int16_t handle) override { return folder_.device_info(handle); }
+    result read(std::int16_t handle, void* buffer, std::uint16_t count) override {
+        return folder_.read(handle, buffer, count);
+    }
+    result write(std::int16_t handle, const void* buffer, std::uint16_t count) override {
+        return folder_.write(handle, buffer, count);
+    }
+    result seek(std::int16_t handle, std::int32_t offset, origin from) override {
+        return folder_.seek(handle, offset, from);
+    }
+    result close(std::int16_t handle) override { return folder_.close(handle); }
+    bool end_of_data(std::int16_t handle) override { return folder_.end_of_data(handle); }
+    void mark_end_of_data(std::int16_t handle) override { folder_.mark_end_of_data(handle); }
+    bool list(entry_visitor visit, void* context) override { return folder_.list(visit, context); }
+    result lock_for_reading(std::int16_t handle) override { return folder_.lock_for_reading(handle); }
+    bool length_of(std::int16_t handle, std::int64_t& length) override { return folder_.length_of(handle, length); }
+    int folder_refusal() const override { return folder_.folder_refusal(); }
+    void refuse_folder(int error) override { folder_.refuse_folder(error); }
+    void hold_interrupts() override { folder_.hold_interrupts(); }
+    void release_interrupts() override { folder_.release_interrupts(); }
+
+protected:
+    ~forwarding_files() = default;
+    forwarding_files(const forwarding_files&) = default;
+    forwarding_files& operator=(const forwarding_files&) = delete;
+
+    file_services& folder_;
+};
+
 }  // namespace dos
 
 }  // namespace gpsum
