@@ -4,8 +4,9 @@
  * Plain C over Python's limited API (3.11 and later): the built module is
  * gpsum.abi3.so and loads into any later CPython 3 without a rebuild.  The
  * library is linked in; its C++ needs only the C++ runtime's shared
- * library, and this file none.  Every call releases the GIL while the
- * library works, so threads compute in parallel.  Exceptions are raised for
+ * library, and this file none.  Calls release the GIL while the library
+ * works (compute only on an input of some size, see RELEASE_FROM), so
+ * threads compute in parallel.  Exceptions are raised for
  * misuse only (a wrong type, a NUL in a path) and for a library that runs
  * out of memory; a stop, a missing file or a failed check is a value. */
 #define PY_SSIZE_T_CLEAN
@@ -172,14 +173,26 @@ PyDoc_STRVAR(compute_doc,
              "Computes from the bytes of an ievads.txt what gpsum computes in a folder holding that file, and\n"
              "returns a gpsum.Result.  data None is a folder without ievads.txt (status 1).  No file is touched.");
 
+/* The least input, in bytes, for which compute lets the GIL go.  Below it
+ * a call takes a few microseconds, less than handing the GIL to a waiting
+ * thread and taking it back costs: released on "3 5 2 4 8", a pool of 15
+ * threads computed at a fifth of the rate of one thread, and 1 KiB is
+ * about where releasing it starts to pay.  Threads with many small inputs take compute_many, which
+ * lets it go once for thousands. */
+#define RELEASE_FROM 1024
+
 static PyObject* gpsum_py_compute(PyObject* module, PyObject* data) {
     Py_buffer view;
     if (!input_view(data, &view)) return NULL;
     struct gpsum_outcome o;
     int error;
-    Py_BEGIN_ALLOW_THREADS;
-    error = gpsum_compute(view.buf, (size_t)view.len, &o);
-    Py_END_ALLOW_THREADS;
+    if (view.len < RELEASE_FROM) {
+        error = gpsum_compute(view.buf, (size_t)view.len, &o);
+    } else {
+        Py_BEGIN_ALLOW_THREADS;
+        error = gpsum_compute(view.buf, (size_t)view.len, &o);
+        Py_END_ALLOW_THREADS;
+    }
     release_view(data, &view);
     return result_of(state_of(module), error, &o);
 }
