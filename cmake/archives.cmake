@@ -45,7 +45,7 @@ if(GPSUM_ARCHIVES AND NOT WIN32)
 endif()
 if(gpsum_reads_archives)
   message(STATUS "gpsum archives: libarchive")
-  target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp)
+  target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp)
   if(gpsum_archive_find_headers)
     # The host's /usr/include also holds its C library's headers: searched
     # after the sysroot's, for those of the archive libraries alone.  Public,

@@ -7,7 +7,7 @@ DIR/tree is the tree as unpacking the archives would leave it; DIR/t.zip,
 t.tar, t.tar.gz, t.tar.bz2 and t.tar.xz hold it, their entries in one order
 that splits a folder across the archive and stores one path twice; v7.tar
 is t.tar as a writer from before ustar makes it.  The damaged copies:
-cut.tar (cut short), cutend.tar (cut at an entry's end), crc.zip (a member
+crc.tar.gz (its gzip trailer's CRC-32 flipped), cut.tar (cut short), cutend.tar (cut at an entry's end), crc.zip (a member
 whose bytes no longer match its checksum), cutdir.zip (cut in its central
 directory), locked.zip (a member marked encrypted), flipped.tar.xz (a
 compressed byte flipped).
@@ -168,6 +168,11 @@ def main():
     xz = bytearray(files["t.tar.xz"])
     xz[len(xz) // 2] ^= 0xFF
     files["flipped.tar.xz"] = bytes(xz)
+    # The gzip trailer's CRC-32 of t.tar.gz flipped: every entry comes out
+    # whole, but the stream no longer matches its check.
+    gz = bytearray(files["t.tar.gz"])
+    gz[-8] ^= 0xFF
+    files["crc.tar.gz"] = bytes(gz)
     files["notes.txt"] = b"not an archive\n"
     files["notes.gz"] = gzip.compress(b"not a tar inside\n", mtime=0)
     for name, data in files.items():

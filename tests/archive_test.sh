@@ -167,6 +167,27 @@ run check crc.zip
 want=${tree_out//tree/crc.zip}
 expect "a member whose checksum fails" 1 \
     "${want/crc.zip\/split: OK/crc.zip/split: FAILED (archive: bad checksum at byte 1315)}" "$damaged_err"
+# The gzip trailer no longer matches: the folders whole before the end
+# keep their verdicts, and those the end would have settled fail with it.
+run check crc.tar.gz
+expect "a .tar.gz whose trailer fails its check" 1 "crc.tar.gz: OK
+crc.tar.gz/UP: OK
+crc.tar.gz/a/b/c: OK
+crc.tar.gz/a/z: FAILED (archive: bad checksum at byte 575)
+crc.tar.gz/café: OK
+crc.tar.gz/dirbelow: FAILED (archive: bad checksum at byte 575)
+crc.tar.gz/dirin: FAILED (archive: bad checksum at byte 575)
+crc.tar.gz/dirout: FAILED (archive: bad checksum at byte 575)
+crc.tar.gz/linkin: FAILED (ievads.txt is a symbolic link)
+crc.tar.gz/linkout: FAILED (izvads.txt is a symbolic link, gives \"48\")
+crc.tar.gz/no-output: FAILED (archive: bad checksum at byte 575)
+crc.tar.gz/split: OK
+crc.tar.gz/tampered: FAILED (has \"47\", gives \"48\")
+crc.tar.gz/twice: OK
+" "gpsum: WARNING: 1 result did NOT match
+gpsum: WARNING: 1 output could not be read
+gpsum: WARNING: 6 inputs could not be read
+"
 run check locked.zip
 want=${tree_out//tree/locked.zip}
 expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED (archive: entry is encrypted)}" \

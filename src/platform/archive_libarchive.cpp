@@ -3,28 +3,36 @@
 // times gpsum's own size.
 #include "platform/archive_reader.h"
 
+#include "platform/gzip_trailers.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <cctype>
 #include <clocale>
+#include <fcntl.h>
 #include <locale.h>
 #include <string_view>
+#include <unistd.h>
 
 namespace gpsum {
 
 struct archive_reader::state {
     struct archive* a = nullptr;
     struct archive_entry* entry = nullptr;
-    long long position = 0;   // raw bytes read, as last known
-    long long entry_end = 0;  // the format's bytes up to the end of the last entry's data
-    bool empty = false;       // an empty zip: no entry to read
+    long long position = 0;       // raw bytes read, as last known
+    long long entry_end = 0;      // the format's bytes up to the end of the last entry's data
+    bool empty = false;           // an empty zip: no entry to read
+    int fd = -1;                  // the archive's file, when opened here
+    const void* bytes = nullptr;  // or its bytes in memory
+    std::size_t size = 0;
     void note_position() {
         long long at = static_cast<long long>(archive_filter_bytes(a, -1));
         if (at > position) position = at;
     }
     ~state() {
         if (a != nullptr) archive_read_free(a);
+        if (fd >= 0) close(fd);
     }
 };
 
@@ -154,13 +162,21 @@ bool archive_reader::begin() {
 bool archive_reader::open(const char* path) {
     if (!begin()) return false;
     utf8_names names;
-    if (opened(archive_read_open_filename(state_->a, path, 64 * 1024))) return true;
+    // Through a descriptor of its own, so that the gzip trailers are read
+    // from the same file at the end; where it cannot be opened, libarchive
+    // says why as it would.
+    state_->fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int status = state_->fd >= 0 ? archive_read_open_fd(state_->a, state_->fd, 64 * 1024)
+                                 : archive_read_open_filename(state_->a, path, 64 * 1024);
+    if (opened(status)) return true;
     if (problem_ == "not an archive") return read_as_zip(static_cast<int>(read_by_headers(path, nullptr, 0)));
     return false;
 }
 
 bool archive_reader::open_memory(const void* bytes, std::size_t size) {
     if (!begin()) return false;
+    state_->bytes = bytes;
+    state_->size = size;
     utf8_names names;
     if (opened(archive_read_open_memory(state_->a, bytes, size))) return true;
     if (problem_ == "not an archive") return read_as_zip(static_cast<int>(read_by_headers(nullptr, bytes, size)));
@@ -170,15 +186,31 @@ bool archive_reader::open_memory(const void* bytes, std::size_t size) {
 // A tar ends in blocks of zeros.  One that ends right after an entry's
 // data instead was cut there, at the boundary, and the entries after it
 // are lost: libarchive takes it for whole (some writers leave the zeros
-// out), but a check must not pass what it never saw.
+// out), but a check must not pass what it never saw.  A gzip stream's
+// trailers, which libarchive does not compare, are checked last: the
+// damage they show has no place, so the folders keep their verdicts and
+// the archive itself fails.
 archive_reader::step archive_reader::ended() {
     struct archive* a = state_->a;
     bool tar = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
-    if (!tar || static_cast<long long>(archive_filter_bytes(a, 0)) > state_->entry_end) return step::end;
-    state_->note_position();
-    problem_ = "truncated at byte " + std::to_string(state_->position);
-    fatal_ = true;
-    return step::damaged;
+    if (tar && static_cast<long long>(archive_filter_bytes(a, 0)) <= state_->entry_end) {
+        state_->note_position();
+        problem_ = "truncated at byte " + std::to_string(state_->position);
+        fatal_ = true;
+        return step::damaged;
+    }
+    int filters = archive_filter_count(a);
+    if (filters >= 2 && archive_filter_code(a, filters - 2) == ARCHIVE_FILTER_GZIP) {
+        std::string gzip = state_->fd >= 0            ? gzip_trailers_problem(state_->fd)
+                           : state_->bytes != nullptr ? gzip_trailers_problem(state_->bytes, state_->size)
+                                                      : std::string();
+        if (!gzip.empty()) {
+            problem_ = gzip;
+            fatal_ = true;
+            return step::damaged;
+        }
+    }
+    return step::end;
 }
 
 archive_reader::step archive_reader::next(archive_item& item) {
