@@ -182,6 +182,13 @@ def main():
                 list(data))
             expect(f"explain: {name}", got_explained, want_explained)
 
+        # What is no input is refused, not computed as an empty file.
+        for name, value in (("a number", "5"), ("null", "null"), ("an object", "({})")):
+            got = driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                f"window.gpsum.compute({value}).then((r) => done(JSON.stringify(r)), (e) => done(e.name));")
+            expect(f"compute of {name}", got, "TypeError")
+
         # The box as typed.
         box = driver.find_element(By.ID, "input")
         box.clear()

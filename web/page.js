@@ -15,11 +15,16 @@
     let drops = 0;
     let report = { lines: [], records: [], json: new Uint8Array(0), root: '' };
 
+    // The bytes of an input: a string (as UTF-8), bytes, or an array of
+    // byte values.  Anything else is a mistake, not an empty file.
     function bytesOf(input) {
         if (typeof input === 'string') return encoder.encode(input);
         if (input instanceof Uint8Array) return input;
         if (input instanceof ArrayBuffer) return new Uint8Array(input);
-        return Uint8Array.from(input);
+        if (ArrayBuffer.isView(input)) return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+        if (Array.isArray(input)) return Uint8Array.from(input);
+        throw new TypeError('gpsum: an input is a string, bytes or an array of byte values, not ' +
+            (input === null ? 'null' : typeof input));
     }
 
     // Calls f with the bytes copied into the module's memory.
