@@ -246,13 +246,19 @@ static PyObject* computed_result(module_state* state, const computed* c) {
     if (c->whole != NULL) return result_of(state, GPSUM_OK, c->whole);
     PyObject* record = PyStructSequence_New(state->result_type);
     if (record == NULL) return NULL;
-    int filled = put(record, RESULT_STATUS, PyLong_FromLong(c->status)) &&
-                 put(record, RESULT_TEXT, text_or_none(c->text)) && put(record, RESULT_FAULT, Py_NewRef(Py_None)) &&
-                 put(record, RESULT_STOP_LINES, Py_NewRef(Py_None)) && put(record, RESULT_REASON, Py_NewRef(Py_None)) &&
+    /* The result's text is digits, a sign, a point and an exponent. */
+    PyObject* text = c->text[0] == '\0' ? Py_NewRef(Py_None)
+                                        : PyUnicode_FromStringAndSize(c->text, (Py_ssize_t)strlen(c->text));
+    int filled = put(record, RESULT_STATUS, PyLong_FromLong(c->status)) && put(record, RESULT_TEXT, text) &&
+                 put(record, RESULT_FAULT, Py_NewRef(Py_None)) && put(record, RESULT_STOP_LINES, Py_NewRef(Py_None)) &&
+                 put(record, RESULT_REASON, Py_NewRef(Py_None)) &&
                  put(record, RESULT_VERDICT, verdict_of(state, c->verdict)) &&
                  put(record, RESULT_INPUT, Py_NewRef(state->input_name)) &&
                  put(record, RESULT_OUTPUT, Py_NewRef(state->output_name));
     if (!filled) Py_CLEAR(record);
+    /* It holds only numbers, strings and None: no cycle can pass through
+     * it, so the collector need not look at the thousands made at once. */
+    else PyObject_GC_UnTrack(record);
     return record;
 }
 
