@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install of a build puts the Python module where Debian's python3
-# looks, under the prefix: lib/python3/dist-packages/gpsum.abi3.so, with the
-# rest by default, and with its package's documents as the component python;
-# the installed module imports and computes.
+# looks for a local one, under the prefix: lib/python3.X/dist-packages
+# (lib/python3/dist-packages under /usr, the package's place), with the rest
+# by default, and with its package's documents as the component python; the
+# installed module imports and computes.
 #   module_install.sh build-dir python
 set -euo pipefail
 build=$1
@@ -17,7 +18,7 @@ imports() {
 print(gpsum.__file__, gpsum.compute(b"3 5 2 4 8").text)' "$1" 2>&1) || true
 }
 
-site=lib/python3/dist-packages
+site=lib/python$("$python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')/dist-packages
 cmake --install "$build" --prefix "$prefix/all" >/dev/null
 [ -f "$prefix/all/$site/gpsum.abi3.so" ] || { echo "cmake --install put no $site/gpsum.abi3.so"; failed=1; }
 [ -x "$prefix/all/bin/gpsum" ] || { echo "cmake --install put no bin/gpsum beside the module"; failed=1; }
