@@ -278,8 +278,24 @@ with tarfile.open(sys.argv[1], "w", format=tarfile.GNU_FORMAT) as t:
 ' "$base/names.tar"
 run explain names.tar
 expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain takes one folder, and names.tar holds 2; name one, as in:
-  gpsum explain names.tar/a\\x1B[31m
-  gpsum explain names.tar/b\\nc
+  gpsum explain 'names.tar/a\\x1B[31m'
+  gpsum explain 'names.tar/b\\nc'
+Try 'gpsum --help'.
+"
+# The suggestions are quoted for the shell, so that a name cannot add a
+# command to a pasted line, and an archive named like an option is a path.
+python3 -c '
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w", format=tarfile.USTAR_FORMAT) as t:
+    for name in ("a;touch b/ievads.txt", "q\x27z $(x)/ievads.txt"):
+        i = tarfile.TarInfo(name)
+        i.size = 9
+        t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
+' "$base/-shell.tar"
+run explain -- -shell.tar
+expect "explain of an archive quotes its suggestions" 2 "" "gpsum: explain takes one folder, and -shell.tar holds 2; name one, as in:
+  gpsum explain './-shell.tar/a;touch b'
+  gpsum explain './-shell.tar/q'\\''z \$(x)'
 Try 'gpsum --help'.
 "
 # Entries named like the files through "..", which unpacking refuses: no

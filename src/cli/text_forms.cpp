@@ -171,4 +171,22 @@ std::string failure_reason(const outcome& o, const name_lookup& names) {
     return "";
 }
 
+std::string shell_word(std::string_view word) {
+    // Bytes past ASCII (a name in UTF-8) mean nothing to a shell.
+    auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               static_cast<unsigned char>(c) >= 0x80 ||
+               std::string_view("-_./:@%+=,").find(c) != std::string_view::npos;
+    };
+    bool as_is = !word.empty();
+    for (char c : word) as_is = as_is && plain(c);
+    if (as_is) return std::string(word);
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
 }  // namespace gpsum::cli

@@ -16,6 +16,11 @@ namespace gpsum::cli {
 // sha256sum does; other bytes go out as they are.
 std::string line_name(std::string_view name, bool& escaped);
 
+// A word for a shell command line that a user may paste: as it is when it
+// holds only letters, digits, bytes past ASCII and -_./:@%+=,; else in
+// single quotes, a quote inside written '\''.
+std::string shell_word(std::string_view word);
+
 // File bytes quoted for a report: printable ASCII as it is, \" \\ \r \n
 // \t, and \xHH for every other byte.
 std::string quoted_bytes(std::string_view bytes);
