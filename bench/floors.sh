@@ -12,13 +12,10 @@
 # floor that reads it in blocks of 64 KiB.  Every figure is the best of
 # the rounds, taken in turn so that a busy machine hits all alike.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release_build.sh"
 rounds=${1:-3}
 count=${2:-100000}
-build="$top/build/bench-x87"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" >/dev/null
-gpsum="$build/gpsum"
+bench_release_build
 floor="$build/bench/folder_floor"
 jobs=$(nproc)
 

@@ -7,12 +7,10 @@
 # the time of a call, the calls per second, the overhead over C and the
 # scaling with threads.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release_build.sh"
 rounds=${1:-5}
 calls=${2:-200000}
-build="$top/build/bench-x87"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target gpsum_python compute_call >/dev/null
+bench_release_build gpsum_python compute_call
 c_ns=$("$build/bench/compute_call" "3 5 2 4 8" "$calls")
 PYTHONPATH="$build/python/module" /usr/bin/python3 "$top/bench/python_calls.py" --c-ns "$c_ns" \
     --calls "$calls" --rounds "$rounds"

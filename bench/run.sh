@@ -5,11 +5,9 @@
 # machine: start-up against the floor program, big inputs, every ratio and
 # bound through the power loops, and the two arithmetics against each other.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release_build.sh"
 runs=${1:-300}
-build="$top/build/bench-x87"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" >/dev/null
+bench_release_build
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,12 +10,9 @@
 # the perf tool (linux-perf) and permission to sample (root, or
 # kernel.perf_event_paranoid at most 1), else that part is left out.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release_build.sh"
 count=${1:-20000}
-build="$top/build/bench-x87"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" >/dev/null
-gpsum="$build/gpsum"
+bench_release_build
 floor="$build/bench/folder_floor"
 jobs=$(nproc)
 root=$(mktemp -d -p /dev/shm gpsum-where.XXXXXX)

@@ -267,15 +267,20 @@ expect "explain of an archive of many folders" 2 "" "gpsum: explain takes one fo
   ...
 Try 'gpsum --help'.
 "
-# Names stored in an archive reach the terminal escaped, as in the reports.
-python3 -c '
+# inputs_tar TAR NAME...: a tar of ievads.txt files of "3 5 2 4 8" under
+# the names given (Python escapes), in GNU form for names of any length.
+inputs_tar() {
+    python3 -c '
 import io, sys, tarfile
 with tarfile.open(sys.argv[1], "w", format=tarfile.GNU_FORMAT) as t:
-    for name in ("a\x1b[31m/ievads.txt", "b\nc/ievads.txt"):
-        i = tarfile.TarInfo(name)
+    for name in sys.argv[2:]:
+        i = tarfile.TarInfo(name.encode().decode("unicode_escape") + "/ievads.txt")
         i.size = 9
         t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
-' "$base/names.tar"
+' "$base/$1" "${@:2}"
+}
+# Names stored in an archive reach the terminal escaped, as in the reports.
+inputs_tar names.tar 'a\x1b[31m' 'b\nc'
 run explain names.tar
 expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain takes one folder, and names.tar holds 2; name one, as in:
   gpsum explain 'names.tar/a\\x1B[31m'
@@ -284,14 +289,7 @@ Try 'gpsum --help'.
 "
 # The suggestions are quoted for the shell, so that a name cannot add a
 # command to a pasted line, and an archive named like an option is a path.
-python3 -c '
-import io, sys, tarfile
-with tarfile.open(sys.argv[1], "w", format=tarfile.USTAR_FORMAT) as t:
-    for name in ("a;touch b/ievads.txt", "q\x27z $(x)/ievads.txt"):
-        i = tarfile.TarInfo(name)
-        i.size = 9
-        t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
-' "$base/-shell.tar"
+inputs_tar -shell.tar 'a;touch b' "q'z \$(x)"
 run explain -- -shell.tar
 expect "explain of an archive quotes its suggestions" 2 "" "gpsum: explain takes one folder, and -shell.tar holds 2; name one, as in:
   gpsum explain './-shell.tar/a;touch b'
