@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gpsum {
@@ -165,7 +166,14 @@ bool archive_reader::open(const char* path) {
     // Through a descriptor of its own, so that the gzip trailers are read
     // from the same file at the end; where it cannot be opened, libarchive
     // says why as it would.
-    state_->fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not waiting on a FIFO put where the file was looked at.
+    state_->fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (state_->fd >= 0 && (::fstat(state_->fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        problem_ = "not a regular file";
+        fatal_ = true;
+        return false;
+    }
     int status = state_->fd >= 0 ? archive_read_open_fd(state_->a, state_->fd, 64 * 1024)
                                  : archive_read_open_filename(state_->a, path, 64 * 1024);
     if (opened(status)) return true;
