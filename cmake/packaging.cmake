@@ -195,8 +195,8 @@ if(gpsum_python_built)
 The module gpsum computes, runs, checks and explains gpsum's folders from
 Python 3: gpsum.compute takes the bytes of an ievads.txt and returns the
 result gpsum writes, its stop lines and its status as a small record; run,
-check and explain work on folders as the command does. Every call releases
-the GIL while it computes.")
+check and explain work on folders as the command does. Every call that can
+take long releases the GIL while it computes.")
 endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GPSUM_MAINTAINER}")

@@ -5,8 +5,8 @@
  * gpsum.abi3.so and loads into any later CPython 3 without a rebuild.  The
  * library is linked in; its C++ needs only the C++ runtime's shared
  * library, and this file none.  Calls release the GIL while the library
- * works (compute only on an input of some size, see RELEASE_FROM), so
- * threads compute in parallel.  Exceptions are raised for
+ * works (compute only on an input that could take long, see quick_input),
+ * so threads compute in parallel.  Exceptions are raised for
  * misuse only (a wrong type, a NUL in a path) and for a library that runs
  * out of memory; a stop, a missing file or a failed check is a value. */
 #define PY_SSIZE_T_CLEAN
@@ -173,20 +173,51 @@ PyDoc_STRVAR(compute_doc,
              "Computes from the bytes of an ievads.txt what gpsum computes in a folder holding that file, and\n"
              "returns a gpsum.Result.  data None is a folder without ievads.txt (status 1).  No file is touched.");
 
-/* The least input, in bytes, for which compute lets the GIL go.  Below it
- * a call takes a few microseconds, less than handing the GIL to a waiting
- * thread and taking it back costs: released on "3 5 2 4 8", a pool of 15
- * threads computed at a fifth of the rate of one thread, and 1 KiB is
- * about where releasing it starts to pay.  Threads with many small inputs take compute_many, which
- * lets it go once for thousands. */
+/* compute keeps the GIL for an input that is quick to compute, where the
+ * call costs less than handing the GIL to a waiting thread and taking it
+ * back: released on "3 5 2 4 8", a pool of 15 threads computed at a fifth
+ * of the rate of one thread.  Threads with many small inputs take
+ * compute_many, which lets it go once for thousands.
+ *
+ * What a call costs is not its size: the power loops run once for each
+ * integer below N and M, and a ratio near 1 with a bound of a million or
+ * more (however few bytes write it: "1e30", "999999") takes them some
+ * milliseconds.  An input is quick when it is under RELEASE_FROM bytes
+ * (whose reading takes some microseconds) and each of its numbers is below
+ * 10^QUICK_DIGITS: no exponent marker, and at most QUICK_DIGITS digits
+ * before a point, leading zeros aside.  Its bounds, whatever the reader
+ * makes of its bytes, then lie below 10^4, and its loops take at most
+ * some tens of microseconds.  A carriage return counts as nothing, since
+ * text mode drops it and joins the digits around it. */
 #define RELEASE_FROM 1024
+#define QUICK_DIGITS 4
+
+static int quick_input(const unsigned char* bytes, Py_ssize_t length) {
+    if (length >= RELEASE_FROM) return 0;
+    int digits = 0;
+    int fraction = 0;
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        unsigned char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            if (!fraction && (digits > 0 || c != '0') && ++digits > QUICK_DIGITS) return 0;
+        } else if (c == '.') {
+            fraction = 1;
+        } else if (c == 'e' || c == 'E') {
+            return 0;
+        } else if (c != '\r') {
+            digits = 0;
+            fraction = 0;
+        }
+    }
+    return 1;
+}
 
 static PyObject* gpsum_py_compute(PyObject* module, PyObject* data) {
     Py_buffer view;
     if (!input_view(data, &view)) return NULL;
     struct gpsum_outcome o;
     int error;
-    if (view.len < RELEASE_FROM) {
+    if (quick_input(view.buf, view.len)) {
         error = gpsum_compute(view.buf, (size_t)view.len, &o);
     } else {
         Py_BEGIN_ALLOW_THREADS;

@@ -107,8 +107,10 @@ run prlimit --fsize=0 --
 check "file size limit 0" 1 ""
 
 # A parent that leaves SIGFPE blocked across exec: the stop still reports.
+# (exec { program } list never asks a shell, which would split a path at
+# its blanks.)
 fresh "3 5 0 1 2"
-run perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGFPE)) or die; exec @ARGV or die'
+run perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGFPE)) or die; exec { $ARGV[0] } @ARGV or die'
 check "SIGFPE blocked by the parent" 3 ABSENT $'Floating point error: Divide by 0.\r\nAbnormal program termination\r\n'
 
 # Descriptors 3 to 255 in use: no handle for either file; nothing is left

@@ -77,6 +77,8 @@ for pair in gpsum.bash=bash-completion/completions/gpsum _gpsum=zsh/vendor-compl
 done
 # The installed gpsum says the project's version.
 version=$("$gpsum" --version)
+# Its first line: a tree without git history gives no revision after it.
+version=${version%%$'\n'*}
 case "$version" in "gpsum $expected_version" | "gpsum $expected_version "*) ;;
     *) echo "gpsum --version says '$version', not $expected_version"; failed=1 ;; esac
 

@@ -18,8 +18,10 @@ done
 printf '5' >"$work/archive/folder 123/izvads.txt"
 
 status=0
+# parallel hands its command to a shell: the path goes quoted, as it may
+# hold blanks.
 (cd "$work" && find archive -name ievads.txt -printf '%h\0' | sort -z -V |
-    parallel --pipe --null --keep-order --block 2k "$gpsum" check -0 --files-from - \
+    parallel --pipe --null --keep-order --block 2k "$(printf '%q' "$gpsum")" check -0 --files-from - \
         >"$work/out" 2>"$work/err") || status=$?
 expected=$(for i in $(seq 1 400); do
     if [ "$i" = 123 ]; then echo 'archive/folder 123: FAILED (has "5", gives "492")'

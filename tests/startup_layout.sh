@@ -17,9 +17,16 @@ start=$((16#$start))
 size=$((16#$size))
 [ "$size" -le $((384 * 1024)) ] || { echo "the start-up section holds $size bytes"; failed=1; }
 symbols=$(readelf -sW -C "$binary")
-for name in __libc_start_main malloc 'gpsum::bare_run()' 'gpsum::read_number(' 'gpsum::format_extended(' \
-    'gpsum::run(gpsum::dos::file_services&)'; do
-    address=$(awk -v n="$name" '$4 == "FUNC" && index($0, n) { print $2; exit }' <<<"$symbols")
+# Whole names: a part of one would take the first function whose name holds
+# it (malloc_printerr for malloc).
+for name in __libc_start_main malloc 'gpsum::bare_run()' \
+    'gpsum::read_number(gpsum::filestream&, gpsum::extended&)' \
+    'gpsum::format_extended(gpsum::extended, int)' 'gpsum::run(gpsum::dos::file_services&)'; do
+    address=$(awk -v n="$name" '$4 == "FUNC" {
+        whole = $8
+        for (i = 9; i <= NF; ++i) whole = whole " " $i
+        if (whole == n) { print $2; exit }
+    }' <<<"$symbols")
     [ -n "$address" ] || { echo "no symbol $name"; failed=1; continue; }
     address=$((16#$address))
     if [ "$address" -lt "$start" ] || [ "$address" -ge $((start + size)) ]; then

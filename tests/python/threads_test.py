@@ -82,3 +82,48 @@ def test_the_gil_is_released_while_computing(held_gil):
         done.set()
         counter.join()
     assert max(moved) > 0, moved
+
+
+# Small inputs and whether compute lets the GIL go while it works on them:
+# it keeps it only where the call cannot take long, an input whose numbers
+# all lie below 10^4.  A ratio near 1 and a bound of a million keep the
+# power loops some milliseconds, however few bytes write them.
+SMALL_INPUTS = [
+    (b"3 5 2 4 8", False),
+    (b"9999.9999 9999.9999 1 1.004077162126447709", False),
+    (b"00009999 9999 1 1.001496445655436274", False),
+    (b"999999 999999 -1.0000972341039749 1", True),
+    # The carriage return is dropped: 1234567.
+    (b"12\r34567 12\r34567 -1.0000972341039749 1", True),
+    (b"1e30 1e30 -1.000095009842984 -1", True),
+    (b"1E7 1E7 -1.0001000268272677 -1", True),
+]
+
+
+@pytest.mark.parametrize("data, releases", SMALL_INPUTS)
+def test_compute_lets_the_gil_go_where_a_small_input_can_take_long(held_gil, data, releases):
+    expected = gpsum.compute(data)
+    steps = 0
+    done = threading.Event()
+
+    def count():
+        nonlocal steps
+        while not done.is_set():
+            steps += 1
+            time.sleep(0)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        moved = []
+        for _ in range(5):
+            before = steps
+            assert gpsum.compute(data) == expected
+            moved.append(steps - before)
+    finally:
+        done.set()
+        counter.join()
+    if releases:
+        assert max(moved) > 0, moved
+    else:
+        assert moved == [0] * 5
