@@ -56,9 +56,10 @@ def held_gil():
     sys.setswitchinterval(interval)
 
 
-def test_the_gil_is_released_while_computing(held_gil):
-    # Some tens of milliseconds of reading.
-    data = b" " * (64 << 20) + b"3 5 2 4 8"
+def steps_during(data, holds):
+    """How far another thread steps during each of five calls of
+    gpsum.compute(data), each of whose results holds(result) must accept:
+    it can step only while a call has let the GIL go."""
     steps = 0
     done = threading.Event()
 
@@ -72,15 +73,21 @@ def test_the_gil_is_released_while_computing(held_gil):
     counter = threading.Thread(target=count)
     counter.start()
     try:
-        # The other thread can step only while a call has let the GIL go.
         moved = []
         for _ in range(5):
             before = steps
-            assert gpsum.compute(data).text == "48"
+            assert holds(gpsum.compute(data))
             moved.append(steps - before)
     finally:
         done.set()
         counter.join()
+    return moved
+
+
+def test_the_gil_is_released_while_computing(held_gil):
+    # Some tens of milliseconds of reading.
+    data = b" " * (64 << 20) + b"3 5 2 4 8"
+    moved = steps_during(data, lambda r: r.text == "48")
     assert max(moved) > 0, moved
 
 
@@ -103,26 +110,7 @@ SMALL_INPUTS = [
 @pytest.mark.parametrize("data, releases", SMALL_INPUTS)
 def test_compute_lets_the_gil_go_where_a_small_input_can_take_long(held_gil, data, releases):
     expected = gpsum.compute(data)
-    steps = 0
-    done = threading.Event()
-
-    def count():
-        nonlocal steps
-        while not done.is_set():
-            steps += 1
-            time.sleep(0)
-
-    counter = threading.Thread(target=count)
-    counter.start()
-    try:
-        moved = []
-        for _ in range(5):
-            before = steps
-            assert gpsum.compute(data) == expected
-            moved.append(steps - before)
-    finally:
-        done.set()
-        counter.join()
+    moved = steps_during(data, lambda r: r == expected)
     if releases:
         assert max(moved) > 0, moved
     else:
