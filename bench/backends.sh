@@ -3,26 +3,14 @@
 # "3 5 2 4 8", and 32767 members of 20 significant digits.
 #   bash bench/backends.sh [runs]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release_build.sh"
 runs=${1:-200}
-for backend in x87 soft; do
-    flag=OFF
-    [ "$backend" = soft ] && flag=ON
-    cmake -S "$top" -B "$top/build/bench-$backend" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DBUILD_TESTING=OFF -DGPSUM_SOFTFLOAT=$flag >/dev/null
-    cmake --build "$top/build/bench-$backend" >/dev/null
-done
+bench_release_build_of x87
+bench_release_build_of soft
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/small" "$work/large"
-printf '3 5 2 4 8' >"$work/small/ievads.txt"
-python3 - "$work/large/ievads.txt" <<'PY'
-import random, sys
-random.seed(7)
-members = [str(random.randrange(10**19, 10**20)) for _ in range(32767)]
-open(sys.argv[1], "w").write("32767 32767\n" + "\n".join(members) + "\n")
-PY
+bench_inputs "$work"
 
 # Milliseconds of process time (user + system) per run: perf stat's
 # task-clock over repeated runs where perf works, else the children's times.

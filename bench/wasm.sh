@@ -5,24 +5,15 @@
 # inputs.  Needs the wasm preset's build (cmake --preset wasm).
 #   bash bench/wasm.sh [runs]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release_build.sh"
 runs=${1:-100}
 wasm="$top/build/test-wasm"
 [ -f "$wasm/gpsum.js" ] || { echo "no $wasm/gpsum.js: cmake --preset wasm && cmake --build --preset wasm" >&2; exit 1; }
-cmake -S "$top" -B "$top/build/bench-soft" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DGPSUM_SOFTFLOAT=ON >/dev/null
-cmake --build "$top/build/bench-soft" >/dev/null
+bench_release_build_of soft
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/small" "$work/large"
-printf '3 5 2 4 8' >"$work/small/ievads.txt"
-python3 - "$work/large/ievads.txt" <<'PY'
-import random, sys
-random.seed(7)
-members = [str(random.randrange(10**19, 10**20)) for _ in range(32767)]
-open(sys.argv[1], "w").write("32767 32767\n" + "\n".join(members) + "\n")
-PY
+bench_inputs "$work"
 
 # Milliseconds of wall time per whole run, the median of the runs: node's
 # start-up (compiling the module) is part of a run of gpsum.js.
