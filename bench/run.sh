@@ -28,7 +28,6 @@ with open(f"{work}/blanks/ievads.txt", "w") as f:
     f.write("1\n")
 PY
 
-gpsum="$build/gpsum"
 floor="$build/bench/floor"
 paired="$build/bench/paired"
 echo "wall time, median of paired runs: gpsum, floor, ratio (target)"

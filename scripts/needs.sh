@@ -1,12 +1,22 @@
-# Installs the Debian packages named as arguments that are not installed yet.
+# The Debian packages the scripts need, installed where they are missing.
 # Sourced by the other scripts.
-gpsum_need_packages() {
-    local missing=()
+
+# The packages named, each with SUFFIX (":i386", or ""), that are not
+# installed: one a line.
+gpsum_missing_packages() {
+    local suffix=$1
+    shift
     local package
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$package")
+        dpkg-query -W -f='${Status}' "$package$suffix" 2>/dev/null | grep -q 'install ok installed' ||
+            echo "$package$suffix"
     done
+}
+
+# Installs the Debian packages named as arguments that are not installed yet.
+gpsum_need_packages() {
+    local missing=()
+    mapfile -t missing < <(gpsum_missing_packages "" "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "installing: ${missing[*]}"
     local sudo=""
@@ -26,11 +36,7 @@ gpsum_need_foreign_packages() {
     local arch=$1
     shift
     local missing=()
-    local package
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package:$arch" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$package:$arch")
-    done
+    mapfile -t missing < <(gpsum_missing_packages ":$arch" "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "installing for $arch: ${missing[*]}"
     local sudo=""
