@@ -27,6 +27,7 @@ struct archive_reader::state {
     int fd = -1;                  // the archive's file, when opened here
     const void* bytes = nullptr;  // or its bytes in memory
     std::size_t size = 0;
+    std::uint64_t entries = 0;  // headers read so far
     void note_position() {
         long long at = static_cast<long long>(archive_filter_bytes(a, -1));
         if (at > position) position = at;
@@ -240,6 +241,8 @@ archive_reader::step archive_reader::next(archive_item& item) {
         return step::damaged;
     }
     state_->note_position();
+    item.order = state_->entries++;
+    item.damage.clear();
     struct archive_entry* e = state_->entry;
     // The bytes stored: a name the header marks as UTF-8 (zip) is that,
     // which the C locale cannot take as its own.

@@ -26,6 +26,14 @@ struct archive_item {
     bool encrypted = false;
     bool size_known = false;
     std::int64_t size = 0;
+    // Of two entries of the same path, the one of the larger order is the
+    // copy an unpacker leaves: the stream's order, or a zip's central
+    // directory's where the two differ.
+    std::uint64_t order = 0;
+    // Why this entry's header cannot be trusted (a reader's warning, a zip's
+    // local header that disagrees with its directory), or empty.  Its folder
+    // fails for it; the archive reads on.
+    std::string damage;
 };
 
 class archive_reader {
