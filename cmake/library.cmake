@@ -101,7 +101,7 @@ add_custom_command(OUTPUT ${gpsum_static_object}
     $<TARGET_OBJECTS:gpsum_objects>
   COMMAND ${CMAKE_OBJCOPY} --localize-hidden --wildcard --localize-symbol=_ZN5gpsum* --localize-symbol=_ZZN5gpsum*
     ${gpsum_static_object}
-  DEPENDS $<TARGET_OBJECTS:gpsum_objects> COMMAND_EXPAND_LISTS VERBATIM)
+  DEPENDS gpsum_objects $<TARGET_OBJECTS:gpsum_objects> COMMAND_EXPAND_LISTS VERBATIM)
 add_library(gpsum_static STATIC ${gpsum_static_object})
 set_target_properties(gpsum_static PROPERTIES LINKER_LANGUAGE C)
 set_target_properties(gpsum_static PROPERTIES OUTPUT_NAME gpsum EXPORT_NAME gpsum_static

@@ -118,6 +118,20 @@ for name in "${names[@]}"; do
     configure_and_test "$name"
 done
 
+# The two commands a packager types, with CMake's default generator (Unix
+# Makefiles) and a parallel build, where every preset uses Ninja: their
+# rules differ (a custom step's dependencies on a target's objects, say).
+echo "== default generator"
+makefiles="$top/build/test-makefiles"
+if cmake -S "$top" -B "$makefiles" -DCMAKE_BUILD_TYPE=Release -DGPSUM_WERROR=ON >"$makefiles.log" 2>&1 &&
+    cmake --build "$makefiles" -j "$jobs" >>"$makefiles.log" 2>&1; then
+    ctest --test-dir "$makefiles" -j "$jobs" --output-on-failure -LE 'slow|differential|fuzz' ||
+        failed+=("default generator")
+else
+    cat "$makefiles.log"
+    failed+=("default generator (build)")
+fi
+
 echo "took $(( $(date +%s) - start )) s; build/ holds $(du -sh "$top/build" | cut -f1)"
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"
