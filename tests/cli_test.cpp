@@ -92,6 +92,12 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"run", "--files-from"}, "option '--files-from' requires an argument"},
         {{"run", "--quiet"}, "option '--quiet' is only for check"},
         {{"run", "--status"}, "option '--status' is only for check"},
+        // Short options grouped, as getopt takes them.
+        {{"run", "-rq", "."}, "option '-q' is only for check"},
+        {{"check", "-r0x", "."}, "invalid option -- 'x'"},
+        {{"check", "-qj"}, "option requires an argument -- 'j'"},
+        {{"check", "-rj0", "."}, "invalid number of jobs: '0'"},
+        {{"explain", "-r0", "."}, "explain takes one folder and no list options"},
         {{"explain", "a", "b"}, "explain takes one folder"},
         {{"explain", "-j", "2"}, "explain takes one folder and no list options"},
         {{"explain", "-r", "."}, "explain takes one folder and no list options"},
@@ -349,6 +355,9 @@ TEST(command_line, folder_lists_keep_their_order_and_repeats) {
         EXPECT_EQ(r.out, expected);
         run_result z = a.gpsum({"check", "-j", jobs, "-0", "--files-from=-"}, null_list);
         EXPECT_EQ(z.out, expected);
+        // The same options grouped: -0 then -j with the next word.
+        run_result grouped = a.gpsum({"check", "-0j", jobs, "--files-from=-"}, null_list);
+        EXPECT_EQ(grouped.out, expected);
     }
     run_result absent = a.gpsum({"check", "--files-from", a.capture.file("no-list")});
     EXPECT_EQ(absent.status, 2);

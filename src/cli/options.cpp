@@ -74,15 +74,38 @@ parsed parse_options(int argc, const char* const* argv) {
             return true;
         };
         std::string value;
-        if (a == "--") {
+        if (a[1] != '-') {
+            // Short options, grouped as getopt takes them (-rq, -r0, -rj4):
+            // -j takes the rest of the word, or the next one.
+            for (std::size_t at = 1; at < a.size(); ++at) {
+                char c = a[at];
+                if (c == 'h') {
+                    o.what = mode::help;
+                    p.ok = true;
+                    return p;
+                }
+                if (c == 'j') {
+                    if (!value_of(at + 1, value)) return fail("option requires an argument -- 'j'");
+                    if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
+                    break;
+                }
+                if (c == 'r') {
+                    o.recursive = true;
+                } else if (c == '0') {
+                    o.null_separated = true;
+                } else if (c == 'q') {
+                    if (o.what != mode::check) return fail("option '-q' is only for check");
+                    o.quiet = true;
+                } else {
+                    return fail(std::string("invalid option -- '") + c + "'");
+                }
+            }
+        } else if (a == "--") {
             options_end = true;
-        } else if (a == "--help" || a == "-h") {
+        } else if (a == "--help") {
             o.what = mode::help;
             p.ok = true;
             return p;
-        } else if (a.rfind("-j", 0) == 0) {
-            if (!value_of(2, value)) return fail("option requires an argument -- 'j'");
-            if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
         } else if (a == "--jobs" || a.rfind("--jobs=", 0) == 0) {
             if (!value_of(a == "--jobs" ? a.size() : 7, value)) return fail("option '--jobs' requires an argument");
             if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
@@ -91,13 +114,13 @@ parsed parse_options(int argc, const char* const* argv) {
                 return fail("option '--files-from' requires an argument");
             if (value.empty()) return fail("option '--files-from' needs a file name");
             o.files_from = value;
-        } else if (a == "-r" || a == "--recursive") {
+        } else if (a == "--recursive") {
             o.recursive = true;
-        } else if (a == "-0" || a == "--null") {
+        } else if (a == "--null") {
             o.null_separated = true;
         } else if (a == "--json") {
             o.json = true;
-        } else if (a == "--quiet" || a == "-q") {
+        } else if (a == "--quiet") {
             if (o.what != mode::check) return fail("option '" + a + "' is only for check");
             o.quiet = true;
         } else if (a == "--follow-symlinks") {
@@ -113,8 +136,7 @@ parsed parse_options(int argc, const char* const* argv) {
             if (o.what != mode::check) return fail("option '--status' is only for check");
             o.status_only = true;
         } else {
-            return fail(a.rfind("--", 0) == 0 ? "unrecognized option '" + a + "'"
-                                              : "invalid option -- '" + a.substr(1, 1) + "'");
+            return fail("unrecognized option '" + a + "'");
         }
     }
     if (o.what == mode::explain) {
