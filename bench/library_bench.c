@@ -18,27 +18,27 @@ static double now_ns(void) {
     return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
 }
 
-static int by_value(const void *a, const void *b) {
-    double x = *(const double *)a, y = *(const double *)b;
+static int by_value(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
     return (x > y) - (x < y);
 }
 
 /* One call of the kind measured; 0 when it failed. */
-typedef int (*bench_call)(const char *input);
+typedef int (*bench_call)(const char* input);
 
-static int compute_once(const char *input) {
+static int compute_once(const char* input) {
     struct gpsum_outcome o;
     return gpsum_compute(input, strlen(input), &o) == GPSUM_OK;
 }
 
-static int explain_once(const char *input) {
-    char *json = NULL;
+static int explain_once(const char* input) {
+    char* json = NULL;
     int ok = gpsum_explain(input, strlen(input), &json) == GPSUM_OK;
     gpsum_free(json);
     return ok;
 }
 
-static double median_ns(bench_call call, const char *input, long calls) {
+static double median_ns(bench_call call, const char* input, long calls) {
     double per_call[rounds];
     for (long i = 0; i < calls / 10 + 1; ++i) call(input);
     for (int r = 0; r < rounds; ++r) {
@@ -54,7 +54,7 @@ static double median_ns(bench_call call, const char *input, long calls) {
     return per_call[rounds / 2];
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     long calls = argc > 1 ? atol(argv[1]) : 200000;
     if (calls <= 0) calls = 200000;
     printf("libgpsum %s, %ld calls a round, median of %d rounds, processor time\n", gpsum_version(), calls, rounds);

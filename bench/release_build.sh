@@ -14,7 +14,7 @@ bench_release_build_of() {
     shift
     [ "$backend" = soft ] && soft=ON
     build="$top/build/bench-$backend"
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGPSUM_BENCH=ON \
         -DGPSUM_SOFTFLOAT=$soft >/dev/null
     if [ $# -gt 0 ]; then
         cmake --build "$build" --target "$@" >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that every tracked C++ file is laid out as .clang-format says; lists
+# Checks that every tracked C and C++ file is laid out as .clang-format says; lists
 # the files that clang-format would change and exits 1 if there are any.
 # Other clang-format versions lay some constructs out differently: the
 # layout is the one of Debian's clang-format 14.
@@ -11,10 +11,10 @@ gpsum_need_packages clang-format
 
 cd "$top"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
 else
-    # A source tree without its history: every C++ file but the builds'.
-    mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+    # A source tree without its history: every C and C++ file but the builds'.
+    mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||' | sort)
 fi
 changed=()
 for file in "${files[@]}"; do
@@ -26,4 +26,4 @@ if [ ${#changed[@]} -ne 0 ]; then
     echo "see the changes with: clang-format --dry-run FILE; apply them with: clang-format -i FILE"
     exit 1
 fi
-echo "all ${#files[@]} C++ files are formatted"
+echo "all ${#files[@]} C and C++ files are formatted"

@@ -9,19 +9,19 @@
 
 #include "gpsum.h"
 
-typedef int (*compute_call)(const void *, size_t, struct gpsum_outcome *);
+typedef int (*compute_call)(const void*, size_t, struct gpsum_outcome*);
 
 static compute_call compute;
 
-static void *compute_road(void *result) {
+static void* compute_road(void* result) {
     struct gpsum_outcome o;
-    *(int *)result = compute("3 5 2 4 8", 9, &o) == GPSUM_OK && o.status == 0 && strcmp(o.text, "48") == 0;
+    *(int*)result = compute("3 5 2 4 8", 9, &o) == GPSUM_OK && o.status == 0 && strcmp(o.text, "48") == 0;
     return NULL;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (library == NULL) {
         fprintf(stderr, "dlopen: %s\n", dlerror());
         return 1;

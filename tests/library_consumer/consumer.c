@@ -6,7 +6,7 @@
 
 int main(void) {
     struct gpsum_outcome o;
-    const char *input = "3 5 2 4 8";
+    const char* input = "3 5 2 4 8";
     if (gpsum_compute(input, strlen(input), &o) != GPSUM_OK) return 1;
     printf("%s %d %s\n", gpsum_version(), o.status, o.text);
     return 0;
