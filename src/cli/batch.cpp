@@ -311,6 +311,9 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             return !r->interrupts.requested();
         },
         &read_state);
+    // No more workers than folders when all of them are known: an archive
+    // named among them is read on this thread, whatever its size.
+    if (total_known) jobs = static_cast<unsigned>(std::clamp<std::size_t>(opts.folders.size(), 1, jobs));
     // Where no thread can start, one job whatever was asked: the reports
     // come in the same order either way.
     if (std::min(jobs, worker_limit) <= 1) {
