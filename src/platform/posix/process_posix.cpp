@@ -40,11 +40,14 @@ bool write_standard_error(const char* bytes, unsigned count, bool whole) {
 #ifdef __EMSCRIPTEN__
 // emscripten marks every standard stream a terminal, a file or a pipe as
 // well, so isatty says yes to all; node knows what they are.  A browser's
-// module has no terminal at all.
+// module has no terminal at all.  (JavaScript, which clang-format would
+// mangle: it splits ===.)
+// clang-format off
 EM_JS(int, node_stream_is_terminal, (int stream), {
-    if (typeof process === 'undefined' || !process.versions || !process.versions.node) return 0;
-    return require('tty').isatty(stream) ? 1 : 0;
+    if (typeof process === "undefined" || !process.versions || !process.versions.node) return 0;
+    return require("tty").isatty(stream) ? 1 : 0;
 });
+// clang-format on
 
 bool standard_stream_is_terminal(int stream) { return node_stream_is_terminal(stream) == 1; }
 #else
