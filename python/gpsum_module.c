@@ -14,6 +14,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "gpsum.h"
 
@@ -232,7 +233,8 @@ PyDoc_STRVAR(compute_many_doc,
              "compute_many($module, inputs, /)\n--\n\n"
              "gpsum.compute of each of inputs (an iterable of bytes or None), as a list of gpsum.Result in their\n"
              "order.  The GIL is released once for up to 4096 inputs rather than once for each, so that threads\n"
-             "that each take a share of many small inputs compute in parallel.");
+             "that each take a share of many small inputs compute in parallel; it is taken back every 50 ms or\n"
+             "so, after the input under way, for a signal handler to run: Ctrl-C raises KeyboardInterrupt then.");
 
 /* The inputs computed in one release of the GIL: their views and
  * outcomes take about 140 bytes each, some 560 KiB for a full share. */
@@ -254,9 +256,24 @@ static int plain(const struct gpsum_outcome* o) {
            strcmp(o->input_name, "ievads.txt") == 0 && strcmp(o->output_name, "izvads.txt") == 0;
 }
 
-/* Runs without the GIL. */
-static void compute_share(const Py_buffer* views, Py_ssize_t count, computed* out) {
+/* How long a share computes without the GIL before it takes the GIL back
+ * to see whether a signal came (Ctrl-C): a long input takes a second or
+ * more, and thousands of them would otherwise keep a KeyboardInterrupt
+ * waiting for all of them.  Short inputs go on thousands to a release. */
+#define SIGNALS_EVERY_NS 50000000L
+
+static long long now_ns(void) {
+    struct timespec t;
+    if (timespec_get(&t, TIME_UTC) != TIME_UTC) return 0;
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+/* Runs without the GIL; returns how many of the inputs it computed, all of
+ * them or fewer once SIGNALS_EVERY_NS has passed. */
+static Py_ssize_t compute_share(const Py_buffer* views, Py_ssize_t count, computed* out) {
+    long long until = now_ns() + SIGNALS_EVERY_NS;
     for (Py_ssize_t i = 0; i < count; ++i) {
+        if (i > 0 && now_ns() >= until) return i;
         struct gpsum_outcome o;
         computed* c = &out[i];
         c->error = gpsum_compute(views[i].buf, (size_t)views[i].len, &o);
@@ -270,6 +287,7 @@ static void compute_share(const Py_buffer* views, Py_ssize_t count, computed* ou
         if (c->whole == NULL) c->error = GPSUM_ERROR_MEMORY;
         else *c->whole = o;
     }
+    return count;
 }
 
 static PyObject* computed_result(module_state* state, const computed* c) {
@@ -299,13 +317,21 @@ static int compute_into(module_state* state, PyObject* inputs, Py_ssize_t first,
                         computed* out, PyObject* results) {
     Py_ssize_t viewed = 0;
     while (viewed < count && input_view(PyList_GetItem(inputs, first + viewed), &views[viewed])) ++viewed;
-    if (viewed == count) {
+    Py_ssize_t computed_count = 0;
+    while (viewed == count && computed_count < count) {
+        Py_ssize_t n;
         Py_BEGIN_ALLOW_THREADS;
-        compute_share(views, count, out);
+        n = compute_share(views + computed_count, count - computed_count, out + computed_count);
         Py_END_ALLOW_THREADS;
+        computed_count += n;
+        /* A handler that raises (KeyboardInterrupt) ends the call here. */
+        if (computed_count < count && PyErr_CheckSignals() < 0) break;
     }
     for (Py_ssize_t i = 0; i < viewed; ++i) release_view(PyList_GetItem(inputs, first + i), &views[i]);
-    if (viewed != count) return 0;
+    if (viewed != count || computed_count != count) {
+        for (Py_ssize_t i = 0; i < computed_count; ++i) free(out[i].whole);
+        return 0;
+    }
     int done = 1;
     for (Py_ssize_t i = 0; i < count; ++i) {
         if (done) {
@@ -331,6 +357,7 @@ static PyObject* gpsum_py_compute_many(PyObject* module, PyObject* iterable) {
     for (Py_ssize_t first = 0; done && first < size; first += share) {
         Py_ssize_t count = size - first < share ? size - first : share;
         done = compute_into(state_of(module), inputs, first, count, views, out, results);
+        if (done && first + count < size && PyErr_CheckSignals() < 0) done = 0;
     }
     PyMem_Free(views);
     PyMem_Free(out);

@@ -279,14 +279,36 @@ with tarfile.open(sys.argv[1], "w", format=tarfile.GNU_FORMAT) as t:
         t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
 ' "$base/$1" "${@:2}"
 }
-# Names stored in an archive reach the terminal escaped, as in the reports.
-inputs_tar names.tar 'a\x1b[31m' 'b\nc'
+# pasted NAME FOLDER...: the suggested lines of the last run, each pasted into
+# bash, name these folders in turn (the word gpsum is given is the name's
+# bytes) and explain them.
+pasted() {
+    local name=$1 line word n=0 problem="" real
+    shift
+    real=$(printf '%q ' "${emulator[@]}" "$gpsum")
+    while IFS= read -r line; do
+        case $line in "  gpsum explain "*) ;; *) continue ;; esac
+        n=$((n + 1))
+        word=$(cd "$base" && bash -c "gpsum() { printf '%sx' \"\$2\"; }; $line") && word=${word%x}
+        [ "$word" = "${!n-}" ] || problem+=" line $n names '$word';"
+        (cd "$base" && bash -c "gpsum() { $real \"\$@\"; }; $line" >/dev/null 2>&1) || problem+=" line $n fails;"
+    done <<<"$err"
+    [ "$n" = $# ] || problem+=" $n lines;"
+    if [ -z "$problem" ]; then ok "$name"; else fail "$name:$problem"; fi
+}
+# Names stored in an archive reach the terminal escaped, as in the reports,
+# in $'...', which reads the escapes back to the name's bytes.
+inputs_tar names.tar 'a\x1b[31m' 'b\nc' 'd\\e' "f'\\tg"
 run explain names.tar
-expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain takes one folder, and names.tar holds 2; name one, as in:
-  gpsum explain 'names.tar/a\\x1B[31m'
-  gpsum explain 'names.tar/b\\nc'
+expect "explain of an archive names its folders escaped" 2 "" "gpsum: explain takes one folder, and names.tar holds 4; name one, as in:
+  gpsum explain \$'names.tar/a\\x1B[31m'
+  gpsum explain \$'names.tar/b\\nc'
+  gpsum explain \$'names.tar/d\\\\e'
+  gpsum explain \$'names.tar/f\\'\\tg'
 Try 'gpsum --help'.
 "
+pasted "explain of an archive: its escaped suggestions pasted" $'names.tar/a\e[31m' $'names.tar/b\nc' \
+    'names.tar/d\e' $'names.tar/f\'\tg'
 # The suggestions are quoted for the shell, so that a name cannot add a
 # command to a pasted line, and an archive named like an option is a path.
 inputs_tar -shell.tar 'a;touch b' "q'z \$(x)"
@@ -296,6 +318,7 @@ expect "explain of an archive quotes its suggestions" 2 "" "gpsum: explain takes
   gpsum explain './-shell.tar/q'\\''z \$(x)'
 Try 'gpsum --help'.
 "
+pasted "explain of an archive: its quoted suggestions pasted" './-shell.tar/a;touch b' "./-shell.tar/q'z \$(x)"
 # Entries named like the files through "..", which unpacking refuses: no
 # folder's, but the check says they were there, once for them all.
 python3 -c '

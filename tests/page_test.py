@@ -4,10 +4,11 @@
     page_test.py WEB_DIR NATIVE_GPSUM SCREENSHOT
 
 A table of inputs through window.gpsum.compute and window.gpsum.explain
-against the bytes of the native gpsum; a folder tree picked on the page and
-dropped on it, its check lines, failures-only filter, an explanation and the
-saved report against `gpsum check -r` and `gpsum explain`; then a
-screenshot of the page, a dropped tree with names that are not UTF-8 and one
+against the bytes of the native gpsum; what is not an input, arrays that are
+not bytes and inputs the module has no room for refused, the module whole
+after them; a folder tree picked on the page and dropped on it, its check
+lines, failures-only filter, an explanation and the saved report against
+`gpsum check -r` and `gpsum explain`; then a screenshot of the page, a dropped tree with names that are not UTF-8 and one
 named as an option.
 Exits 77 (skipped) where chromium, its driver or selenium is missing.
 """
@@ -188,6 +189,34 @@ def main():
                 "const done = arguments[arguments.length - 1];"
                 f"window.gpsum.compute({value}).then((r) => done(JSON.stringify(r)), (e) => done(e.name));")
             expect(f"compute of {name}", got, "TypeError")
+        # An array of byte values holds integers 0 to 255: none is wrapped
+        # (300 is not 44) or read as a number ("3" is not 3).
+        for name, value in (("300", "[300]"), ("-1", "[3, -1]"), ("1.5", "[1.5]"), ("a string", "['3']"),
+                            ("a hole", "[3, , 5]")):
+            got = driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                f"window.gpsum.compute({value}).then((r) => done(JSON.stringify(r)), (e) => done(e.name));")
+            expect(f"compute of an array with {name}", got, "TypeError")
+
+        # An input the module has no room for is a RangeError, and the module
+        # stays whole.  The first input grows its memory near the 2 GiB
+        # ceiling; the sizes after it reach past what malloc can still give,
+        # some of them while they fit in the memory as grown.
+        got = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+                const mib = 2 ** 20;
+                const big = new Uint8Array(2048 * mib);
+                const seen = new Set();
+                for (let n = 2040; n <= 2048; ++n) {
+                    await window.gpsum.compute(big.subarray(0, n * mib)).then(
+                        (r) => seen.add(r.text), (e) => seen.add(e.name));
+                }
+                const after = await window.gpsum.compute('3 5 2 4 8');
+                return { seen: Array.from(seen).sort(), after: after };
+            })().then(done, (e) => done(String(e)));""")
+        expect("inputs with no room, then 3 5 2 4 8", got,
+               {"seen": ["0", "RangeError"], "after": {"status": 0, "text": "48"}})
 
         # The box as typed.
         box = driver.find_element(By.ID, "input")

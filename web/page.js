@@ -22,14 +22,34 @@
         if (input instanceof Uint8Array) return input;
         if (input instanceof ArrayBuffer) return new Uint8Array(input);
         if (ArrayBuffer.isView(input)) return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
-        if (Array.isArray(input)) return Uint8Array.from(input);
+        if (Array.isArray(input)) {
+            // Uint8Array.from would wrap 300 to 44 and read "3" as 3.
+            for (let i = 0; i < input.length; ++i) {
+                const v = input[i];
+                if (!Number.isInteger(v) || v < 0 || v > 255)
+                    throw new TypeError('gpsum: an array of byte values holds integers 0 to 255, not ' +
+                        (typeof v === 'string' ? JSON.stringify(v) : String(v)) + ' (at ' + i + ')');
+            }
+            return Uint8Array.from(input);
+        }
         throw new TypeError('gpsum: an input is a string, bytes or an array of byte values, not ' +
             (input === null ? 'null' : typeof input));
     }
 
+    // size bytes of the module's memory.  malloc's 0 is no memory: writing
+    // there would overwrite the module itself from its first byte, so it is
+    // a RangeError, as is a size that the module's 32-bit size_t would wrap.
+    function allocate(size) {
+        if (size >= 2 ** 32) throw new RangeError('gpsum: ' + size + ' bytes are more than the module can address');
+        const at = module._malloc(Math.max(1, size));
+        if (at === 0) throw new RangeError('gpsum: the module has no room for ' + size + ' bytes');
+        return at;
+    }
+
     // Calls f with the bytes copied into the module's memory.
     function withBytes(bytes, f) {
-        const at = module._malloc(Math.max(1, bytes.length));
+        const at = allocate(bytes.length);
+        // Read after the malloc, which may have grown the memory.
         module.HEAPU8.set(bytes, at);
         try {
             return f(at, bytes.length);
@@ -48,7 +68,7 @@
     // gpsum_compute: the status and the bytes izvads.txt would hold (null
     // when the run stops and writes none), with the stop's two lines.
     function computeNow(bytes) {
-        const out = module._malloc(layout.size);
+        const out = allocate(layout.size);
         try {
             const code = withBytes(bytes, (at, n) => module._gpsum_compute(at, n, out));
             if (code !== 0) throw new Error('gpsum_compute: error ' + code);
@@ -66,7 +86,7 @@
 
     // gpsum_explain: the record of `gpsum explain --json` for the bytes.
     function explainNow(bytes) {
-        const slot = module._malloc(4);
+        const slot = allocate(4);
         try {
             const code = withBytes(bytes, (at, n) => module._gpsum_explain(at, n, slot));
             if (code !== 0) throw new Error('gpsum_explain: error ' + code);
@@ -84,18 +104,22 @@
         module.FS.chdir(dir);
         captured = { out: [], err: [] };
         const all = ['gpsum'].concat(words);
-        const pointers = all.map((word) => {
-            const size = module.lengthBytesUTF8(word) + 1;
-            const at = module._malloc(size);
-            module.stringToUTF8(word, at, size);
-            return at;
-        });
-        const argv = module._malloc(4 * (pointers.length + 1));
-        pointers.forEach((at, i) => { module.HEAP32[(argv >> 2) + i] = at; });
-        module.HEAP32[(argv >> 2) + pointers.length] = 0;
-        const status = module._gpsum_page_command(all.length, argv);
-        pointers.forEach((at) => module._free(at));
-        module._free(argv);
+        const pointers = [];
+        let status;
+        try {
+            for (const word of all) {
+                const size = module.lengthBytesUTF8(word) + 1;
+                pointers.push(allocate(size));
+                module.stringToUTF8(word, pointers[pointers.length - 1], size);
+            }
+            const argv = allocate(4 * (all.length + 1));
+            pointers.push(argv);
+            for (let i = 0; i < all.length; ++i) module.HEAP32[(argv >> 2) + i] = pointers[i];
+            module.HEAP32[(argv >> 2) + all.length] = 0;
+            status = module._gpsum_page_command(all.length, argv);
+        } finally {
+            pointers.forEach((at) => module._free(at));
+        }
         return { status: status, out: Uint8Array.from(captured.out), err: utf8.decode(Uint8Array.from(captured.err)) };
     }
 

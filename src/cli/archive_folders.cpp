@@ -568,9 +568,10 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
                     break;
                 }
                 // The top is named with a slash: the archive alone is
-                // this usage error again.  Quoted, so that a pasted line
-                // runs this and nothing else, and never read as an option.
-                std::string name = line_name(f.empty() ? archive + '/' : folder_name(archive, f), escaped);
+                // this usage error again.  Quoted from the name's own
+                // bytes, so that a pasted line runs this and nothing else,
+                // and never read as an option.
+                std::string name = f.empty() ? archive + '/' : folder_name(archive, f);
                 if (name.front() == '-') name.insert(0, "./");
                 usage += "\n  gpsum explain " + shell_word(name);
             }

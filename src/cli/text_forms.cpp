@@ -25,17 +25,18 @@ void append_escape(std::string& out, unsigned char c) {
     }
 }
 
+// Control characters never reach a terminal as they are: a name could
+// move the cursor or rewrite the line.
+bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Whether a name shown on a line is escaped for this byte.
+bool escapes_name(unsigned char c) { return control(c) || (c == '\\' && !backslash_separates_folders); }
+
 }  // namespace
 
 std::string line_name(std::string_view name, bool& escaped) {
-    // Control characters never reach a terminal as they are: a name could
-    // move the cursor or rewrite the line.
-    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
     escaped = false;
-    for (char ch : name) {
-        auto c = static_cast<unsigned char>(ch);
-        escaped = escaped || control(c) || (c == '\\' && !backslash_separates_folders);
-    }
+    for (char ch : name) escaped = escaped || escapes_name(static_cast<unsigned char>(ch));
     if (!escaped) return std::string(name);
     // Escaped, a name has every backslash doubled, so that it reads back.
     std::string out;
@@ -179,12 +180,28 @@ std::string shell_word(std::string_view word) {
                std::string_view("-_./:@%+=,").find(c) != std::string_view::npos;
     };
     bool as_is = !word.empty();
-    for (char c : word) as_is = as_is && plain(c);
-    if (as_is) return std::string(word);
-    std::string quoted = "'";
+    bool escaped = false;
     for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        as_is = as_is && plain(c);
+        escaped = escaped || escapes_name(static_cast<unsigned char>(c));
+    }
+    if (as_is) return std::string(word);
+    if (!escaped) {
+        std::string quoted = "'";
+        for (char c : word) {
+            if (c == '\'') quoted += "'\\''";
+            else quoted += c;
+        }
+        return quoted + "'";
+    }
+    // $'...' reads back the escapes of a report's line, \xHH and the rest,
+    // so the command shows the name as the reports do and still names it.
+    std::string quoted = "$'";
+    for (char ch : word) {
+        auto c = static_cast<unsigned char>(ch);
+        if (escapes_name(c)) append_escape(quoted, c);
+        else if (c == '\'') quoted += "\\'";
+        else quoted += ch;
     }
     return quoted + "'";
 }

@@ -16,9 +16,12 @@ namespace gpsum::cli {
 // sha256sum does; other bytes go out as they are.
 std::string line_name(std::string_view name, bool& escaped);
 
-// A word for a shell command line that a user may paste: as it is when it
-// holds only letters, digits, bytes past ASCII and -_./:@%+=,; else in
-// single quotes, a quote inside written '\''.
+// A word for a shell command line that a user may paste, which runs with
+// the word's own bytes: as it is when it holds only letters, digits, bytes
+// past ASCII and -_./:@%+=,; when it holds a byte that line_name escapes,
+// in $'...' with line_name's escapes (and \' for a quote), so that no
+// control character reaches the terminal; else in single quotes, a quote
+// inside written '\''.  The word is the name itself, not line_name's form.
 std::string shell_word(std::string_view word);
 
 // File bytes quoted for a report: printable ASCII as it is, \" \\ \r \n

@@ -11,6 +11,10 @@
 #include <thread>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace gpsum {
 
 // main's words are the bytes of the names already.
@@ -33,7 +37,22 @@ bool write_standard_error(const char* bytes, unsigned count, bool whole) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// emscripten marks every standard stream a terminal, a file or a pipe as
+// well, so isatty says yes to all; node knows what they are.  A browser's
+// module has no terminal at all.  (JavaScript, which clang-format would
+// mangle: it splits ===.)
+// clang-format off
+EM_JS(int, node_stream_is_terminal, (int stream), {
+    if (typeof process === "undefined" || !process.versions || !process.versions.node) return 0;
+    return require("tty").isatty(stream) ? 1 : 0;
+});
+// clang-format on
+
+bool standard_stream_is_terminal(int stream) { return node_stream_is_terminal(stream) == 1; }
+#else
 bool standard_stream_is_terminal(int stream) { return ::isatty(stream) == 1; }
+#endif
 
 void ignore_write_signals() {
     struct sigaction ignore = {};
