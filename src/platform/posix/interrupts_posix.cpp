@@ -37,6 +37,12 @@ sigset_t watched_signals() {
     return set;
 }
 
+// Sent to the watcher alone as the watch ends, so that it stops at once
+// rather than at the end of its tick: a batch of a few folders would
+// otherwise wait out the 20 ms.  Held like the others while the watch is
+// on; one sent to a thread that has ended is lost with it.
+int wake_signal() { return SIGRTMIN; }
+
 constexpr long tick_ns = 20L * 1000 * 1000;
 constexpr int ticks_per_second = 50;
 
@@ -54,6 +60,7 @@ struct interrupt_watch::state {
 
 interrupt_watch::interrupt_watch() : state_(new state) {
     sigset_t set = watched_signals();
+    sigaddset(&set, wake_signal());
     pthread_sigmask(SIG_BLOCK, &set, &state_->before);
     state* s = state_;
     s->watcher = std::thread([s, set] {
@@ -61,6 +68,7 @@ interrupt_watch::interrupt_watch() : state_(new state) {
         int waited = 0;
         while (!s->done.load()) {
             int got = sigtimedwait(&set, nullptr, &tick);
+            if (got == wake_signal()) continue;
             int first = s->signal.load();
             if (got > 0 && first == 0) {
                 s->signal.store(got);
@@ -81,6 +89,7 @@ interrupt_watch::interrupt_watch() : state_(new state) {
 
 interrupt_watch::~interrupt_watch() {
     state_->done.store(true);
+    pthread_kill(state_->watcher.native_handle(), wake_signal());
     state_->watcher.join();
     int sig = state_->signal.load();
     pthread_sigmask(SIG_SETMASK, &state_->before, nullptr);
