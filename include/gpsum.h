@@ -117,7 +117,8 @@ GPSUM_API int gpsum_compute(const void* input, size_t size, struct gpsum_outcome
 
 /* As `gpsum run FOLDER`: the folder's ievads.txt read and its izvads.txt
  * written, with the same file rules (only regular files, symbolic links not
- * followed, names matched ignoring case).  A folder that cannot be entered
+ * followed, names matched ignoring case; an izvads.txt with another name, a
+ * hard link, or an ambiguous ievads.txt leaves the file as it is, status 1).  A folder that cannot be entered
  * is status 1, verdict GPSUM_VERDICT_NOT_A_FOLDER, and reason says why.
  * A write beyond the file-size limit fails as a write (status 1): the
  * SIGXFSZ it raises is taken back in the calling thread, never delivered.

@@ -330,6 +330,60 @@ TEST(command_line, summary_by_kind) {
     EXPECT_EQ(quiet.err, "");
 }
 
+// A run writes izvads.txt in place: a second name of the file, another
+// folder's input or the folder's own, would change with it.  Such a file is
+// a reason and is not written; --replace writes a new file, which splits
+// the names.
+TEST(command_line, run_never_writes_through_another_name) {
+    struct row {
+        const char* name;
+        args words;
+        void (*lay_out)(const fs::path& root);
+        int status;
+        std::string err;
+        std::vector<std::pair<std::string, std::string>> after;  // path in root, bytes
+    };
+    const std::string refused = "gpsum: WARNING: 1 result was not written\n";
+    // clang-format off
+    const row rows[] = {
+        {"a second name elsewhere", {"run", "f"},
+         [](const fs::path& root) { write_file((root / "victim").string(), "data");
+                                    fs::create_hard_link(root / "victim", root / "f" / "izvads.txt"); },
+         1, "gpsum: f: izvads.txt is a hard link\n" + refused, {{"victim", "data"}, {"f/izvads.txt", "data"}}},
+        {"the input of the next folder", {"run", "-r", "t"},
+         [](const fs::path& root) { fs::create_directories(root / "t" / "b");
+                                    fs::rename(root / "f", root / "t" / "a");
+                                    write_file((root / "t" / "a" / "ievads.txt").string(), "3 5 1 2 4");
+                                    write_file((root / "t" / "b" / "ievads.txt").string(), "3 5 2 4 8");
+                                    fs::create_hard_link(root / "t" / "b" / "ievads.txt", root / "t" / "a" / "izvads.txt"); },
+         1, "gpsum: t/a: izvads.txt is a hard link\n" + refused, {{"t/b/ievads.txt", "3 5 2 4 8"}, {"t/b/izvads.txt", "48"}}},
+        {"the folder's own input", {"run", "f"},
+         [](const fs::path& root) { fs::create_hard_link(root / "f" / "ievads.txt", root / "f" / "izvads.txt"); },
+         1, "gpsum: f: izvads.txt is a hard link\n" + refused, {{"f/ievads.txt", "3 5 2 4 8"}}},
+#ifndef _WIN32
+        {"a followed link to the folder's own input", {"run", "--follow-symlinks", "f"},
+         [](const fs::path& root) { fs::create_symlink("ievads.txt", root / "f" / "izvads.txt"); },
+         1, "gpsum: f: izvads.txt is a hard link\n" + refused, {{"f/ievads.txt", "3 5 2 4 8"}}},
+#endif
+        {"--replace splits the names", {"run", "--replace", "f"},
+         [](const fs::path& root) { write_file((root / "victim").string(), "data");
+                                    fs::create_hard_link(root / "victim", root / "f" / "izvads.txt"); },
+         0, "", {{"victim", "data"}, {"f/izvads.txt", "48"}}},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        archive a;
+        a.add("f", "3 5 2 4 8");
+        r.lay_out(a.root.path());
+        run_result got = a.gpsum(r.words);
+        EXPECT_EQ(got.status, r.status);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, r.err);
+        for (const auto& [path, bytes] : r.after) EXPECT_EQ(contents(a.root.path() / path), bytes) << path;
+    }
+}
+
 TEST(command_line, folder_lists_keep_their_order_and_repeats) {
     archive a;
     std::string lines, nuls, expected;
@@ -549,8 +603,12 @@ TEST(command_line, dos_names_symlinks_and_reports) {
     fs::path both = a.add("both", std::nullopt);
     write_file((both / "IEVADS.TXT").string(), "1");
     write_file((both / "Ievads.txt").string(), "2");
+    write_file((both / "izvads.txt").string(), "48");
     run_result amb = a.gpsum({"run", "both"});
     EXPECT_EQ(amb.err.rfind("gpsum: both: ievads.txt is ambiguous: ", 0), 0u) << amb.err;
+    // Named, as found by a walk: no input, and the result it holds is kept.
+    EXPECT_EQ(amb.status, 1);
+    EXPECT_EQ(read_file((both / "izvads.txt").string()), "48");
 }
 #endif
 

@@ -614,6 +614,18 @@ for round in $(seq 50); do
     wait
 done
 expect "a check during a run never finds an empty file ($falsely)" [ "$falsely" = 0 ]
+# A created izvads.txt gets its name only once its writer holds it: with
+# the run's lock a second late, a check started as soon as the name is
+# there waits for the close and finds the result.
+for replace in "" --replace; do
+    rm -f "$arc/f/izvads.txt"
+    (quiet_strace -e inject=flock:delay_enter=1000000:when=1 "$gpsum" run $replace "$arc/f" >/dev/null 2>&1) &
+    a=$!
+    for i in $(seq 400); do [ -e "$arc/f/izvads.txt" ] && break; sleep 0.05; done
+    found=$("$gpsum" check "$arc/f" 2>/dev/null)
+    wait "$a"
+    expect "run${replace:+ $replace}: a check while a created izvads.txt waits for its lock ($found)" [ "$found" = "$arc/f: OK" ]
+done
 
 # run --replace: the old bytes or the new, with the old file's mode.
 arc=$(mktemp -d -p "$base")

@@ -109,6 +109,8 @@ const std::vector<folder_case> folder_cases = {
         put(f, "ievads.txt", "3 5 2 4 8"); put(f, "izvads.txt", "1");
         fs::permissions(f / "izvads.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }},
+    {"izvads.txt a second name of ievads.txt", [](const fs::path& f) { put(f, "ievads.txt", "3 5 2 4 8"); fs::create_hard_link(f / "ievads.txt", f / "izvads.txt"); }},
+    {"two ievads.txt ignoring case beside an izvads.txt", [](const fs::path& f) { put(f, "IEVADS.TXT", "3 5 2 4 8"); put(f, "Ievads.txt", "1 1 1"); put(f, "izvads.txt", "48"); }},
     {"not there", [](const fs::path& f) { fs::remove(f); }},
 };
 // clang-format on
@@ -289,6 +291,39 @@ TEST(library_folders, check_verdicts) {
         EXPECT_EQ(k.ok, w.ok);
         EXPECT_EQ(std::string(k.found, k.found_length), w.found);
         EXPECT_EQ(k.found_known ? k.found_size : -1, w.found[0] != '\0' ? static_cast<long long>(strlen(w.found)) : -1);
+    }
+}
+
+// A run that would write through another name of izvads.txt, or for an
+// input that is two files, leaves every file as it was.
+TEST(library_folders, run_refuses_what_it_cannot_write_alone) {
+    struct row {
+        const char* name;
+        int verdict;
+        const char* reason;
+        std::vector<std::pair<std::string, std::string>> after;  // name, bytes
+    };
+    // clang-format off
+    const row rows[] = {
+        {"izvads.txt a second name of ievads.txt", GPSUM_VERDICT_NOT_WRITTEN, "izvads.txt is a hard link",
+         {{"ievads.txt", "3 5 2 4 8"}, {"izvads.txt", "3 5 2 4 8"}}},
+        {"two ievads.txt ignoring case beside an izvads.txt", GPSUM_VERDICT_AMBIGUOUS,
+         "ievads.txt is ambiguous: IEVADS.TXT Ievads.txt", {{"izvads.txt", "48"}}},
+    };
+    // clang-format on
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.name);
+        const folder_case* c = nullptr;
+        for (const folder_case& each : folder_cases)
+            if (each.name == w.name) c = &each;
+        ASSERT_NE(c, nullptr);
+        twins t(*c);
+        gpsum_outcome o;
+        ASSERT_EQ(gpsum_run(t.library.c_str(), &o), GPSUM_OK);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.verdict, w.verdict);
+        EXPECT_EQ(std::string(o.reason), w.reason);
+        for (const auto& [name, bytes] : w.after) EXPECT_EQ(file_or_none(t.library / name), bytes) << name;
     }
 }
 

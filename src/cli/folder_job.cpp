@@ -197,9 +197,8 @@ folder_record run_folder(const list_entry& entry, const options&, const dos::fol
     }
     name_lookup names(ff.files());
     seed_walked(entry, names);
-    lost_input_guard guarded(names);
-    dos::file_services& services = entry.seen.walked ? static_cast<dos::file_services&>(guarded) : names;
-    outcome o = run(services);
+    lost_input_guard guarded(names, entry.seen.walked);
+    outcome o = run(guarded);
     std::string reason;
     if (o.status != 0) reason = reason_of(o, names);
     apply_refusal(o, reason, names);

@@ -12,7 +12,8 @@ dos::result lost_input_guard::open(const char* name, dos::access mode) {
     if (!input && mode != dos::access::read_only && folder_refusal() != dos::error_none)
         return dos::failure(folder_refusal());
     dos::result r = folder_.open(name, mode);
-    if (input && mode == dos::access::read_only && !r.ok() && lost_ == dos::error_none) lost_ = r.error;
+    bool lost = walked_ || r.error == dos::error_ambiguous_name;
+    if (input && mode == dos::access::read_only && !r.ok() && lost && lost_ == dos::error_none) lost_ = r.error;
     return r;
 }
 

@@ -1,10 +1,15 @@
-// A run's file services over a folder that a walk found, where an input
-// that cannot be opened leaves izvads.txt as it is.  The walk takes a folder
-// with an izvads.txt and no ievads.txt so that a lost input shows; run as
-// the bare run would, such a folder would get the result 0 written over
-// the one it keeps.  Here the input's failed open ends the folder as a
-// refused input does (folder_refusal): nothing is created or opened for
-// writing, and the run ends with status 1 and the open's reason.
+// A run's file services over a batch's folder, where an input that cannot
+// be opened for the folder's own reasons leaves izvads.txt as it is.  The
+// walk takes a folder with an izvads.txt and no ievads.txt so that a lost
+// input shows; run as the bare run would, such a folder would get the
+// result 0 written over the one it keeps.  An ambiguous input (two entries
+// in other cases) is no input either way, in any folder of a batch: which
+// of them was meant is not known, and a result written for neither would
+// stand for both.  A folder named on the command line that has no input at
+// all is run as the bare run runs it.  Here the input's failed open ends
+// the folder as a refused input does (folder_refusal): nothing is created
+// or opened for writing, and the run ends with status 1 and the open's
+// reason.
 #pragma once
 
 #include "platform/dos_files.h"
@@ -13,7 +18,9 @@ namespace gpsum::cli {
 
 class lost_input_guard final : public dos::forwarding_files {
 public:
-    explicit lost_input_guard(dos::file_services& folder) : forwarding_files(folder) {}
+    // walked: the folder was found by a walk, and any failed open of its
+    // input is a lost one; otherwise only an ambiguous name is.
+    lost_input_guard(dos::file_services& folder, bool walked) : forwarding_files(folder), walked_(walked) {}
 
     dos::result open(const char* name, dos::access mode) override;
     dos::result create(const char* name) override;
@@ -22,6 +29,7 @@ public:
     int lost() const { return lost_; }
 
 private:
+    bool walked_;
     int lost_ = dos::error_none;  // why the input could not be opened
 };
 

@@ -52,6 +52,10 @@ def link(name, target):
     return lambda folder: (folder / name).symlink_to(target)
 
 
+def hard_link(name, target):
+    return lambda folder: os.link(folder / target, folder / name)
+
+
 def fifo(name):
     return lambda folder: os.mkfifo(folder / name)
 
@@ -78,6 +82,10 @@ RUN_FOLDERS = [
     ("an ambiguous result", files({"ievads.txt": b"3 5 2 4 8", "IZVADS.TXT": b"", "Izvads.txt": b""})),
     ("a link as the input", both(files({"real": b"3 5 2 4 8"}), link("ievads.txt", "real"))),
     ("a FIFO as the input", fifo("ievads.txt")),
+    ("a second name of the input as the result", both(files({"ievads.txt": b"3 5 2 4 8"}),
+                                                      hard_link("izvads.txt", "ievads.txt"))),
+    ("an ambiguous input beside a result", files({"IEVADS.TXT": b"3 5 2 4 8", "Ievads.txt": b"3 7 5 5 5",
+                                                  "izvads.txt": b"48"})),
     ("not a folder", None),
 ]
 
@@ -164,6 +172,22 @@ def test_check_as_the_command(name, make, tmp_path):
     c = gpsum.check(mine)
     assert check_fields(c) == json_check_fields(record("check", theirs))
     assert snapshot(mine) == before
+
+
+def test_run_leaves_another_name_and_an_ambiguous_input_alone(tmp_path):
+    (tmp_path / "ievads.txt").write_bytes(b"3 5 2 4 8")
+    (tmp_path / "victim").write_bytes(b"data")
+    os.link(tmp_path / "victim", tmp_path / "izvads.txt")
+    r = gpsum.run(tmp_path)
+    assert (r.status, r.verdict, r.reason) == (1, "not_written", "izvads.txt is a hard link")
+    assert (tmp_path / "victim").read_bytes() == b"data"
+    os.unlink(tmp_path / "izvads.txt")
+    (tmp_path / "izvads.txt").write_bytes(b"48")
+    os.rename(tmp_path / "ievads.txt", tmp_path / "IEVADS.TXT")
+    (tmp_path / "Ievads.txt").write_bytes(b"1 1 1")
+    r = gpsum.run(tmp_path)
+    assert (r.status, r.text, r.verdict) == (1, None, "ambiguous")
+    assert (tmp_path / "izvads.txt").read_bytes() == b"48"
 
 
 @pytest.mark.parametrize("kind", [str, os.fsencode, pathlib.Path, pathlib.PurePosixPath])

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -274,6 +275,15 @@ result posix_files::open(const char* name, access mode) {
         ::close(fd);
         return refuse(error_own_file);
     }
+    if (reading && rules_.confined) {
+        input_.device = static_cast<std::uint64_t>(st.st_dev);
+        input_.index = static_cast<std::uint64_t>(st.st_ino);
+        input_known_ = true;
+    }
+    if (!reading && rules_.confined && !rules_.replace && shares_bytes(st)) {
+        ::close(fd);
+        return failure(error_hard_link);
+    }
     if (!reading && rules_.replace) {
         ::close(fd);
         return open_temporary(name, &st);
@@ -291,15 +301,55 @@ result posix_files::create(const char* name) {
     look_.valid = false;
     if (refusal_ != error_none) return failure(refusal_);
     if (rules_.replace) return open_temporary(name, nullptr);
-    int fd = open_at(directory_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_failure();
-    lock_file(fd, LOCK_EX);
+    int fd = rules_.confined ? create_held(name) : -1;
+    if (fd == -2) return errno_failure();
+    if (fd < 0) {
+        fd = open_at(directory_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) return errno_failure();
+        lock_file(fd, LOCK_EX);
+    }
     result handle = adopt(fd, false);
     // A file made only to be refused a handle is not left behind.
     if (!handle.ok()) ::unlinkat(directory_, name, 0);
     // O_EXCL made the file: a regular one.
     else record_of(static_cast<std::int16_t>(fd))->regular = true;
     return handle;
+}
+
+// Another name of the file, or one that this object read as an input (a
+// link followed to it): writing it in place would change what that name
+// holds too, another folder's input or the run's own.
+bool posix_files::shares_bytes(const struct stat& st) const {
+    if (st.st_nlink > 1) return true;
+    return input_known_ && input_.device == static_cast<std::uint64_t>(st.st_dev) &&
+           input_.index == static_cast<std::uint64_t>(st.st_ino);
+}
+
+// A new file made with no name, held alone and only then given name, so
+// that nobody who opens name finds it before its writer holds it: a check
+// that comes first sees no file, and one that comes after waits for the
+// close.  The descriptor; -2 with errno set when name cannot be made so
+// (EEXIST: it exists); -1 where the system or the file system cannot make a
+// file without a name, or give it one (no /proc, and no privilege for
+// AT_EMPTY_PATH): the caller makes it by name then.
+int posix_files::create_held(const char* name) {
+#if defined(__linux__) && defined(O_TMPFILE)
+    int fd = open_at(directory_, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : -2;
+    lock_file(fd, LOCK_EX);
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int linked = ::linkat(AT_FDCWD, path, directory_, name, AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = ::linkat(fd, "", directory_, name, AT_EMPTY_PATH);
+    if (linked == 0) return fd;
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return e == EEXIST ? -2 : -1;
+#else
+    (void)name;
+    return -1;
+#endif
 }
 
 // The file that takes name's new bytes, ".NAME.gpsum-tmp" beside it, made

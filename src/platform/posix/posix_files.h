@@ -93,10 +93,15 @@ private:
     result refuse_input(int error);
     bool own_file(const struct stat& st) const;
     result open_temporary(const char* name, const struct stat* replaced);
+    bool shares_bytes(const struct stat& st) const;
+    int create_held(const char* name);
 
     int directory_;
     folder_rules rules_;
     int refusal_ = error_none;
+    // Confined: the file last opened for reading, the run's input.
+    bool input_known_ = false;
+    file_identity input_;
     handle_record records_[record_count];
     read_ahead ahead_;
     last_look look_;

@@ -345,6 +345,10 @@ result windows_files::open(const char* name, access mode) {
         CloseHandle(h);
         return failure(error_access_denied);
     }
+    if (rules_.confined && shares_bytes(h, reading)) {
+        CloseHandle(h);
+        return failure(error_hard_link);
+    }
     if (!reading && rules_.replace) {
         CloseHandle(h);
         // The rename keeps the name's case, as writing in place would.
@@ -357,6 +361,25 @@ result windows_files::open(const char* name, access mode) {
     // the handle's own: its writes go through.
     if (!reading) records_[handle.value].locked = lock_whole(h, true);
     return handle;
+}
+
+// Confined: a file to be written in place that has another name, or that
+// this object read as an input (a link followed to it): writing it would
+// change what that name holds too.  A file opened for reading is noted as
+// the input instead.  A rename (rules.replace) splits the names.
+bool windows_files::shares_bytes(void* h, bool reading) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    file_identity id;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    if (reading) {
+        input_ = id;
+        input_known_ = true;
+        return false;
+    }
+    if (rules_.replace) return false;
+    return info.nNumberOfLinks > 1 || (input_known_ && input_.device == id.device && input_.index == id.index);
 }
 
 result windows_files::create(const char* name) {

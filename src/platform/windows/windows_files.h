@@ -69,11 +69,15 @@ private:
     result open_confined(const std::wstring& path, access mode, unsigned long& attributes, void*& h);
     result open_temporary(const char* name, const std::wstring& target, unsigned long attributes);
     bool release(handle_record& r);
+    bool shares_bytes(void* h, bool reading);
 
     std::wstring folder_;
     bool folder_named_;  // false when the folder's name is not UTF-8
     folder_rules rules_;
     int refusal_ = error_none;
+    // Confined: the file last opened for reading, the run's input.
+    bool input_known_ = false;
+    file_identity input_;
     handle_record records_[handle_limit];
     replacement replacements_[replacement_count];
 };
