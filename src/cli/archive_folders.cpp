@@ -174,9 +174,9 @@ std::string pack(const kept_entry& e) {
 kept_entry unpack(const archive_tree::named& n) {
     kept_entry e;
     e.file.name = n.name;
-    e.file.type = n.directory ? archive_entry_type::directory : n.entry->type;
-    if (n.entry == nullptr || n.entry->content.empty()) return e;
-    reading_back in{n.entry->content};
+    e.file.type = n.type;
+    if (n.content.empty()) return e;
+    reading_back in{n.content};
     e.file.bytes = in.text();
     e.file.size = in.get<std::int64_t>();
     e.file.problem = in.text();
@@ -339,8 +339,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         }
         any = true;
         archive_tree::placed at = tree_->place(item);
-        if (at.entry != nullptr && item.type == archive_entry_type::regular)
-            at.entry->content = read_entry(reader, item, at.name);
+        if (at.kept && item.type == archive_entry_type::regular) tree_->keep(at, read_entry(reader, item, at.name));
         if (reader.fatal()) {
             damaged = true;
             break;
@@ -545,7 +544,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             break;
         }
         archive_tree::placed at = tree.place(item);
-        if (at.entry == nullptr || item.type != archive_entry_type::regular || !is_input(at.name)) continue;
+        if (!at.kept || item.type != archive_entry_type::regular || !is_input(at.name)) continue;
         if (tree.path_of(at.folder) != wanted) continue;
         if (item.encrypted) {
             problem = "entry is encrypted";
@@ -565,7 +564,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             bytes.append(block, static_cast<std::size_t>(n));
         }
         e.file.size = static_cast<std::int64_t>(bytes.size());
-        at.entry->content = pack(e);
+        tree.keep(at, pack(e));
         if (!problem.empty()) break;
     }
     std::vector<std::uint32_t> found = tree.walked().folders;

@@ -54,13 +54,12 @@ archive_tree::archive_tree(rules r, const std::vector<std::string_view>& within,
     index_.assign(64, 0);
 }
 
-std::uint32_t archive_tree::find(std::uint32_t parent, std::string_view name, std::uint32_t hash) const {
+std::uint32_t archive_tree::find(std::uint32_t parent, std::string_view name) const {
     std::size_t mask = index_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash_of(parent, name) & mask;; i = (i + 1) & mask) {
         std::uint32_t at = index_[i];
         if (at == 0) return none;
-        const node& n = nodes_[at - 1];
-        if (n.hash == hash && n.parent == parent && name_of(at - 1) == name) return at - 1;
+        if (nodes_[at - 1].parent == parent && name_of(at - 1) == name) return at - 1;
     }
 }
 
@@ -69,7 +68,7 @@ void archive_tree::grow_index() {
     std::size_t mask = bigger.size() - 1;
     for (std::uint32_t at : index_) {
         if (at == 0) continue;
-        std::size_t i = nodes_[at - 1].hash & mask;
+        std::size_t i = hash_of(nodes_[at - 1].parent, name_of(at - 1)) & mask;
         while (bigger[i] != 0) i = (i + 1) & mask;
         bigger[i] = at;
     }
@@ -77,17 +76,15 @@ void archive_tree::grow_index() {
 }
 
 std::uint32_t archive_tree::child(std::uint32_t parent, std::string_view name) {
-    std::uint32_t hash = hash_of(parent, name);
-    std::uint32_t found = find(parent, name, hash);
+    std::uint32_t found = find(parent, name);
     if (found != none) return found;
     // At most half full, so that a probe ends soon.
     if ((nodes_.size() + 1) * 2 > index_.size()) grow_index();
     auto id = static_cast<std::uint32_t>(nodes_.size());
     node& n = nodes_.emplace_back();
     n.parent = parent;
-    n.name_at = static_cast<std::uint32_t>(names_.size());
+    n.name_at = names_.size();
     n.name_size = static_cast<std::uint32_t>(name.size());
-    n.hash = hash;
     n.next_sibling = nodes_[parent].first_child;
     nodes_[parent].first_child = id;
     names_.append(name);
@@ -96,7 +93,7 @@ std::uint32_t archive_tree::child(std::uint32_t parent, std::string_view name) {
         slots_.emplace_back();
     }
     std::size_t mask = index_.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = hash_of(parent, name) & mask;
     while (index_[i] != 0) i = (i + 1) & mask;
     index_[i] = id + 1;
     return id;
@@ -115,13 +112,13 @@ bool archive_tree::through(std::uint32_t n, std::uint64_t order) {
     return true;
 }
 
-archive_tree::held* archive_tree::arrive(std::uint32_t n, const archive_item& item) {
-    slot& s = slots_[nodes_[n].slot];
+bool archive_tree::arrive(std::uint32_t slot_at, const archive_item& item) {
+    slot& s = slots_[slot_at];
     bool directory = item.type == archive_entry_type::directory;
     if (rules_ == rules::zip) {
         if (directory) {
             s.first_directory = std::min(s.first_directory, item.order);
-            return nullptr;
+            return false;
         }
         s.first_other = std::min(s.first_other, item.order);
     } else if (directory) {
@@ -131,18 +128,29 @@ archive_tree::held* archive_tree::arrive(std::uint32_t n, const archive_item& it
             s.directory = true;
             s.filled = false;
             s.has_entry = false;
-            s.entry = held{};
         }
-        return nullptr;
+        return false;
     } else if (s.directory && s.filled) {
         // A directory that holds something is not removed for a file.
-        return nullptr;
+        return false;
     }
-    if (s.has_entry && s.entry.order > item.order) return nullptr;
+    if (s.has_entry && s.order > item.order) return false;
     s.directory = false;
     s.has_entry = true;
-    s.entry = held{item.type, item.order, {}};
-    return &s.entry;
+    s.order = item.order;
+    s.type = static_cast<std::uint8_t>(item.type);
+    // The copy replaced, when it was the last kept (explain's ievads.txt,
+    // many times over), takes no room.
+    if (s.content_size != 0 && s.content_at + s.content_size == contents_.size()) contents_.resize(s.content_at);
+    s.content_size = 0;
+    return true;
+}
+
+void archive_tree::keep(const placed& at, std::string_view content) {
+    slot& s = slots_[at.slot];
+    s.content_at = contents_.size();
+    s.content_size = static_cast<std::uint32_t>(content.size());
+    contents_.append(content);
 }
 
 bool archive_tree::is_directory(std::uint32_t n) const {
@@ -152,9 +160,7 @@ bool archive_tree::is_directory(std::uint32_t n) const {
     return s.directory;
 }
 
-bool archive_tree::left(std::uint32_t n) const {
-    return is_directory(n) || slots_[nodes_[n].slot].has_entry;
-}
+bool archive_tree::left(std::uint32_t n) const { return is_directory(n) || slots_[nodes_[n].slot].has_entry; }
 
 bool archive_tree::within(const std::vector<std::string_view>& parts, std::size_t count) const {
     if (nothing_ || count < within_.size()) return false;
@@ -205,7 +211,8 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
         if (nodes_[at].slot != none && !through(at, item.order)) return {};
     }
     if (!named_like_the_files(parts_.back())) return {};
-    return placed{arrive(child(at, parts_.back()), item), at, parts_.back()};
+    std::uint32_t slot_at = nodes_[child(at, parts_.back())].slot;
+    return placed{arrive(slot_at, item), slot_at, at, parts_.back()};
 }
 
 archive_tree::walk archive_tree::walked() const {
@@ -216,7 +223,7 @@ archive_tree::walk archive_tree::walked() const {
     std::uint32_t start = top;
     bool there = true;
     for (const std::string& part : within_) {
-        start = find(start, part, hash_of(start, part));
+        start = find(start, part);
         if (start == none) return w;
         there = there && is_directory(start);
     }
@@ -264,8 +271,11 @@ std::vector<archive_tree::named> archive_tree::entries_of(std::uint32_t folder) 
     std::vector<named> entries;
     for (std::uint32_t c = nodes_[folder].first_child; c != none; c = nodes_[c].next_sibling) {
         if (nodes_[c].slot == none || !left(c)) continue;
-        bool directory = is_directory(c);
-        entries.push_back(named{name_of(c), directory, directory ? nullptr : &slots_[nodes_[c].slot].entry});
+        const slot& s = slots_[nodes_[c].slot];
+        if (is_directory(c)) entries.push_back(named{name_of(c), archive_entry_type::directory, {}});
+        else
+            entries.push_back(named{name_of(c), static_cast<archive_entry_type>(s.type),
+                                    std::string_view(contents_).substr(s.content_at, s.content_size)});
     }
     return entries;
 }

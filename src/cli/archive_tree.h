@@ -9,6 +9,7 @@
 #include "platform/archive_reader.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,23 +33,18 @@ public:
     // with nothing set, none (the path named went through "..").
     archive_tree(rules r, const std::vector<std::string_view>& within, bool nothing);
 
-    // One name of a folder named like the files, as the unpacker leaves it:
-    // what the caller keeps of the entry goes in content.
-    struct held {
-        archive_entry_type type = archive_entry_type::regular;  // of the entry kept, no directory
-        std::uint64_t order = 0;                                // its order
-        std::string content;
-    };
-    // The entry whose header is at hand, in the tree.  When it is an
+    // The entry whose header is at hand, in the tree.  kept when it is an
     // entry named like the files that is left (a regular file to be read,
-    // say), entry is where its content goes, folder the node of its folder
-    // and name its own; else entry is nullptr.
+    // say): folder is then the node of its folder and name its own, and
+    // what the caller keeps of it goes to keep.
     struct placed {
-        held* entry = nullptr;
+        bool kept = false;
+        std::uint32_t slot = 0;
         std::uint32_t folder = 0;
         std::string_view name;
     };
     placed place(const archive_item& item);
+    void keep(const placed& at, std::string_view content);
 
     // The folders to give, in the order a walk takes them: by bytes, a
     // folder before what is under it.  A folder is one that holds an entry
@@ -65,11 +61,11 @@ public:
 
     std::string path_of(std::uint32_t node) const;
     // The entries of a folder named like the files, with what is left of
-    // each: a directory, or the entry held.
+    // each: a directory, or the entry held and what was kept of it.
     struct named {
         std::string_view name;
-        bool directory;
-        const held* entry;  // nullptr for a directory
+        archive_entry_type type;
+        std::string_view content;
     };
     std::vector<named> entries_of(std::uint32_t folder) const;
     // Why a header of an entry in the folder cannot be trusted, or empty.
@@ -86,33 +82,37 @@ private:
     static constexpr std::uint32_t none = UINT32_MAX;
     static constexpr std::uint64_t never = UINT64_MAX;
     struct node {
+        std::uint64_t name_at = 0;
         std::uint32_t parent = none;
-        std::uint32_t name_at = 0;
         std::uint32_t name_size = 0;
-        std::uint32_t hash = 0;
         std::uint32_t first_child = none;
         std::uint32_t next_sibling = none;
-        std::uint32_t slot = none;  // in slots_, when named like the files
+        std::uint32_t slot = none;    // in slots_, when named like the files
         std::uint32_t damage = none;  // in damage_
     };
     // A name named like the files: what its entries made of it.
     struct slot {
-        held entry;
-        bool has_entry = false;     // a non-directory is held
-        bool directory = false;     // tar: it is a directory now
-        bool filled = false;        // tar: something was made in it
+        std::uint64_t order = 0;                // of the entry held
         std::uint64_t first_directory = never;  // zip: the first entry that makes it one
         std::uint64_t first_other = never;      // zip: the first that is no directory
+        std::uint64_t content_at = 0;           // in contents_
+        std::uint32_t content_size = 0;
+        std::uint8_t type = 0;   // of the entry held, an archive_entry_type
+        bool has_entry = false;  // a non-directory is held
+        bool directory = false;  // tar: it is a directory now
+        bool filled = false;     // tar: something was made in it
     };
 
-    std::string_view name_of(std::uint32_t n) const { return std::string_view(names_).substr(nodes_[n].name_at, nodes_[n].name_size); }
-    std::uint32_t find(std::uint32_t parent, std::string_view name, std::uint32_t hash) const;
+    std::string_view name_of(std::uint32_t n) const {
+        return std::string_view(names_).substr(nodes_[n].name_at, nodes_[n].name_size);
+    }
+    std::uint32_t find(std::uint32_t parent, std::string_view name) const;
     std::uint32_t child(std::uint32_t parent, std::string_view name);
     void grow_index();
     // Through a directory named like the files on the way below it; false
     // when the entry cannot be made there.
     bool through(std::uint32_t n, std::uint64_t order);
-    held* arrive(std::uint32_t n, const archive_item& item);
+    bool arrive(std::uint32_t slot, const archive_item& item);
     bool is_directory(std::uint32_t n) const;
     bool left(std::uint32_t n) const;
     bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
@@ -121,10 +121,14 @@ private:
     rules rules_;
     std::vector<std::string> within_;
     bool nothing_;
-    std::vector<node> nodes_;
+    // Deques, which grow without a copy of all they hold.
+    std::deque<node> nodes_;
     std::string names_;
     std::vector<std::uint32_t> index_;  // node + 1 by hash, 0 for none
-    std::vector<slot> slots_;
+    std::deque<slot> slots_;
+    // What the caller kept of every entry held, one after the other: one
+    // string, not one for each.
+    std::string contents_;
     std::vector<std::string> damage_;
     std::vector<std::string_view> parts_;
     std::uint64_t through_dots_ = 0;
