@@ -418,5 +418,116 @@ run explain t.zip/../t.zip/UP
 expect "explain of a path through \"..\": no folder, not the top" 1 "" "gpsum: t.zip/../t.zip/UP: No such folder in the archive
 "
 
+# Folders whose names clash: a directory and another entry of one path,
+# or names that differ in case alone.  Each row is a folder and its
+# entries in the order stored (a path in it and its bytes; None a
+# directory; "->x" a link); each archive is checked as GNU tar or unzip
+# unpacks it, line for line, and explained so.
+python3 - "$base" <<'PY'
+import io, sys, tarfile, warnings, zipfile
+warnings.simplefilter("ignore")  # a path stored twice
+S, R = b"3 5 2 4 8", b"48"
+ROWS = [
+    ("dir-case", [("IEVADS.TXT", S), ("Ievads.txt/", None), ("izvads.txt", R)]),
+    ("dir-implied", [("IEVADS.TXT", S), ("Ievads.txt/notes", b"n"), ("izvads.txt", R)]),
+    ("dir-output", [("ievads.txt", S), ("IZVADS.TXT/", None), ("izvads.txt", R)]),
+    ("file-then-below", [("ievads.txt", S), ("ievads.txt/x", b"1"), ("izvads.txt", R)]),
+    ("below-then-file", [("ievads.txt/x", b"1"), ("ievads.txt", S), ("izvads.txt", R)]),
+    ("dir-then-file", [("ievads.txt/", None), ("ievads.txt", S), ("izvads.txt", R)]),
+    ("file-then-dir", [("ievads.txt", S), ("ievads.txt/", None), ("izvads.txt", R)]),
+    ("below-then-link", [("ievads.txt/x", b"1"), ("ievads.txt", "->x"), ("izvads.txt", R)]),
+]
+base = sys.argv[1]
+with tarfile.open(base + "/clash.tar", "w", format=tarfile.USTAR_FORMAT) as t, \
+        zipfile.ZipFile(base + "/clash.zip", "w") as z:
+    for folder, entries in ROWS:
+        for path, data in entries:
+            path = folder + "/" + path
+            info = tarfile.TarInfo(path.rstrip("/"))
+            zinfo = zipfile.ZipInfo(path, (2023, 11, 14, 22, 13, 20))
+            zinfo.create_system = 3
+            if data is None:
+                info.type, info.mode = tarfile.DIRTYPE, 0o755
+                zinfo.external_attr = (0o40755 << 16) | 0x10
+                t.addfile(info)
+                z.writestr(zinfo, b"")
+            elif isinstance(data, str):
+                info.type, info.linkname = tarfile.SYMTYPE, data[2:]
+                zinfo.external_attr = 0o120777 << 16
+                t.addfile(info)
+                z.writestr(zinfo, data[2:])
+            else:
+                info.size = len(data)
+                zinfo.external_attr = 0o100644 << 16
+                t.addfile(info, io.BytesIO(data))
+                z.writestr(zinfo, data)
+PY
+mkdir "$base/clash.tar.d" "$base/clash.zip.d"
+tar -xf "$base/clash.tar" -C "$base/clash.tar.d" 2>/dev/null
+if command -v unzip >/dev/null; then unzip -o -q "$base/clash.zip" -d "$base/clash.zip.d" 2>/dev/null; fi
+for archive in clash.tar clash.zip; do
+    [ -n "$(ls "$base/$archive.d")" ] || continue
+    run check -r "$archive.d"
+    disk_status=$status disk_out=${out//$archive.d/$archive} disk_err=$err
+    run check "$archive"
+    expect "check $archive: as unpacked" "$disk_status" "$disk_out" "$disk_err"
+    for folder in dir-case dir-implied below-then-file; do
+        run explain "$archive.d/$folder"
+        disk_status=$status disk_out=${out//$archive.d/$archive}
+        run explain "$archive/$folder"
+        expect "explain $archive/$folder: as unpacked" "$disk_status" "$disk_out" ""
+    done
+done
+
+# Paths longer than a host's: nothing is made of them, and they fail the
+# folder they are in, or the archive when that too cannot be named.
+python3 - "$base" <<'PY'
+import io, lzma, sys, tarfile
+def tar_of(entries):
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode="w", format=tarfile.GNU_FORMAT) as t:
+        for path, data in entries:
+            info = tarfile.TarInfo(path)
+            info.size = len(data)
+            t.addfile(info, io.BytesIO(data))
+    return out.getvalue()
+with open(sys.argv[1] + "/deep.tar.xz", "wb") as f:
+    f.write(lzma.compress(tar_of([("/".join(["ievads.txt"] * 16000), b"3 5 2 4 8")])))
+with open(sys.argv[1] + "/long.tar", "wb") as f:
+    f.write(tar_of([("ok/ievads.txt", b"3 5 2 4 8"), ("ok/izvads.txt", b"48"), ("ok/" + "x" * 5000, b"1"),
+                    ("y" * 5000 + "/ievads.txt", b"1"), ("z" * 5000 + "/izvads.txt", b"1")]))
+PY
+run check deep.tar.xz
+expect "a path of 16,000 parts" 1 "deep.tar.xz: FAILED (archive: path longer than 4096 bytes)
+" "gpsum: WARNING: 1 input could not be read
+"
+run check long.tar
+expect "paths longer than a host's" 1 "long.tar/ok: FAILED (archive: path longer than 4096 bytes)
+long.tar: FAILED (archive: path longer than 4096 bytes (and 1 more damaged entries))
+" "gpsum: WARNING: 2 inputs could not be read
+"
+
+# Damage 500 KB into 3 MiB of blanks after what the check needs of an
+# entry: each is read to its end, so its checksum is met.
+python3 - "$base" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + "/late.zip", "w") as z:
+    z.writestr("in/ievads.txt", b"3 5 2 4 8" + b" " * (3 << 20))
+    z.writestr("in/izvads.txt", b"48")
+    z.writestr("out/ievads.txt", b"3 5 2 4 8")
+    z.writestr("out/izvads.txt", b"48" + b" " * (3 << 20))
+raw = bytearray(open(sys.argv[1] + "/late.zip", "rb").read())
+for name in (b"in/ievads.txt", b"out/izvads.txt"):
+    at = raw.find(name) + len(name)  # the first, in the entry's own header
+    raw[at + 500000] ^= 0x01
+open(sys.argv[1] + "/late.zip", "wb").write(raw)
+PY
+run check late.zip
+expect "damage 500 KB past what a check reads" 1 "late.zip/in: FAILED (archive: bad checksum at byte 3145780)
+late.zip/out: FAILED (archive: bad checksum at byte 6291652)
+" "gpsum: WARNING: 1 output could not be read
+gpsum: WARNING: 1 input could not be read
+"
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]

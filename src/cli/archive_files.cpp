@@ -47,17 +47,16 @@ dos::result entry_stream_files::read(std::int16_t handle, void* buffer, std::uin
     return dos::success(static_cast<std::int32_t>(n));
 }
 
-bool entry_stream_files::read_on(std::uint64_t limit) {
+bool entry_stream_files::read_on() {
     if (refused_ || !problem_.empty()) return false;
     char block[16 * 1024];
-    while (!ended_ && limit > 0) {
-        std::ptrdiff_t n = archive_.read(block, static_cast<std::size_t>(std::min<std::uint64_t>(limit, sizeof block)));
+    while (!ended_) {
+        std::ptrdiff_t n = archive_.read(block, sizeof block);
         if (n < 0) {
             problem_ = archive_.problem();
             return false;
         }
         if (n == 0) ended_ = true;
-        limit -= static_cast<std::uint64_t>(n);
     }
     return true;
 }
@@ -155,7 +154,7 @@ void archive_folder_files::mark_end_of_data(std::int16_t handle) {
 
 bool archive_folder_files::list(dos::entry_visitor visit, void* context) {
     for (const archive_file& f : files_)
-        if (f.type != archive_entry_type::directory && !visit(context, f.name.c_str())) break;
+        if (!visit(context, f.name.c_str())) break;
     return true;
 }
 

@@ -49,9 +49,9 @@ public:
 
     // Why a read of the archive failed, or empty.
     const std::string& problem() const { return problem_; }
-    // Reads what is left of the entry up to limit bytes, for the checks the
+    // Reads what is left of the entry, keeping nothing, for the checks the
     // archive makes at its end (a checksum); false when a read failed.
-    bool read_on(std::uint64_t limit);
+    bool read_on();
 
     dos::result get_attributes(const char* name) override;
     dos::result open(const char* name, dos::access mode) override;
@@ -79,8 +79,8 @@ private:
 // A directory of the archive as a folder: its entries named like the two
 // files, as a confined batch meets such things on disk.  Only regular
 // files open; a directory is refused as ever, and a link or a device for
-// what it is, never followed.  Its listing, like a walk's, leaves the
-// directories out.
+// what it is, never followed.  Its listing, like a folder's on disk, holds
+// the directories too: one of the names makes the other ambiguous.
 class archive_folder_files final : public read_only_services {
 public:
     explicit archive_folder_files(const std::vector<archive_file>& files) : files_(files) {}

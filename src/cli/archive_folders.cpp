@@ -2,6 +2,7 @@
 
 #include "cli/archive_files.h"
 #include "cli/archive_sniff.h"
+#include "cli/archive_tree.h"
 #include "cli/explain.h"
 #include "cli/folder_job.h"
 #include "cli/text_forms.h"
@@ -11,10 +12,9 @@
 #include "progression/error_stop.h"
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <optional>
 #include <string_view>
 
 namespace gpsum::cli {
@@ -23,39 +23,11 @@ namespace {
 
 // Of an izvads.txt, as much as a check reads of one on disk.
 constexpr std::size_t output_head = 2 * 32;
-// After the run, or after the head of an izvads.txt, an entry is read on
-// this far, so that the checksum at its end is met; a larger rest (a
-// decompression bomb) is left unread.
-constexpr std::uint64_t read_on_limit = 1024 * 1024;
 // explain holds its folder's files whole; a larger one is not explained.
 constexpr std::size_t explain_limit = 64 * 1024 * 1024;
 
 bool is_input(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), input_name); }
 bool is_output(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), output_name); }
-bool named_like_the_files(std::string_view name) { return is_input(name) || is_output(name); }
-
-// The parts of a stored path, as unpacking makes them: empty parts and "."
-// dropped, a leading slash too.  false for a path that leaves the top.
-bool parts_of(const std::string& stored, std::vector<std::string_view>& parts) {
-    parts.clear();
-    std::string_view rest(stored);
-    while (!rest.empty()) {
-        std::size_t slash = rest.find('/');
-        std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return false;
-        parts.push_back(part);
-    }
-    return !parts.empty();
-}
-
-// The last part of a stored path, a directory's slash at its end aside.
-std::string_view last_part(std::string_view stored) {
-    while (!stored.empty() && stored.back() == '/') stored.remove_suffix(1);
-    std::size_t slash = stored.rfind('/');
-    return slash == std::string_view::npos ? stored : stored.substr(slash + 1);
-}
 
 std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
     std::string path;
@@ -125,43 +97,18 @@ struct kept_run {
     }
 };
 
-// One entry of a directory as the pass left it.
-struct held {
+// What a check keeps of an entry named like the files: its file (a
+// regular one's head and size, why it could not be read) and, of an
+// ievads.txt, what its run made.
+struct kept_entry {
     archive_file file;
-    std::optional<kept_run> run;  // a regular ievads.txt's
+    std::optional<kept_run> run;
 };
 
-// A directory's entries while they are worked on; the table keeps them
-// packed (see pack).
-struct unpacked {
-    std::vector<held> files;
-
-    held& take(std::string_view name) {
-        for (held& h : files)
-            if (h.file.name == name) {
-                h = held{};
-                h.file.name = name;
-                return h;
-            }
-        files.emplace_back();
-        files.back().file.name = name;
-        return files.back();
-    }
-    bool has(bool (*like)(std::string_view)) const {
-        for (const held& h : files)
-            if (h.file.type != archive_entry_type::directory && like(h.file.name)) return true;
-        return false;
-    }
-    const held* find(const std::string& name) const {
-        for (const held& h : files)
-            if (h.file.name == name) return &h;
-        return nullptr;
-    }
-};
-
-// The table holds one directory for every folder of the archive until its
-// end, so each is one string of bytes: a length in one byte (255 and four
-// more for a longer one) before each text, numbers as their bytes.
+// The tree holds one of these for every name of every folder until the
+// archive's end, so each is packed into one string of bytes, once: a
+// length in one byte (255 and four more for a longer one) before each
+// text, numbers as their bytes.
 void put_text(std::string& out, std::string_view text) {
     if (text.size() < 255) {
         out += static_cast<char>(text.size());
@@ -202,55 +149,71 @@ struct reading_back {
     }
 };
 
-std::string pack(const unpacked& u) {
+// The name and type are the tree's.
+std::string pack(const kept_entry& e) {
     std::string out;
-    for (const held& h : u.files) {
-        put_text(out, h.file.name);
-        put_number(out, static_cast<std::uint8_t>(h.file.type));
-        put_text(out, h.file.bytes);
-        put_number(out, h.file.size);
-        put_text(out, h.file.problem);
-        put_number(out, static_cast<std::uint8_t>(h.run.has_value()));
-        if (!h.run) continue;
-        const kept_run& k = *h.run;
-        put_text(out, k.reason);
-        put_text(out, k.text);
-        // Mostly what the run wrote is its text.
-        bool same = k.captured == k.text;
-        put_number(out, static_cast<std::uint8_t>(same));
-        if (!same) put_text(out, k.captured);
-        put_number(out, k.status);
-        put_number(out, k.fault_index);
-        put_number(out, static_cast<std::uint8_t>(k.setup_failed | k.opened << 1 | k.read_error << 2 | k.refused << 3));
-    }
+    put_text(out, e.file.bytes);
+    put_number(out, e.file.size);
+    put_text(out, e.file.problem);
+    put_number(out, static_cast<std::uint8_t>(e.run.has_value()));
+    if (!e.run) return out;
+    const kept_run& k = *e.run;
+    put_text(out, k.reason);
+    put_text(out, k.text);
+    // Mostly what the run wrote is its text.
+    bool same = k.captured == k.text;
+    put_number(out, static_cast<std::uint8_t>(same));
+    if (!same) put_text(out, k.captured);
+    put_number(out, k.status);
+    put_number(out, k.fault_index);
+    put_number(out, static_cast<std::uint8_t>(k.setup_failed | k.opened << 1 | k.read_error << 2 | k.refused << 3));
     return out;
 }
 
-unpacked unpack(const std::string& packed) {
-    unpacked u;
-    reading_back in{packed};
-    while (!in.rest.empty()) {
-        held& h = u.files.emplace_back();
-        h.file.name = in.text();
-        h.file.type = static_cast<archive_entry_type>(in.get<std::uint8_t>());
-        h.file.bytes = in.text();
-        h.file.size = in.get<std::int64_t>();
-        h.file.problem = in.text();
-        if (in.get<std::uint8_t>() == 0) continue;
-        kept_run& k = h.run.emplace();
-        k.reason = in.text();
-        k.text = in.text();
-        k.captured = in.get<std::uint8_t>() != 0 ? k.text : in.text();
-        k.status = in.get<std::int8_t>();
-        k.fault_index = in.get<std::int8_t>();
-        auto flags = in.get<std::uint8_t>();
-        k.setup_failed = (flags & 1) != 0;
-        k.opened = (flags & 2) != 0;
-        k.read_error = (flags & 4) != 0;
-        k.refused = (flags & 8) != 0;
-    }
-    return u;
+// A link or a device is held with nothing packed.
+kept_entry unpack(const archive_tree::named& n) {
+    kept_entry e;
+    e.file.name = n.name;
+    e.file.type = n.type;
+    if (n.content.empty()) return e;
+    reading_back in{n.content};
+    e.file.bytes = in.text();
+    e.file.size = in.get<std::int64_t>();
+    e.file.problem = in.text();
+    if (in.get<std::uint8_t>() == 0) return e;
+    kept_run& k = e.run.emplace();
+    k.reason = in.text();
+    k.text = in.text();
+    k.captured = in.get<std::uint8_t>() != 0 ? k.text : in.text();
+    k.status = in.get<std::int8_t>();
+    k.fault_index = in.get<std::int8_t>();
+    auto flags = in.get<std::uint8_t>();
+    k.setup_failed = (flags & 1) != 0;
+    k.opened = (flags & 2) != 0;
+    k.read_error = (flags & 4) != 0;
+    k.refused = (flags & 8) != 0;
+    return e;
 }
+
+std::vector<kept_entry> unpacked_folder(const archive_tree& tree, std::uint32_t folder) {
+    std::vector<kept_entry> entries;
+    for (const archive_tree::named& n : tree.entries_of(folder)) entries.push_back(unpack(n));
+    return entries;
+}
+
+// Whether a folder holds both files, no directory of either name: it was
+// whole before damage that ends the archive after it.
+bool whole(const std::vector<archive_file>& files) {
+    auto has = [&](bool (*like)(std::string_view)) {
+        return std::any_of(files.begin(), files.end(), [&](const archive_file& f) {
+            return f.type != archive_entry_type::directory && like(f.name);
+        });
+    };
+    return has(is_input) && has(is_output);
+}
+
+// The rules of the unpacker an archive stands for.
+archive_tree::rules rules_of(bool zip) { return zip ? archive_tree::rules::zip : archive_tree::rules::tar; }
 
 // A path named in an archive, as its entries' paths are taken; false for
 // one with a "..", which names no entry's folder.
@@ -273,24 +236,6 @@ bool normalized(const std::string& inner, std::string& path) {
 
 }  // namespace
 
-bool walk_order::operator()(const std::string& a, const std::string& b) const {
-    // The separator sorts before every byte: a folder's own names first.
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i] == '/' ? 0 : a[i]);
-        auto y = static_cast<unsigned char>(b[i] == '/' ? 0 : b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-// One directory of the archive: its entries named like the two files, the
-// last stored of each path, and what was made of them as they went by.
-struct archive_check::pending {
-    std::string packed;
-    std::string damage;  // the archive ended in damage before this folder was whole
-};
-
 archive_check::archive_check() = default;
 archive_check::~archive_check() = default;
 
@@ -305,11 +250,12 @@ folder_record not_an_archive(const std::string& path, int read_error) {
 
 namespace {
 
-// The head of an izvads.txt entry and its size, read on to its checksum.
+// The head of an izvads.txt entry and its size, read to its end, so that
+// the checksum there is met.
 void read_output_entry(archive_reader& reader, const archive_item& item, archive_file& f) {
     char block[16 * 1024];
     std::uint64_t count = 0;
-    while (count < output_head + read_on_limit) {
+    for (;;) {
         std::ptrdiff_t n = reader.read(block, sizeof block);
         if (n < 0) {
             f.problem = reader.problem();
@@ -324,19 +270,29 @@ void read_output_entry(archive_reader& reader, const archive_item& item, archive
 }
 
 // A regular entry named like one of the files, as the pass meets it: an
-// ievads.txt run through the stream, an izvads.txt's head kept.
-void read_entry(archive_reader& reader, const archive_item& item, held& h) {
-    archive_file& f = h.file;
+// ievads.txt run through the stream, an izvads.txt's head kept; either
+// read to its end.
+std::string read_entry(archive_reader& reader, const archive_item& item, std::string_view name) {
+    kept_entry e;
+    archive_file& f = e.file;
+    f.name = name;
     if (item.encrypted) f.problem = "entry is encrypted";
     if (is_input(f.name)) {
         entry_stream_files entry(reader, f.name, item.encrypted);
         name_lookup names(entry);
-        h.run.emplace(run_for_check(names));
-        entry.read_on(read_on_limit);
+        e.run.emplace(run_for_check(names));
+        entry.read_on();
         if (f.problem.empty()) f.problem = entry.problem();
     } else if (!item.encrypted) {
         read_output_entry(reader, item, f);
     }
+    return pack(e);
+}
+
+std::vector<std::string_view> parts_within(const std::string& within) {
+    std::vector<std::string_view> parts;
+    if (!within.empty()) parts_of(within, parts);
+    return parts;
 }
 
 }  // namespace
@@ -346,14 +302,7 @@ void archive_check::read(const std::string& path, const std::string& inner) {
     nothing_within_ = !normalized(inner, within_);
     archive_reader reader;
     bool opened = reader.open(path.c_str());
-    read_from(reader, opened, path);
-}
-
-bool archive_check::wanted(const std::string& directory) const {
-    if (nothing_within_) return false;
-    if (within_.empty()) return true;
-    return directory.size() >= within_.size() && directory.compare(0, within_.size(), within_) == 0 &&
-           (directory.size() == within_.size() || directory[within_.size()] == '/');
+    read_from(reader, opened, path, names_zip(path));
 }
 
 void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
@@ -362,25 +311,24 @@ void archive_check::read_bytes(const std::string& name, const void* bytes, std::
     nothing_within_ = false;
     archive_reader reader;
     bool opened = reader.open_memory(bytes, size);
-    read_from(reader, opened, name);
+    read_from(reader, opened, name, zip_content(static_cast<const unsigned char*>(bytes), size));
 }
 
-void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path) {
+void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path, bool zip) {
     path_ = path;
+    tree_ = std::make_unique<archive_tree>(rules_of(zip), parts_within(within_), nothing_within_);
     folders_.clear();
+    next_folder_ = 0;
+    ended_by_.clear();
     after_.clear();
     after_next_ = 0;
     archive_item item;
-    std::vector<std::string_view> parts;
     bool any = false;
     bool damaged = !opened;
     std::uint64_t entries = 0;
-    std::uint64_t through_dots = 0;
-    std::string first_through_dots;
     while (!damaged) {
         if (hook_ != nullptr && ++entries % 64 == 0 && !hook_(hook_context_)) {
-            folders_.clear();
-            at_ = folders_.begin();
+            tree_.reset();
             return;
         }
         archive_reader::step s = reader.next(item);
@@ -390,50 +338,31 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
         any = true;
-        if (!parts_of(item.path, parts)) {
-            // Unpacking refuses a path through "..": what it names is no
-            // folder's, but a check of the whole archive says it was there.
-            if (within_.empty() && !nothing_within_ && named_like_the_files(last_part(item.path)) &&
-                through_dots++ == 0)
-                first_through_dots = item.path;
-            continue;
-        }
-        // A directory named like a file, on the way to what is below it.
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            if (!named_like_the_files(parts[i]) || !wanted(joined(parts, i))) continue;
-            pending& above = folders_[joined(parts, i)];
-            unpacked u = unpack(above.packed);
-            if (u.find(std::string(parts[i])) != nullptr) continue;
-            u.take(parts[i]).file.type = archive_entry_type::directory;
-            above.packed = pack(u);
-        }
-        std::string_view name = parts.back();
-        if (!named_like_the_files(name) || !wanted(joined(parts, parts.size() - 1))) continue;
-        pending& p = folders_[joined(parts, parts.size() - 1)];
-        unpacked u = unpack(p.packed);
-        held& h = u.take(name);
-        archive_file& f = h.file;
-        f.type = item.type;
-        if (item.type == archive_entry_type::regular) read_entry(reader, item, h);
-        p.packed = pack(u);
+        archive_tree::placed at = tree_->place(item);
+        if (at.kept && item.type == archive_entry_type::regular) tree_->keep(at, read_entry(reader, item, at.name));
         if (reader.fatal()) {
             damaged = true;
             break;
         }
     }
+    archive_tree::walk w = tree_->walked();
+    folders_ = std::move(w.folders);
     if (damaged) {
         if (!any && reader.problem() == "not an archive") {
             after_.push_back(not_an_archive(path));
         } else {
             // A folder not yet whole may have had the rest of it beyond.
+            ended_by_ = reader.problem();
             bool touched = false;
-            for (auto& [directory, p] : folders_) {
-                unpacked u = unpack(p.packed);
-                bool whole = u.has(is_input) && u.has(is_output);
+            for (std::uint32_t folder : folders_) {
+                std::vector<kept_entry> entries_here = unpacked_folder(*tree_, folder);
+                std::vector<archive_file> files;
                 bool read_badly = false;
-                for (const held& h : u.files) read_badly = read_badly || !h.file.problem.empty();
-                if (!whole && !read_badly) p.damage = reader.problem();
-                touched = touched || !whole || read_badly;
+                for (const kept_entry& e : entries_here) {
+                    files.push_back(e.file);
+                    read_badly = read_badly || !e.file.problem.empty();
+                }
+                touched = touched || !whole(files) || read_badly;
             }
             if (!touched) {
                 folder_record r = archive_record(record_kind::check, path, "");
@@ -444,14 +373,28 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             }
         }
     }
-    if (through_dots != 0) {
+    if (tree_->through_dots() != 0) {
         folder_record r = archive_record(record_kind::check, path, "");
         r.entered = false;
         r.run_status = 1;
-        std::string count = through_dots == 1 ? "an entry" : std::to_string(through_dots) + " entries";
-        archive_failure(
-            r, "archive: " + count + " named like the files through \"..\", as " + quoted_bytes(first_through_dots),
-            outcome_kind::input_unreadable);
+        std::uint64_t n = tree_->through_dots();
+        std::string count = n == 1 ? "an entry" : std::to_string(n) + " entries";
+        archive_failure(r,
+                        "archive: " + count + " named like the files through \"..\", as " +
+                            quoted_bytes(tree_->first_through_dots()),
+                        outcome_kind::input_unreadable);
+        after_.push_back(std::move(r));
+    }
+    // Damaged entries in no folder a walk finds: the archive itself fails
+    // for them.
+    if (w.unplaced_damage != 0) {
+        folder_record r = archive_record(record_kind::check, path, "");
+        r.entered = false;
+        r.run_status = 1;
+        std::string more = w.unplaced_damage == 1
+                               ? std::string()
+                               : " (and " + std::to_string(w.unplaced_damage - 1) + " more damaged entries)";
+        archive_failure(r, "archive: " + w.first_unplaced_damage + more, outcome_kind::input_unreadable);
         after_.push_back(std::move(r));
     }
     // A path in the archive that holds no folder, as a folder on disk that
@@ -463,28 +406,35 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         archive_failure(r, "No such folder in the archive", outcome_kind::not_a_folder);
         after_.push_back(std::move(r));
     }
-    at_ = folders_.begin();
 }
 
-folder_record archive_check::judge(const std::string& directory, const pending& pending_folder) const {
-    folder_record r = archive_record(record_kind::check, path_, directory);
-    unpacked p = unpack(pending_folder.packed);
+folder_record archive_check::judge(std::uint32_t folder) const {
+    folder_record r = archive_record(record_kind::check, path_, tree_->path_of(folder));
+    std::vector<kept_entry> entries = unpacked_folder(*tree_, folder);
     std::vector<archive_file> files;
     std::vector<std::string> matches;
-    for (const held& h : p.files) {
-        files.push_back(h.file);
-        if (h.file.type != archive_entry_type::directory) matches.push_back(h.file.name);
+    bool read_badly = false;
+    for (const kept_entry& e : entries) {
+        files.push_back(e.file);
+        matches.push_back(e.file.name);
+        read_badly = read_badly || !e.file.problem.empty();
     }
-    archive_folder_files folder(files);
-    name_lookup names(folder);
+    archive_folder_files folder_files(files);
+    name_lookup names(folder_files);
     names.seed(matches);
+    auto held_as = [&](const std::string& name) -> const kept_entry* {
+        for (const kept_entry& e : entries)
+            if (e.file.name == name) return &e;
+        return nullptr;
+    };
     // The resolver says which entry the run reads; a regular one was run as
     // it went by.
     dos::result input = names.get_attributes(input_name);
-    const held* in = input.ok() ? p.find(names.name_used(input_name)) : nullptr;
+    const kept_entry* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
     if (in != nullptr && in->run) finish_check(r, in->run->again(), names);
     else finish_check(r, run_for_check(names), names);
-    const held* out = p.find(names.name_used(output_name));
+    const kept_entry* out = held_as(names.name_used(output_name));
+    std::string_view damage = tree_->damage_of(folder);
     if (in != nullptr && in->run && !in->file.problem.empty()) {
         r.run_status = 1;
         r.has_result = false;
@@ -493,22 +443,17 @@ folder_record archive_check::judge(const std::string& directory, const pending& 
     } else if (out != nullptr && out->file.type == archive_entry_type::regular && !out->file.problem.empty()) {
         r.found_known = false;
         archive_failure(r, "archive: " + out->file.problem, outcome_kind::output_unreadable);
-    } else if (!pending_folder.damage.empty()) {
-        archive_failure(r, "archive: " + pending_folder.damage, outcome_kind::input_unreadable);
+    } else if (!damage.empty()) {
+        archive_failure(r, "archive: " + std::string(damage), outcome_kind::input_unreadable);
+    } else if (!ended_by_.empty() && !whole(files) && !read_badly) {
+        archive_failure(r, "archive: " + ended_by_, outcome_kind::input_unreadable);
     }
     return r;
 }
 
 bool archive_check::next(folder_record& r) {
-    while (at_ != folders_.end()) {
-        auto here = at_++;
-        pending p = std::move(here->second);
-        std::string directory = here->first;
-        folders_.erase(here);
-        // As on disk, a folder is one that holds an entry of either name,
-        // a directory too (the walk finds it, and its check says why).
-        if (p.packed.empty()) continue;
-        r = judge(directory, p);
+    if (tree_ && next_folder_ < folders_.size()) {
+        r = judge(folders_[next_folder_++]);
         return true;
     }
     if (after_next_ < after_.size()) {
@@ -520,21 +465,21 @@ bool archive_check::next(folder_record& r) {
 
 namespace {
 
-// The folders of an archive, by their paths in it, from its headers alone.
-bool list_folders(const std::string& path, std::set<std::string, walk_order>& folders, std::string& problem) {
+// The folders of an archive, by their paths in it, in a walk's order, from
+// its headers alone.
+bool list_folders(const std::string& path, std::vector<std::string>& folders, std::string& problem) {
     archive_reader reader;
     archive_item item;
-    std::vector<std::string_view> parts;
+    archive_tree tree(rules_of(names_zip(path)), {}, false);
     bool ok = reader.open(path.c_str());
     while (ok) {
         archive_reader::step s = reader.next(item);
-        if (s == archive_reader::step::end) return true;
+        if (s == archive_reader::step::end) break;
         ok = s == archive_reader::step::entry;
-        if (!ok || !parts_of(item.path, parts)) continue;
-        // Each part named like a file, a directory on the way included.
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            if (named_like_the_files(parts[i])) folders.insert(joined(parts, i));
+        if (ok) tree.place(item);
     }
+    for (std::uint32_t folder : tree.walked().folders) folders.push_back(tree.path_of(folder));
+    if (ok) return true;
     problem = reader.problem();
     return false;
 }
@@ -543,7 +488,7 @@ bool list_folders(const std::string& path, std::set<std::string, walk_order>& fo
 
 folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given, const options&,
                                  std::string& usage) {
-    std::set<std::string, walk_order> folders;
+    std::vector<std::string> folders;
     std::string problem;
     bool listed = list_folders(archive, folders, problem);
     std::string wanted;
@@ -578,76 +523,66 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             return {};
         }
         if (folders.empty()) return failed("", "no folder in the archive holds ievads.txt or izvads.txt");
-        wanted = *folders.begin();
-    } else if (!nameable || folders.count(wanted) == 0) {
+        wanted = folders.front();
+    } else if (!nameable || std::find(folders.begin(), folders.end(), wanted) == folders.end()) {
         return failed(inner, listed ? "No such folder in the archive" : "archive: " + problem);
     }
-    // The second pass takes the folder's files whole.
-    std::vector<archive_file> files;
+    // The second pass takes the folder's ievads.txt whole: the run reads it
+    // alone and writes izvads.txt to memory, so the bytes izvads.txt holds,
+    // however many, are never looked at.
+    std::vector<std::string_view> wanted_parts = parts_within(wanted);
+    archive_tree tree(rules_of(names_zip(archive)), wanted_parts, false);
     archive_reader reader;
     archive_item item;
-    std::vector<std::string_view> parts;
     problem.clear();
     bool ok = reader.open(archive.c_str());
+    bool damaged = !ok;
     if (!ok) problem = reader.problem();
     while (ok) {
         archive_reader::step s = reader.next(item);
         if (s != archive_reader::step::entry) {
-            // As a check takes it: a folder whole before the damage keeps
-            // what it had.
-            auto has = [&](bool (*like)(std::string_view)) {
-                return std::any_of(files.begin(), files.end(), [&](const archive_file& f) {
-                    return f.type != archive_entry_type::directory && like(f.name);
-                });
-            };
-            if (s == archive_reader::step::damaged && !(has(is_input) && has(is_output))) problem = reader.problem();
+            damaged = s == archive_reader::step::damaged;
             break;
         }
-        if (!parts_of(item.path, parts)) continue;
-        auto held_as = [&](std::string_view name) {
-            return std::find_if(files.begin(), files.end(), [&](const archive_file& f) { return f.name == name; });
-        };
-        // A directory named like a file, on the way to what is below it.
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            if (!named_like_the_files(parts[i]) || joined(parts, i) != wanted || held_as(parts[i]) != files.end())
-                continue;
-            archive_file& d = files.emplace_back();
-            d.name = parts[i];
-            d.type = archive_entry_type::directory;
-        }
-        if (!named_like_the_files(parts.back())) continue;
-        if (joined(parts, parts.size() - 1) != wanted) continue;
-        auto same = held_as(parts.back());
-        if (same == files.end()) same = files.insert(files.end(), archive_file{});
-        *same = archive_file{};
-        same->name = parts.back();
-        same->type = item.type;
-        // The run reads ievads.txt alone and writes izvads.txt to memory:
-        // the bytes izvads.txt holds, however many, are never looked at.
-        if (item.type != archive_entry_type::regular || !is_input(same->name)) continue;
+        archive_tree::placed at = tree.place(item);
+        if (!at.kept || item.type != archive_entry_type::regular || !is_input(at.name)) continue;
+        if (tree.path_of(at.folder) != wanted) continue;
         if (item.encrypted) {
             problem = "entry is encrypted";
             break;
         }
+        kept_entry e;
+        std::string& bytes = e.file.bytes;
         char block[16 * 1024];
         for (;;) {
             std::ptrdiff_t n = reader.read(block, sizeof block);
             if (n < 0) problem = reader.problem();
             if (n <= 0) break;
-            if (same->bytes.size() + static_cast<std::size_t>(n) > explain_limit) {
-                problem = same->name + " is larger than 64 MiB";
+            if (bytes.size() + static_cast<std::size_t>(n) > explain_limit) {
+                problem = std::string(at.name) + " is larger than 64 MiB";
                 break;
             }
-            same->bytes.append(block, static_cast<std::size_t>(n));
+            bytes.append(block, static_cast<std::size_t>(n));
         }
-        same->size = static_cast<std::int64_t>(same->bytes.size());
+        e.file.size = static_cast<std::int64_t>(bytes.size());
+        tree.keep(at, pack(e));
         if (!problem.empty()) break;
     }
+    std::vector<std::uint32_t> found = tree.walked().folders;
+    std::vector<kept_entry> entries;
+    if (!found.empty() && tree.path_of(found.front()) == wanted) entries = unpacked_folder(tree, found.front());
+    std::vector<archive_file> files;
+    std::vector<std::string> matches;
+    for (const kept_entry& e : entries) {
+        files.push_back(e.file);
+        matches.push_back(e.file.name);
+    }
+    // As a check takes it: a folder whole before the damage keeps what it
+    // had.
+    if (problem.empty() && damaged && !whole(files)) problem = reader.problem();
+    if (problem.empty() && !found.empty()) problem = tree.damage_of(found.front());
     if (!problem.empty()) return failed(wanted, "archive: " + problem);
     folder_record r = archive_record(record_kind::explain, archive, wanted);
-    std::vector<std::string> matches;
-    for (const archive_file& f : files)
-        if (f.type != archive_entry_type::directory) matches.push_back(f.name);
     archive_folder_files folder(files);
     name_lookup names(folder);
     names.seed(matches);

@@ -2,13 +2,14 @@
 // ievads.txt is run as it goes by, each izvads.txt kept as far as a check
 // shows it, and at the end every directory is judged by the same name
 // rules and the same check as a folder on disk, in the order of a walk.
-// What waits for the end is a table of one entry per such directory.
+// What waits for the end is a tree of the archive's folders as unpacking
+// leaves them (archive_tree.h).
 #pragma once
 
 #include "cli/folder_record.h"
 #include "cli/options.h"
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,7 @@ class archive_reader;
 
 namespace gpsum::cli {
 
-// Directory paths in the order a walk takes them: by bytes, a folder
-// before what is under it.
-struct walk_order {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
+class archive_tree;
 
 class archive_check {
 public:
@@ -50,12 +47,9 @@ public:
     // The next folder's record; false when every one has been given.
     bool next(folder_record& r);
 
-    struct pending;
-
 private:
-    void read_from(archive_reader& reader, bool opened, const std::string& path);
-    folder_record judge(const std::string& directory, const pending& pending_folder) const;
-    bool wanted(const std::string& directory) const;
+    void read_from(archive_reader& reader, bool opened, const std::string& path, bool zip);
+    folder_record judge(std::uint32_t folder) const;
 
     std::string path_;
     std::string inner_;            // the path checked from, as named
@@ -63,8 +57,10 @@ private:
     bool nothing_within_ = false;  // it names no folder (a "..")
     going_hook hook_ = nullptr;
     void* hook_context_ = nullptr;
-    std::map<std::string, pending, walk_order> folders_;
-    std::map<std::string, pending, walk_order>::iterator at_;
+    std::unique_ptr<archive_tree> tree_;
+    std::vector<std::uint32_t> folders_;  // the tree's, in a walk's order
+    std::size_t next_folder_ = 0;
+    std::string ended_by_;              // the damage that ended the archive, or empty
     std::vector<folder_record> after_;  // records of the archive itself, last
     std::size_t after_next_ = 0;
 };

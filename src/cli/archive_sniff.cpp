@@ -36,14 +36,52 @@ bool tar_checksum_holds(const unsigned char* head, std::size_t size) {
     return stored == sum || stored == signed_sum;
 }
 
+// The head of a file, as much of sniffed_bytes as it has; false when it
+// cannot be read, with error set.
+bool head_of(const std::string& path, unsigned char (&head)[sniffed_bytes], std::size_t& got, int& error) {
+    list_source file;
+    if (!file.open(path.c_str())) {
+        error = file.error();
+        return false;
+    }
+    got = 0;
+    while (got < sizeof head) {
+        std::ptrdiff_t n = file.read(reinterpret_cast<char*>(head) + got, sizeof head - got);
+        if (n < 0) {
+            error = file.error();
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+constexpr std::string_view zip_marks[] = {
+    std::string_view("PK\x03\x04", 4),  // an entry
+    std::string_view("PK\x05\x06", 4),  // empty
+    std::string_view("PK\x07\x08", 4),  // spanned
+};
+
 }  // namespace
+
+bool zip_content(const unsigned char* head, std::size_t size) {
+    for (std::string_view mark : zip_marks)
+        if (starts(head, size, mark)) return true;
+    return false;
+}
+
+bool names_zip(const std::string& path) {
+    unsigned char head[sniffed_bytes];
+    std::size_t got = 0;
+    int error = 0;
+    return head_of(path, head, got, error) && zip_content(head, got);
+}
 
 file_content content_of(const unsigned char* head, std::size_t size) {
     using namespace std::string_view_literals;
+    if (zip_content(head, size)) return file_content::archive;
     static constexpr std::string_view marks[] = {
-        "PK\x03\x04"sv,                // zip, an entry
-        "PK\x05\x06"sv,                // zip, empty
-        "PK\x07\x08"sv,                // zip, spanned
         "\x37\x7a\xbc\xaf\x27\x1c"sv,  // 7z
         "\x1f\x8b"sv,                  // gzip
         "BZh"sv,                       // bzip2
@@ -57,22 +95,9 @@ file_content content_of(const unsigned char* head, std::size_t size) {
 }
 
 file_content content_of_file(const std::string& path, int& error) {
-    list_source file;
-    if (!file.open(path.c_str())) {
-        error = file.error();
-        return file_content::unreadable;
-    }
     unsigned char head[sniffed_bytes];
     std::size_t got = 0;
-    while (got < sizeof head) {
-        std::ptrdiff_t n = file.read(reinterpret_cast<char*>(head) + got, sizeof head - got);
-        if (n < 0) {
-            error = file.error();
-            return file_content::unreadable;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    if (!head_of(path, head, got, error)) return file_content::unreadable;
     return content_of(head, got);
 }
 

@@ -18,6 +18,10 @@ bool archives_built_in();
 // or "no archives".
 const char* archive_features();
 
+// The longest path an entry may have, as on a host's disk (4,096 bytes):
+// an unpacker makes nothing of a longer one, and its header is damage.
+inline constexpr std::size_t longest_archive_path = 4096;
+
 enum class archive_entry_type { regular, directory, symbolic_link, hard_link, other };
 
 struct archive_item {

@@ -1,0 +1,142 @@
+// The folders of an archive as unpacking it would leave them, built from
+// its entries' headers one at a time: a tree of the directories on the way
+// to every entry named like the two files, and for each such name in a
+// folder the one thing an unpacker leaves there.  Time and memory are
+// linear in the entries and their names: every directory is one node,
+// its name stored once.
+#pragma once
+
+#include "platform/archive_reader.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gpsum::cli {
+
+bool named_like_the_files(std::string_view name);
+
+// The parts of a stored path, as unpacking makes them: empty parts and "."
+// dropped, a leading slash too.  false for a path that leaves the top.
+bool parts_of(std::string_view stored, std::vector<std::string_view>& parts);
+
+class archive_tree {
+public:
+    // What is left when a directory and another entry share a path: GNU
+    // tar makes a directory over a file and a file over an empty
+    // directory, in the order of the entries; unzip keeps whichever came
+    // first.  Of two entries that are no directory, both keep the last.
+    enum class rules { tar, zip };
+    // Only the folders at within (a path of parts) and below it are given;
+    // with nothing set, none (the path named went through "..").
+    archive_tree(rules r, const std::vector<std::string_view>& within, bool nothing);
+
+    // The entry whose header is at hand, in the tree.  kept when it is an
+    // entry named like the files that is left (a regular file to be read,
+    // say): folder is then the node of its folder and name its own, and
+    // what the caller keeps of it goes to keep.
+    struct placed {
+        bool kept = false;
+        std::uint32_t slot = 0;
+        std::uint32_t folder = 0;
+        std::string_view name;
+    };
+    placed place(const archive_item& item);
+    void keep(const placed& at, std::string_view content);
+
+    // The folders to give, in the order a walk takes them: by bytes, a
+    // folder before what is under it.  A folder is one that holds an entry
+    // of either name (a directory too) or an entry whose header is
+    // damaged.  Damaged entries whose folder is none a walk finds are
+    // counted for a record of the archive itself, with the first one's
+    // damage.
+    struct walk {
+        std::vector<std::uint32_t> folders;
+        std::uint64_t unplaced_damage = 0;
+        std::string first_unplaced_damage;
+    };
+    walk walked() const;
+
+    std::string path_of(std::uint32_t node) const;
+    // The entries of a folder named like the files, with what is left of
+    // each: a directory, or the entry held and what was kept of it.
+    struct named {
+        std::string_view name;
+        archive_entry_type type;
+        std::string_view content;
+    };
+    std::vector<named> entries_of(std::uint32_t folder) const;
+    // Why a header of an entry in the folder cannot be trusted, or empty.
+    std::string_view damage_of(std::uint32_t folder) const;
+
+    // Entries named like the files whose paths go through "..": their
+    // count and the first one's path.
+    std::uint64_t through_dots() const { return through_dots_; }
+    const std::string& first_through_dots() const { return first_through_dots_; }
+
+    static constexpr std::uint32_t top = 0;
+
+private:
+    static constexpr std::uint32_t none = UINT32_MAX;
+    static constexpr std::uint64_t never = UINT64_MAX;
+    struct node {
+        std::uint64_t name_at = 0;
+        std::uint32_t parent = none;
+        std::uint32_t name_size = 0;
+        std::uint32_t first_child = none;
+        std::uint32_t next_sibling = none;
+        std::uint32_t slot = none;    // in slots_, when named like the files
+        std::uint32_t damage = none;  // in damage_
+    };
+    // A name named like the files: what its entries made of it.
+    struct slot {
+        std::uint64_t order = 0;                // of the entry held
+        std::uint64_t first_directory = never;  // zip: the first entry that makes it one
+        std::uint64_t first_other = never;      // zip: the first that is no directory
+        std::uint64_t content_at = 0;           // in contents_
+        std::uint32_t content_size = 0;
+        std::uint8_t type = 0;   // of the entry held, an archive_entry_type
+        bool has_entry = false;  // a non-directory is held
+        bool directory = false;  // tar: it is a directory now
+        bool filled = false;     // tar: something was made in it
+    };
+
+    std::string_view name_of(std::uint32_t n) const {
+        return std::string_view(names_).substr(nodes_[n].name_at, nodes_[n].name_size);
+    }
+    std::uint32_t find(std::uint32_t parent, std::string_view name) const;
+    std::uint32_t child(std::uint32_t parent, std::string_view name);
+    void grow_index();
+    // Through a directory named like the files on the way below it; false
+    // when the entry cannot be made there.
+    bool through(std::uint32_t n, std::uint64_t order);
+    bool arrive(std::uint32_t slot, const archive_item& item);
+    bool is_directory(std::uint32_t n) const;
+    bool left(std::uint32_t n) const;
+    bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
+    void unplaced(const std::string& damage);
+
+    rules rules_;
+    std::vector<std::string> within_;
+    bool nothing_;
+    // Deques, which grow without a copy of all they hold.
+    std::deque<node> nodes_;
+    std::string names_;
+    std::vector<std::uint32_t> index_;  // node + 1 by hash, 0 for none
+    std::deque<slot> slots_;
+    // What the caller kept of every entry held, one after the other: one
+    // string, not one for each.
+    std::string contents_;
+    std::vector<std::string> damage_;
+    std::vector<std::string_view> parts_;
+    std::uint64_t through_dots_ = 0;
+    std::string first_through_dots_;
+    // Damaged entries whose folder cannot be named: a path too long, or
+    // through "..".
+    std::uint64_t unplaced_ = 0;
+    std::string first_unplaced_;
+};
+
+}  // namespace gpsum::cli
