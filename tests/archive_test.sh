@@ -417,6 +417,47 @@ expect "explain of a folder the archive does not hold" 1 "" "gpsum: t.zip/nothin
 run explain t.zip/../t.zip/UP
 expect "explain of a path through \"..\": no folder, not the top" 1 "" "gpsum: t.zip/../t.zip/UP: No such folder in the archive
 "
+# An ievads.txt that is a directory only by the path of an entry below it:
+# the one folder of the archive, explained whole.
+python3 -c '
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w", format=tarfile.USTAR_FORMAT) as t:
+    i = tarfile.TarInfo("a/ievads.txt/x")
+    i.size = 9
+    t.addfile(i, io.BytesIO(b"3 5 2 4 8"))
+' "$base/below.tar"
+run explain below.tar
+expect "explain of an ievads.txt that a path below makes a directory" 1 "folder:                                below.tar/a
+ievads.txt:                            not opened (Is a directory); N and M stay 0 and no member is read
+number of members N (ir):              0  [0x0000 0x0000000000000000]
+last term to sum M (max):              0  [0x0000 0x0000000000000000]
+members read:                          0
+reading stopped:                       where the data ended, after the N members
+smallest member so far (maz):          999999  [0x4012 0xF423F00000000000]
+second smallest member so far (maz2):  0  [0x0000 0x0000000000000000]
+note:                                  the starting bound 999999 was never displaced: no member below it took its place
+ratio (q = maz2 / maz):                0  [0x0000 0x0000000000000000]
+first power loop:                      0 iterations: 0 taken one by one
+power q^M in single (jauda):           1  [0x3FFF 0x8000000000000000]  [single 0x3F800000]
+sum of the first M terms (rez):        -0  [0x8000 0x0000000000000000]
+second power loop:                     0 iterations: 0 taken one by one
+power q^N in single (kvadr):           1  [0x3FFF 0x8000000000000000]  [single 0x3F800000]
+sum of the first N terms (rez2):       -0  [0x8000 0x0000000000000000]
+result (rez3 = rez - rez2):            0  [0x0000 0x0000000000000000]
+form:                                  fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)
+text:                                  \"0\"
+status:                                1 (ievads.txt: Is a directory)
+" ""
+# Archives damaged before their first folder: explain names the damage.
+# A gzip header and then no deflate data; a .tar.gz cut inside its first
+# block; the zip cut in its central directory.
+printf '\037\213\010\000junk that is no deflate stream' >"$base/junk.gz"
+head -c 20 "$base/t.tar.gz" >"$base/cut.tar.gz"
+for row in "junk.gz|damaged" "cut.tar.gz|truncated" "cutdir.zip|no central directory at its end"; do
+    run explain "${row%%|*}"
+    expect "explain of a damaged ${row%%|*}" 1 "" "gpsum: ${row%%|*}: archive: ${row#*|}
+"
+done
 
 # Folders whose names clash: a directory and another entry of one path,
 # or names that differ in case alone.  Each row is a folder and its

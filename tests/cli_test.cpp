@@ -415,6 +415,17 @@ TEST(command_line, folder_lists_keep_their_order_and_repeats) {
     }
     run_result absent = a.gpsum({"check", "--files-from", a.capture.file("no-list")});
     EXPECT_EQ(absent.status, 2);
+    // A list that cannot be opened is named with the reason, and no folder
+    // is run, not even the current one.
+    a.add(".", "3 5 2 4 8");
+    for (const char* mode : {"run", "check"}) {
+        SCOPED_TRACE(mode);
+        run_result r = a.gpsum({mode, "--files-from", "/nonexistent"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "gpsum: /nonexistent: No such file or directory\n");
+        EXPECT_FALSE(fs::exists(a.root.path() / "izvads.txt"));
+    }
 }
 
 #ifndef _WIN32

@@ -134,6 +134,11 @@ TEST(end_to_end, error_stops_leave_izvads_txt_untouched) {
         {"scaling guard", "1 3 11897314953572317685328772155310080000e4895", {}, 3, overflow},
         {"a non-number member", "3 5 2 x 8", {}, 3, domain},
         {"a non-number first member", "2 5 x 4", {}, 3, domain},
+        // The stream failed before the members: each member is the 0 the
+        // member variable starts with, and the second one makes maz2 0
+        // too, so the ratio is 0 / 0.
+        {"M missing", "12", {}, 3, domain},
+        {"no member at all", "3 5", {}, 3, domain},
     };
     for (const auto& c : stops) {
         SCOPED_TRACE(c.name);

@@ -135,6 +135,41 @@ TEST(explain_whole, every_line_of_the_explanation) {
          "form:                                  fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
          "text:                                  \"-9088.909626\"\n"
          "status:                                0\n"},
+        // The input of examples/ratio-one: q = 1 exactly, so no power
+        // loop; rez = 5 * 7 and the result rez2 = 35 - 5 * 3.
+        {"3 7 5 5 5", 0,
+         "folder:                                f\n"
+         "ievads.txt:                            read as ievads.txt\n"
+         "number of members N (ir):              3  [0x4000 0xC000000000000000]\n"
+         "last term to sum M (max):              7  [0x4001 0xE000000000000000]\n"
+         "members read:                          3\n"
+         "reading stopped:                       at byte offset 9, the end of the data, after the N members\n"
+         "smallest member so far (maz):          5  [0x4001 0xA000000000000000]\n"
+         "second smallest member so far (maz2):  5  [0x4001 0xA000000000000000]\n"
+         "ratio (q = maz2 / maz):                1  [0x3FFF 0x8000000000000000]\n"
+         "case:                                  the ratio is exactly 1: rez = maz * max, rez2 = rez - maz * ir is the "
+         "result\n"
+         "sum of the first M terms (rez):        35  [0x4004 0x8C00000000000000]\n"
+         "result (rez2 = rez - maz * ir):        20  [0x4003 0xA000000000000000]\n"
+         "form:                                  fixed notation, up to 6 decimals (magnitudes from 0.0001 to below 2^24)\n"
+         "text:                                  \"20\"\n"
+         "status:                                0\n"},
+        // A DEL byte where the second member would be: named by its
+        // value, never written to the terminal as it is; it and the
+        // member after it count as 0, and 0 / 0 stops the run.
+        {"3 5 2 \x7f 8", 3,
+         "folder:                                f\n"
+         "ievads.txt:                            read as ievads.txt\n"
+         "number of members N (ir):              3  [0x4000 0xC000000000000000]\n"
+         "last term to sum M (max):              5  [0x4001 0xA000000000000000]\n"
+         "members read:                          1\n"
+         "reading stopped:                       at byte offset 6, byte 0x7F: not a number; that member counts as 0, "
+         "and every later one too\n"
+         "smallest member so far (maz):          0  [0x0000 0x0000000000000000]\n"
+         "second smallest member so far (maz2):  0  [0x0000 0x0000000000000000]\n"
+         "stopped:                               in the ratio q = maz2 / maz: Domain\n"
+         "standard error:                        \"Floating point error: Domain.\\r\\nAbnormal program termination\\r\\n\"\n"
+         "izvads.txt:                            left as it is; status 3\n"},
     };
     // clang-format on
     for (const explain_row& row : rows) {

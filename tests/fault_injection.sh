@@ -316,6 +316,15 @@ status=0
 keep_json check "$base/out"
 expect "check: a read failing with ENOMEM fails the folder" [ "$status" = 1 ]
 expect "check: a read failing with ENOMEM is the reason" grep -q '"reason":"ievads.txt: Cannot allocate memory".*"expected":null' "$base/out"
+# The size of an izvads.txt longer than check shows comes from a second
+# fstat; refused, from a seek to its end.  (-P matches the name as given:
+# the look at izvads.txt is the first of the three.)
+archive 1 "3 5 2 4 8" "$(printf '7%.0s' $(seq 100))"
+(cd "$arc/1" && ASAN_OPTIONS=detect_leaks=0 strace -qqq -f -o "$base/trace" -P izvads.txt -e inject=%fstat:error=EIO:when=3 \
+    "$gpsum" check --json . >"$base/out" 2>/dev/null)
+keep_json check "$base/out"
+expect "check: the second fstat of izvads.txt refused, the seek taken" bash -c "grep -A1 INJECTED '$base/trace' | grep -q lseek"
+expect "check: the second fstat of izvads.txt refused, found_size still 100" grep -q '"found_size":100,' "$base/out"
 # explain tells where a refused read cut the data, not what the file holds
 # there: the first read refused leaves no number at all, not a '3' that is
 # no number.  A later read needs an input that fills the first block of
@@ -388,6 +397,25 @@ hostile; ln -s "$victim" "$arc/f/izvads.txt"
 status=0; (cd "$arc" && timeout 10 "$gpsum" run f >/dev/null 2>"$base/err") || status=$?
 expect "run: izvads.txt -> a file outside: untouched" [ "$status" = 1 -a "$(cat "$victim")" = "keep me" ]
 expect "run: the link is the reason" grep -qx 'gpsum: f: izvads.txt is a symbolic link' "$base/err"
+# ievads.txt made a link to a regular file after the look at it, while its
+# open is held back (until the trace shows the open begun): the open does
+# not follow it, and the reason says what is there now.
+hostile
+printf '3 5 2 4 8' >"$base/linked-input"
+ln -s "$base/linked-input" "$arc/f/new-link"
+rm -f "$base/trace"
+(cd "$arc/f" && ASAN_OPTIONS=detect_leaks=0 exec strace -qqq -f -o "$base/trace" -P ievads.txt -e trace=openat \
+    -e inject=openat:delay_enter=3000000:when=1 "$gpsum" run -j1 . >/dev/null 2>"$base/err") &
+tracer=$!
+for _ in $(seq 600); do
+    grep -q 'openat(' "$base/trace" 2>/dev/null && break
+    sleep 0.05
+done
+mv -T "$arc/f/new-link" "$arc/f/ievads.txt"
+status=0
+wait "$tracer" || status=$?
+expect "run: ievads.txt made a link during its open is a reason" [ "$status" = 1 -a "$(grep '^gpsum' "$base/err")" = "gpsum: .: ievads.txt is a symbolic link
+gpsum: WARNING: 1 input could not be read" -a ! -e "$arc/f/izvads.txt" ]
 hostile; printf 'SECRET%.0s' $(seq 100) >"$victim"; ln -s "$victim" "$arc/f/izvads.txt"
 (cd "$arc" && timeout 10 "$gpsum" check f >"$base/out" 2>/dev/null; timeout 10 "$gpsum" check --json f >>"$base/out" 2>/dev/null)
 expect "check shows nothing of a file a link names" [ "$(grep -c SECRET "$base/out")" = 0 ]
@@ -458,17 +486,53 @@ expect "run --follow-symlinks: a link to a descriptor passed down is refused" [ 
 expect "run --follow-symlinks: a link to the list being read is refused, the list read whole" \
     [ "$status" = 1 -a "$(wc -l <"$base/out")" = 3001 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
 
+# The signals go to the gpsum this script started, found from the pid it
+# started (gpsum itself, or the timeout or unshare above it), never by a
+# search of the host's processes, which would find another run's.
+#   gpsum_below PID: that gpsum's pid, once it runs, within a minute.
+gpsum_below() {
+    local p
+    for _ in $(seq 600); do
+        p=$1
+        while [ -n "$p" ] && [ "$(readlink "/proc/$p/exe" 2>/dev/null)" != "$gpsum" ]; do p=$(pgrep -P "$p" | head -n 1); done
+        [ -n "$p" ] && echo "$p" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# watching_with_hup_ignored PID: gpsum's watch of the signals has started
+# (a second thread) and SIGHUP is ignored (bit 0 of SigIgn).
+watching_with_hup_ignored() {
+    local mask
+    mask=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+    [ "$(ls "/proc/$1/task" 2>/dev/null | wc -l)" -ge 2 ] && [ -n "$mask" ] && [ $((0x$mask & 1)) -ne 0 ]
+}
+
 # Signals: an ignored one stays ignored; a run blocked past a second does
-# not hold the batch after a SIGTERM.
+# not hold the batch after a SIGTERM.  The SIGHUP is sent once gpsum shows
+# it ignored, and the list goes on only after it: the whole list is then
+# checked.
 archive 2000 "3 5 2 4 8" 48
-slow_list() { cat "$arc/list"; sleep 3; cat "$arc/list"; }
-slow_list | (cd "$arc" && exec nohup "$gpsum" check -j8 --files-from - >/dev/null 2>&1) &
-sleep 0.5
-pid=$(pgrep -n -f "gpsum check -j8 --files-from -")
+slow_list() {
+    cat "$arc/list"
+    for _ in $(seq 600); do
+        [ -e "$arc/go-on" ] && break
+        sleep 0.1
+    done
+    cat "$arc/list"
+}
+slow_list | (cd "$arc" && exec nohup "$gpsum" check -j8 --files-from - >"$base/out" 2>/dev/null) &
+pid=$(gpsum_below $!)
+for _ in $(seq 600); do
+    watching_with_hup_ignored "$pid" && break
+    sleep 0.1
+done
 kill -HUP "$pid" 2>/dev/null
-sleep 0.3
-expect "nohup: a SIGHUP does not end a batch on 8 threads" kill -0 "$pid"
+touch "$arc/go-on"
+status=0
+wait "$pid" || status=$?
 wait
+expect "nohup: a SIGHUP does not end a batch on 8 threads" [ "$status" = 0 -a "$(grep -c ': OK$' "$base/out")" = 4000 ]
 # The run waits for another holder of izvads.txt (as flock(1) holds it).
 archive 1 "3 5 2 4 8" older
 flock "$arc/1/izvads.txt" sleep 30 &
@@ -558,9 +622,18 @@ for runner in "-j1" "-j4" ${namespaces:+"-j4 $namespaces"}; do
     waiter=$!
     exec 7<>"$arc/list"
     echo d1 >&7
-    sleep 0.7
-    kill -TERM "$(pgrep -n -f "gpsum run --json $jobs --files-from list")" 2>/dev/null
-    sleep 1.5
+    pid=$(gpsum_below "$waiter")
+    # d1's report is out while the list keeps the batch waiting; d2 is
+    # written only once gpsum has ended.
+    for _ in $(seq 600); do
+        grep -q '"folder":"d1"' "$base/out" && break
+        sleep 0.05
+    done
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
     (trap '' PIPE; echo d2 >&7) 2>/dev/null
     exec 7>&-
     status=0

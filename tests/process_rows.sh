@@ -196,12 +196,15 @@ fi
 # are the processors the affinity allows, as nproc counts them: a run
 # pinned to two processors starts two.  A low limit on open files (gpsum raises its own to the hard one) allows
 # fewer: three for each run beyond sixteen.
+#   clones [-jN] [PREFIX...]: the threads started, with -jN if given.
 clones() {
+    local jobs=()
+    case "${1-}" in -j*) jobs=("$1") && shift ;; esac
     fresh ievads.txt "3 5 2 4 8"
     printf '48' >"$dir/izvads.txt"
     printf '%s\n' "$dir" >"$base/list"
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 "$@" strace -f -c -o "$base/summary" \
-        -e trace=clone,clone3 "$gpsum" check --files-from "$base/list" >/dev/null 2>&1)
+        -e trace=clone,clone3 "$gpsum" check "${jobs[@]}" --files-from "$base/list" >/dev/null 2>&1)
     # Calls less errors: a clone3 the kernel refuses is made again as clone.
     awk '$NF == "clone" || $NF == "clone3" { n += $4 - (NF == 6 ? $5 : 0) } END { print n + 0 }' "$base/summary"
 }
@@ -233,6 +236,10 @@ if [ "$free" = "$(threads_for "$allowed")" ] && [ "$pinned" = "$(threads_for "$p
 else
     fail "default jobs: $free threads started, $pinned on two processors ($online online, $allowed allowed)"
 fi
+# One job asked for, on any number of processors: the main thread takes
+# it, and the watcher is the one thread started.
+single=$(clones -j1)
+if [ "$single" = 1 ]; then ok "-j1 starts no worker (the watcher only)"; else fail "-j1 starts $single threads"; fi
 
 # The bare run's system calls are a contract: on "3 5 2 4 8" their number
 # with izvads.txt absent and present is the one recorded for the build
