@@ -111,10 +111,15 @@ class Case:
             kind = kind if rng.random() < 0.6 else rng.choice(["file", "dir", "sym"])
             base.insert(rng.randint(at + 1, len(base)), (path, kind, self.payload(kind, path)))
         # Hard links after the file they name (tar only: a zip has none).
+        # One named like the two files is a reason of its own in an archive
+        # (its bytes are another entry's, which the pass did not keep),
+        # where the unpacked tree holds a plain file: a difference by design,
+        # so such a link is made a plain file here.
         entries = []
         for path, kind, data in base:
             if kind == "hard":
-                if self.zip or not self.files:
+                last = path.rsplit("/", 1)[-1].lower()
+                if self.zip or not self.files or last in ("ievads.txt", "izvads.txt"):
                     kind, data = "file", rng.choice(INPUTS)[0]
                 else:
                     data = rng.choice(self.files)
