@@ -29,14 +29,14 @@ add_library(gpsum_objects OBJECT
   ${gpsum_softfloat_sources}
   src/platform/soft/fpu_soft.cpp
   ${gpsum_host_sources}
-  src/cli/archive_sniff.cpp
-  src/cli/capture_files.cpp
-  src/cli/exact_decimal.cpp
-  src/cli/explain.cpp
-  src/cli/folder_job.cpp
-  src/cli/lost_input_guard.cpp
-  src/cli/report_printer.cpp
-  src/cli/text_forms.cpp
+  src/platform/archive_sniff.cpp
+  src/jobs/capture_files.cpp
+  src/report/exact_decimal.cpp
+  src/jobs/explain.cpp
+  src/jobs/folder_job.cpp
+  src/jobs/lost_input_guard.cpp
+  src/report/report_printer.cpp
+  src/report/text_forms.cpp
   src/lib/c_api.cpp
   src/lib/c_records.cpp
   src/lib/file_size_signal.cpp

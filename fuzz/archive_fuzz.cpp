@@ -4,7 +4,7 @@
 // small archives of every format read, which the mutations damage.
 #include "harness.h"
 
-#include "cli/archive_folders.h"
+#include "discovery/archive_folders.h"
 
 #include <string>
 

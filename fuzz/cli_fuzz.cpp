@@ -5,7 +5,7 @@
 #include "harness.h"
 #include "list_split.h"
 
-#include "cli/folder_list.h"
+#include "discovery/folder_list.h"
 #include "cli/options.h"
 
 #include <cstdio>

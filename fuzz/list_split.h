@@ -2,7 +2,7 @@
 // reader to.
 #pragma once
 
-#include "cli/folder_list.h"
+#include "discovery/folder_list.h"
 
 #include <string>
 #include <vector>

@@ -279,7 +279,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     // one, no folder is started, and the batch ends once the runs under way
     // have and their reports are out.
     interrupt_watch interrupts;
-    dos::folder_rules rules = batch_rules(opts, &interrupts);
+    dos::folder_rules rules = batch_rules(opts.follow_symlinks, opts.replace, &interrupts);
     // The standard input, output and error, and the list: 4.
     dos::file_identity own[4];
     int own_count = 0;
@@ -293,7 +293,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             r.report = printer.print(entry_record(list, e));
             return r;
         }
-        folder_record record = work(e, opts, rules);
+        folder_record record = work(e, rules);
         if (record.names_file) r.named_file = e.folder;
         else r.report = printer.print(record);
         return r;

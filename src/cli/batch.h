@@ -5,26 +5,17 @@
 // any number of folders.
 #pragma once
 
-#include "cli/folder_job.h"
-#include "cli/folder_list.h"
+#include "jobs/folder_job.h"
+#include "discovery/folder_list.h"
 #include "cli/options.h"
-#include "cli/report_printer.h"
+#include "report/batch_summary.h"
+#include "report/report_printer.h"
 
 #include <cstdint>
 
 namespace gpsum::cli {
 
-using folder_work = folder_record (*)(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
-
-struct batch_totals {
-    std::uint64_t folders = 0;                  // reports, list entries that name no folder among them
-    std::uint64_t failed = 0;                   // reports with a status other than 0
-    std::uint64_t of_kind[outcome_kinds] = {};  // reports by what their folder came to
-    int highest_status = 0;
-    // The host's error number of the first report that could not be
-    // written; the batch stops there.  0 when all went out.
-    int report_error = 0;
-};
+using folder_work = folder_record (*)(const list_entry& entry, const dos::folder_rules& rules);
 
 // The workers to start: jobs (0: one per processor), fewer when the open
 // file limit could not give each its files.

@@ -1,14 +1,14 @@
 #include "cli/command_line.h"
 
-#include "cli/archive_folders.h"
-#include "cli/archive_sniff.h"
+#include "discovery/archive_folders.h"
+#include "platform/archive_sniff.h"
 #include "cli/batch.h"
-#include "cli/batch_summary.h"
-#include "cli/explain.h"
-#include "cli/folder_list.h"
+#include "report/batch_summary.h"
+#include "jobs/explain.h"
+#include "discovery/folder_list.h"
 #include "cli/options.h"
-#include "cli/report_printer.h"
-#include "cli/text_forms.h"
+#include "report/report_printer.h"
+#include "report/text_forms.h"
 #include "platform/archive_reader.h"
 #include "platform/folder_arguments.h"
 #include "platform/list_source.h"
@@ -135,7 +135,8 @@ int batch(const options& opts, const report_printer& printer) {
     }
     // A check of nothing proves nothing.
     if (opts.what == mode::check && no_folders(totals) && status == 0) status = 1;
-    if (!opts.status_only) std::fputs(summary_lines(totals, opts.what, list.error() != 0).c_str(), stderr);
+    if (!opts.status_only)
+        std::fputs(summary_lines(totals, opts.what == mode::check, list.error() != 0).c_str(), stderr);
     // A summary that could not be written is a report lost too.
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }
@@ -163,7 +164,7 @@ int explain(const options& opts, const report_printer& printer) {
     folder_record record;
     if (in_archive) {
         std::string usage;
-        record = explain_in_archive(archive, inner, inner_given, opts, usage);
+        record = explain_in_archive(archive, inner, inner_given, usage);
         if (!usage.empty()) return usage_error(usage);
     } else if (names_regular_file(folder.c_str())) {
         int error = 0;
@@ -171,7 +172,7 @@ int explain(const options& opts, const report_printer& printer) {
         record = not_an_archive(folder, unreadable ? error : 0);
         record.kind = record_kind::explain;
     } else {
-        record = explain_folder(folder, opts);
+        record = explain_folder(folder, opts.follow_symlinks);
     }
     folder_report r = printer.print(record);
     if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);
@@ -204,7 +205,7 @@ int command_line(int argc, char** argv) {
         std::fprintf(stderr, "gpsum: cannot install the floating-point fault handler\n");
         return 1;
     }
-    std::unique_ptr<report_printer> printer = make_printer(opts);
+    std::unique_ptr<report_printer> printer = make_printer({opts.json, opts.quiet, opts.status_only});
     if (opts.what == mode::explain) return explain(opts, *printer);
     return batch(opts, *printer);
 }

@@ -4,10 +4,10 @@
 // after each call, and an error stop is a return from the run.
 #include "gpsum.h"
 
-#include "cli/capture_files.h"
-#include "cli/explain.h"
-#include "cli/folder_job.h"
-#include "cli/report_printer.h"
+#include "jobs/capture_files.h"
+#include "jobs/explain.h"
+#include "jobs/folder_job.h"
+#include "report/report_printer.h"
 #include "lib/c_records.h"
 #include "lib/file_size_signal.h"
 #include "lib/memory_folder.h"
@@ -33,11 +33,6 @@ bool arithmetic_ready() {
     return installed;
 }
 
-const cli::options& folder_options() {
-    static const cli::options defaults;
-    return defaults;
-}
-
 // The outcome of a run over bytes: a folder holding them as ievads.txt and
 // an izvads.txt written to memory.
 void compute_into(const void* input, std::size_t size, gpsum_outcome& out) {
@@ -60,9 +55,7 @@ void compute_into(const void* input, std::size_t size, gpsum_outcome& out) {
 // The JSON record of an explanation, without its line feed, in memory the
 // caller frees with gpsum_free.
 int hand_over_json(const cli::folder_record& r, char** json) {
-    cli::options opts;
-    opts.json = true;
-    std::string line = cli::make_printer(opts)->print(r).out;
+    std::string line = cli::make_printer({.json = true})->print(r).out;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     auto* copy = static_cast<char*>(std::malloc(line.size() + 1));
     if (copy == nullptr) return GPSUM_ERROR_MEMORY;
@@ -115,9 +108,8 @@ int gpsum_run(const char* folder, gpsum_outcome* out) {
     *out = gpsum_outcome{};
     if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
     if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
-    const cli::options& opts = lib::folder_options();
     lib::file_size_signal_held held;
-    cli::folder_record r = cli::run_folder(lib::entry_for(folder), opts, cli::batch_rules(opts, nullptr));
+    cli::folder_record r = cli::run_folder(lib::entry_for(folder), cli::batch_rules(false, false, nullptr));
     lib::fill_outcome(*out, r);
     return GPSUM_OK;
 }
@@ -127,8 +119,7 @@ int gpsum_check(const char* folder, gpsum_check_outcome* out) {
     *out = gpsum_check_outcome{};
     if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
     if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
-    const cli::options& opts = lib::folder_options();
-    cli::folder_record r = cli::check_folder(lib::entry_for(folder), opts, cli::batch_rules(opts, nullptr));
+    cli::folder_record r = cli::check_folder(lib::entry_for(folder), cli::batch_rules(false, false, nullptr));
     lib::fill_check(*out, r);
     return GPSUM_OK;
 }
@@ -150,7 +141,7 @@ int gpsum_explain_folder(const char* folder, char** json) {
     *json = nullptr;
     if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
     if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
-    return lib::hand_over_json(cli::explain_folder(folder, lib::folder_options()), json);
+    return lib::hand_over_json(cli::explain_folder(folder, false), json);
 }
 
 void gpsum_free(void* p) { std::free(p); }

@@ -1,6 +1,6 @@
 #include "lib/c_records.h"
 
-#include "cli/report_printer.h"
+#include "report/report_printer.h"
 #include "progression/error_stop.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "gpsum.h"
 
-#include "cli/folder_record.h"
+#include "report/folder_record.h"
 #include "progression/run.h"
 
 #include <string_view>

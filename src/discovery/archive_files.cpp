@@ -1,4 +1,4 @@
-#include "cli/archive_files.h"
+#include "discovery/archive_files.h"
 
 #include <algorithm>
 #include <cstring>

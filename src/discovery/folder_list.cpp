@@ -1,8 +1,8 @@
-#include "cli/folder_list.h"
+#include "discovery/folder_list.h"
 
-#include "cli/archive_folders.h"
-#include "cli/archive_sniff.h"
-#include "cli/text_forms.h"
+#include "discovery/archive_folders.h"
+#include "platform/archive_sniff.h"
+#include "report/text_forms.h"
 #include "platform/archive_reader.h"
 
 #include <cerrno>

@@ -1,9 +1,8 @@
 // One folder of a batch: its run or its check, as a record for a printer.
 #pragma once
 
-#include "cli/folder_list.h"
-#include "cli/folder_record.h"
-#include "cli/options.h"
+#include "jobs/folder_entry.h"
+#include "report/folder_record.h"
 #include "numfiles/name_lookup.h"
 #include "platform/dos_files.h"
 #include "progression/run.h"
@@ -12,9 +11,10 @@
 
 namespace gpsum::cli {
 
-// How a batch meets its folders: confined to each, as the options say;
-// watch, when set, is the batch's interrupt watch.
-dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch);
+// How a batch meets its folders: confined to each, following symbolic
+// links to regular files or not, replacing izvads.txt through a renamed
+// temporary or not; watch, when set, is the batch's interrupt watch.
+dos::folder_rules batch_rules(bool follow_symlinks, bool replace, interrupt_watch* watch);
 
 // A record of the kind for a folder, before anything is known of it.
 folder_record new_record(record_kind kind, const std::string& folder);
@@ -41,7 +41,7 @@ void record_run(folder_record& r, const outcome& o, const std::string& reason, c
 // gpsum run on one folder: its bare run, as 'cd FOLDER && gpsum' would make
 // it, under the batch's rules.  A folder a walk found is not listed again:
 // the walk's read of it stands for the listing.
-folder_record run_folder(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
+folder_record run_folder(const list_entry& entry, const dos::folder_rules& rules);
 // What a check's run over a folder gave, before izvads.txt is read.
 struct check_run {
     outcome o;
@@ -57,6 +57,6 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names);
 // gpsum check on one folder: the run over a capture of izvads.txt, which
 // writes nothing, and its result against the file's bytes.  An entry that
 // comes with its record made (a folder of an archive) is that record.
-folder_record check_folder(const list_entry& entry, const options& opts, const dos::folder_rules& rules);
+folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules);
 
 }  // namespace gpsum::cli

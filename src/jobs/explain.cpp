@@ -1,9 +1,9 @@
-#include "cli/explain.h"
+#include "jobs/explain.h"
 
-#include "cli/capture_files.h"
-#include "cli/exact_decimal.h"
-#include "cli/folder_job.h"
-#include "cli/text_forms.h"
+#include "jobs/capture_files.h"
+#include "report/exact_decimal.h"
+#include "jobs/folder_job.h"
+#include "report/text_forms.h"
 #include "numfiles/filestream.h"
 #include "numfiles/name_lookup.h"
 #include "platform/process.h"
@@ -213,9 +213,9 @@ std::string not_opened_why(const outcome& o, name_lookup& names) {
 
 }  // namespace
 
-folder_record explain_folder(const std::string& folder, const options& opts) {
+folder_record explain_folder(const std::string& folder, bool follow_symlinks) {
     folder_record r = new_record(record_kind::explain, folder);
-    folder_files ff(folder.c_str(), batch_rules(opts, nullptr));
+    folder_files ff(folder.c_str(), batch_rules(follow_symlinks, false, nullptr));
     if (!ff.ok()) {
         folder_not_entered(r, ff.error());
         return r;

@@ -1,4 +1,4 @@
-#include "cli/folder_walk.h"
+#include "discovery/folder_walk.h"
 
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"

@@ -1,4 +1,4 @@
-#include "cli/exact_decimal.h"
+#include "report/exact_decimal.h"
 
 #include <cstdint>
 #include <cstdio>

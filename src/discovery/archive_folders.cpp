@@ -1,11 +1,11 @@
-#include "cli/archive_folders.h"
+#include "discovery/archive_folders.h"
 
-#include "cli/archive_files.h"
-#include "cli/archive_sniff.h"
-#include "cli/archive_tree.h"
-#include "cli/explain.h"
-#include "cli/folder_job.h"
-#include "cli/text_forms.h"
+#include "discovery/archive_files.h"
+#include "platform/archive_sniff.h"
+#include "discovery/archive_tree.h"
+#include "jobs/explain.h"
+#include "jobs/folder_job.h"
+#include "report/text_forms.h"
 #include "numfiles/name_lookup.h"
 #include "platform/archive_reader.h"
 #include "platform/list_source.h"
@@ -486,7 +486,7 @@ bool list_folders(const std::string& path, std::vector<std::string>& folders, st
 
 }  // namespace
 
-folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given, const options&,
+folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
                                  std::string& usage) {
     std::vector<std::string> folders;
     std::string problem;

@@ -6,6 +6,7 @@
 // are held, so that memory stays flat for any number of folders.
 #pragma once
 
+#include "jobs/folder_entry.h"
 #include "platform/directory_reader.h"
 
 #include <cstdint>
@@ -14,21 +15,6 @@
 #include <vector>
 
 namespace gpsum::cli {
-
-// What the walk saw of a batch folder, for its job: the folder is not
-// listed again to find its names in another case.
-struct walk_seen {
-    bool walked = false;
-    // The entries equal to ievads.txt or izvads.txt ignoring case, in the
-    // order the directory gave them, as its listing would.
-    std::vector<std::string> matches;
-    // The directory read, when the host tells it, so that one put in its
-    // place since is not taken for it.
-    bool identified = false;
-    std::uint64_t device = 0;
-    std::uint64_t index = 0;
-    bool operator==(const walk_seen&) const = default;
-};
 
 // One step of a walk: a batch folder, or a directory that could not be
 // read, with the reason (the host's words).

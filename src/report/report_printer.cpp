@@ -1,6 +1,6 @@
-#include "cli/report_printer.h"
+#include "report/report_printer.h"
 
-#include "cli/text_forms.h"
+#include "report/text_forms.h"
 
 #include <algorithm>
 #include <array>
@@ -174,16 +174,16 @@ folder_report report_printer::print(const folder_record& r) const {
     case record_kind::run: print_run(r, out); break;
     case record_kind::check:
         // --status prints nothing; --quiet only the failures.
-        if (!opts_.status_only && (r.status != 0 || !opts_.quiet)) print_check(r, out);
+        if (!style_.status_only && (r.status != 0 || !style_.quiet)) print_check(r, out);
         break;
     case record_kind::explain: print_explanation(r, out); break;
     }
     return out;
 }
 
-std::unique_ptr<report_printer> make_printer(const options& opts) {
-    if (opts.json) return std::make_unique<json_printer>(opts);
-    return std::make_unique<text_printer>(opts);
+std::unique_ptr<report_printer> make_printer(report_style style) {
+    if (style.json) return std::make_unique<json_printer>(style);
+    return std::make_unique<text_printer>(style);
 }
 
 }  // namespace gpsum::cli

@@ -1,4 +1,4 @@
-#include "cli/archive_tree.h"
+#include "discovery/archive_tree.h"
 
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"

@@ -2,7 +2,7 @@
 // turned into lines by a printer (report_printer.h).
 #pragma once
 
-#include "cli/explain_item.h"
+#include "report/explain_item.h"
 
 #include <cstdint>
 #include <optional>

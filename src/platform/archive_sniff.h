@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace gpsum::cli {
+namespace gpsum {
 
 enum class file_content { unreadable, archive, other };
 
@@ -37,4 +37,4 @@ bool path_in_archive(const std::string& argument, std::string& archive, std::str
 // The bytes content_of needs: the tar mark ends at 263.
 inline constexpr std::size_t sniffed_bytes = 512;
 
-}  // namespace gpsum::cli
+}  // namespace gpsum

@@ -1,4 +1,4 @@
-#include "cli/archive_sniff.h"
+#include "platform/archive_sniff.h"
 
 #include "platform/list_source.h"
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace gpsum::cli {
+namespace gpsum {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool path_in_archive(const std::string& argument, std::string& archive, std::str
     return false;
 }
 
-}  // namespace gpsum::cli
+}  // namespace gpsum

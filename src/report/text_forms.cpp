@@ -1,4 +1,4 @@
-#include "cli/text_forms.h"
+#include "report/text_forms.h"
 
 #include "platform/dos_files.h"
 #include "platform/folder_arguments.h"

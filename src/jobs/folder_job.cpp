@@ -1,10 +1,10 @@
-#include "cli/folder_job.h"
+#include "jobs/folder_job.h"
 
-#include "cli/archive_sniff.h"
-#include "cli/capture_files.h"
-#include "cli/lost_input_guard.h"
-#include "cli/report_printer.h"
-#include "cli/text_forms.h"
+#include "platform/archive_sniff.h"
+#include "jobs/capture_files.h"
+#include "jobs/lost_input_guard.h"
+#include "report/report_printer.h"
+#include "report/text_forms.h"
 #include "platform/list_source.h"
 #include "platform/process.h"
 
@@ -174,16 +174,16 @@ void record_run(folder_record& r, const outcome& o, const std::string& reason, c
     r.output_name = names.name_used(output_name);
 }
 
-dos::folder_rules batch_rules(const options& opts, interrupt_watch* watch) {
+dos::folder_rules batch_rules(bool follow_symlinks, bool replace, interrupt_watch* watch) {
     dos::folder_rules rules;
     rules.confined = true;
-    rules.follow_symlinks = opts.follow_symlinks;
-    rules.replace = opts.replace;
+    rules.follow_symlinks = follow_symlinks;
+    rules.replace = replace;
     rules.watch = watch;
     return rules;
 }
 
-folder_record run_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
+folder_record run_folder(const list_entry& entry, const dos::folder_rules& rules) {
     folder_record r = new_record(record_kind::run, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
     if (!entered(entry, ff, r)) {
@@ -261,7 +261,7 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     r.status = ok ? 0 : 1;
 }
 
-folder_record check_folder(const list_entry& entry, const options&, const dos::folder_rules& rules) {
+folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {
     if (entry.made) return *entry.made;
     folder_record r = new_record(record_kind::check, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);

@@ -1,4 +1,4 @@
-#include "cli/capture_files.h"
+#include "jobs/capture_files.h"
 
 #include "numfiles/name_lookup.h"
 

@@ -6,8 +6,7 @@
 // leaves them (archive_tree.h).
 #pragma once
 
-#include "cli/folder_record.h"
-#include "cli/options.h"
+#include "report/folder_record.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +73,6 @@ folder_record not_an_archive(const std::string& path, int read_error = 0);
 // archive holds several folders and none was named, usage is set to the
 // message of a usage error.
 folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
-                                 const options& opts, std::string& usage);
+                                 std::string& usage);
 
 }  // namespace gpsum::cli

@@ -1,4 +1,4 @@
-#include "cli/batch_summary.h"
+#include "report/batch_summary.h"
 
 namespace gpsum::cli {
 
@@ -32,8 +32,7 @@ bool no_folders(const batch_totals& totals) {
     return totals.folders == totals.of_kind[static_cast<int>(outcome_kind::bad_entry)];
 }
 
-std::string summary_lines(const batch_totals& totals, mode what, bool list_failed) {
-    bool check = what == mode::check;
+std::string summary_lines(const batch_totals& totals, bool check, bool list_failed) {
     std::string lines;
     if (no_folders(totals) && !list_failed)
         lines += check ? "gpsum: WARNING: no folders were checked\n" : "gpsum: WARNING: no folders were run\n";

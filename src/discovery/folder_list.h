@@ -2,8 +2,9 @@
 // a list read as it goes, so that a list of any length takes flat memory.
 #pragma once
 
-#include "cli/folder_record.h"
-#include "cli/folder_walk.h"
+#include "jobs/folder_entry.h"
+#include "report/folder_record.h"
+#include "discovery/folder_walk.h"
 #include "platform/list_source.h"
 
 #include <cstdint>
@@ -14,20 +15,6 @@
 namespace gpsum::cli {
 
 class archive_check;
-
-// One entry: a folder, or, when problem is set, an entry that names none
-// ("entry 17 is longer than 4096 bytes"), for a report of its own.  A
-// problem of a walk (-r) names the directory it could not read in folder.
-struct list_entry {
-    std::string folder;
-    std::string problem;
-    walk_seen seen;  // a folder a walk found: what it saw there
-    // Named or listed with files_at_their_turn: what it names is not known.
-    bool unlooked = false;
-    // A folder of an archive, checked as the archive passed: its record.
-    std::shared_ptr<const folder_record> made;
-    bool operator==(const list_entry&) const = default;
-};
 
 class folder_list {
 public:

@@ -3,13 +3,20 @@
 // chosen once, by make_printer.
 #pragma once
 
-#include "cli/folder_record.h"
-#include "cli/options.h"
+#include "report/folder_record.h"
 
 #include <memory>
 #include <string>
 
 namespace gpsum::cli {
+
+// What a command asks of its report: JSON lines or text, and for a check
+// only the failures (--quiet) or nothing (--status).
+struct report_style {
+    bool json = false;
+    bool quiet = false;
+    bool status_only = false;
+};
 
 // A record's lines, and the status it counts with.
 struct folder_report {
@@ -25,7 +32,7 @@ struct folder_report {
 // and an explanation look.
 class report_printer {
 public:
-    explicit report_printer(const options& opts) : opts_(opts) {}
+    explicit report_printer(report_style style) : style_(style) {}
     virtual ~report_printer() = default;
     report_printer(const report_printer&) = delete;
     report_printer& operator=(const report_printer&) = delete;
@@ -38,14 +45,14 @@ protected:
     virtual void print_explanation(const folder_record& r, folder_report& out) const = 0;
 
 private:
-    const options& opts_;
+    report_style style_;
 };
 
 // A check shows at most this many bytes of a file: every result is shorter.
 inline constexpr std::size_t shown_bytes = 32;
 
-// The printer the options ask for: JSON with --json, text otherwise; with
-// check's --quiet and --status as they say.
-std::unique_ptr<report_printer> make_printer(const options& opts);
+// The printer the style asks for: JSON or text, with check's --quiet and
+// --status as they say.
+std::unique_ptr<report_printer> make_printer(report_style style);
 
 }  // namespace gpsum::cli

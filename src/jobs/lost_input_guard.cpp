@@ -1,4 +1,4 @@
-#include "cli/lost_input_guard.h"
+#include "jobs/lost_input_guard.h"
 
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"
