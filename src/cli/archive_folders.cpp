@@ -129,6 +129,7 @@ struct kept_run {
 struct held {
     archive_file file;
     std::optional<kept_run> run;  // a regular ievads.txt's
+    std::uint64_t order = 0;      // the reader's: the larger is the copy kept
 };
 
 // A directory's entries while they are worked on; the table keeps them
@@ -206,6 +207,7 @@ std::string pack(const unpacked& u) {
     std::string out;
     for (const held& h : u.files) {
         put_text(out, h.file.name);
+        put_number(out, h.order);
         put_number(out, static_cast<std::uint8_t>(h.file.type));
         put_text(out, h.file.bytes);
         put_number(out, h.file.size);
@@ -232,6 +234,7 @@ unpacked unpack(const std::string& packed) {
     while (!in.rest.empty()) {
         held& h = u.files.emplace_back();
         h.file.name = in.text();
+        h.order = in.get<std::uint64_t>();
         h.file.type = static_cast<archive_entry_type>(in.get<std::uint8_t>());
         h.file.bytes = in.text();
         h.file.size = in.get<std::int64_t>();
@@ -288,7 +291,8 @@ bool walk_order::operator()(const std::string& a, const std::string& b) const {
 // last stored of each path, and what was made of them as they went by.
 struct archive_check::pending {
     std::string packed;
-    std::string damage;  // the archive ended in damage before this folder was whole
+    std::string damage;        // the archive ended in damage before this folder was whole
+    std::string entry_damage;  // the first of its entries whose header cannot be trusted
 };
 
 archive_check::archive_check() = default;
@@ -377,6 +381,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
     std::uint64_t entries = 0;
     std::uint64_t through_dots = 0;
     std::string first_through_dots;
+    std::string unnamed_damage;
     while (!damaged) {
         if (hook_ != nullptr && ++entries % 64 == 0 && !hook_(hook_context_)) {
             folders_.clear();
@@ -390,7 +395,21 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
         any = true;
-        if (!parts_of(item.path, parts)) {
+        // A damaged entry fails its folder; one whose folder cannot be
+        // named (too long a path, or none), the archive.
+        bool named = item.path.size() <= archive_path_limit && parts_of(item.path, parts);
+        if (!item.damage.empty()) {
+            if (!named) {
+                if (unnamed_damage.empty()) unnamed_damage = item.damage;
+                continue;
+            }
+            std::string directory = joined(parts, parts.size() - 1);
+            if (wanted(directory)) {
+                pending& p = folders_[directory];
+                if (p.entry_damage.empty()) p.entry_damage = item.damage;
+            }
+        }
+        if (!named) {
             // Unpacking refuses a path through "..": what it names is no
             // folder's, but a check of the whole archive says it was there.
             if (within_.empty() && !nothing_within_ && named_like_the_files(last_part(item.path)) &&
@@ -411,7 +430,10 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         if (!named_like_the_files(name) || !wanted(joined(parts, parts.size() - 1))) continue;
         pending& p = folders_[joined(parts, parts.size() - 1)];
         unpacked u = unpack(p.packed);
+        const held* kept = u.find(std::string(name));
+        if (kept != nullptr && kept->order > item.order) continue;
         held& h = u.take(name);
+        h.order = item.order;
         archive_file& f = h.file;
         f.type = item.type;
         if (item.type == archive_entry_type::regular) read_entry(reader, item, h);
@@ -443,6 +465,15 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
                 after_.push_back(std::move(r));
             }
         }
+    }
+    for (const auto& [directory, p] : folders_)
+        if (p.packed.empty() && !p.entry_damage.empty() && unnamed_damage.empty()) unnamed_damage = p.entry_damage;
+    if (!unnamed_damage.empty()) {
+        folder_record r = archive_record(record_kind::check, path, "");
+        r.entered = false;
+        r.run_status = 1;
+        archive_failure(r, "archive: " + unnamed_damage, outcome_kind::input_unreadable);
+        after_.push_back(std::move(r));
     }
     if (through_dots != 0) {
         folder_record r = archive_record(record_kind::check, path, "");
@@ -485,7 +516,12 @@ folder_record archive_check::judge(const std::string& directory, const pending& 
     if (in != nullptr && in->run) finish_check(r, in->run->again(), names);
     else finish_check(r, run_for_check(names), names);
     const held* out = p.find(names.name_used(output_name));
-    if (in != nullptr && in->run && !in->file.problem.empty()) {
+    if (!pending_folder.entry_damage.empty()) {
+        r.run_status = 1;
+        r.has_result = false;
+        r.expected_known = false;
+        archive_failure(r, "archive: " + pending_folder.entry_damage, outcome_kind::input_unreadable);
+    } else if (in != nullptr && in->run && !in->file.problem.empty()) {
         r.run_status = 1;
         r.has_result = false;
         r.expected_known = false;
@@ -530,7 +566,7 @@ bool list_folders(const std::string& path, std::set<std::string, walk_order>& fo
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) return true;
         ok = s == archive_reader::step::entry;
-        if (!ok || !parts_of(item.path, parts)) continue;
+        if (!ok || item.path.size() > archive_path_limit || !parts_of(item.path, parts)) continue;
         // Each part named like a file, a directory on the way included.
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (named_like_the_files(parts[i])) folders.insert(joined(parts, i));
@@ -602,7 +638,11 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             if (s == archive_reader::step::damaged && !(has(is_input) && has(is_output))) problem = reader.problem();
             break;
         }
-        if (!parts_of(item.path, parts)) continue;
+        if (item.path.size() > archive_path_limit || !parts_of(item.path, parts)) continue;
+        if (!item.damage.empty() && joined(parts, parts.size() - 1) == wanted) {
+            problem = item.damage;
+            break;
+        }
         auto held_as = [&](std::string_view name) {
             return std::find_if(files.begin(), files.end(), [&](const archive_file& f) { return f.name == name; });
         };
