@@ -35,8 +35,11 @@ constexpr std::size_t local_size = 30;
 // A comment of the end record is at most 65,535 bytes: the record lies
 // in the last 65,535 + 22.
 constexpr std::uint64_t end_search = 65535 + end_size;
-// The directory is read 64 KiB at a time.
+// The directory is read 64 KiB at a time, front to back; a record away
+// from the block at hand (a directory not in the entries' order) in a
+// small read of its own.
 constexpr std::size_t block = 64 * 1024;
+constexpr std::size_t small_block = 1024;
 constexpr std::uint32_t all_ones = 0xFFFFFFFF;
 
 std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -162,7 +165,9 @@ const unsigned char* zip_directory::directory_bytes(std::uint64_t at, std::size_
     if (at > size_ || n > size_ - at) return nullptr;
     if (zip_->memory != nullptr) return zip_->memory + start_ + at;
     if (at < held_at_ || at + n > held_at_ + held_.size()) {
-        held_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, block), size_ - at)));
+        bool onward = at >= held_at_ && at <= held_at_ + held_.size() + small_block;
+        std::size_t want = std::max(n, onward || held_.empty() ? block : small_block);
+        held_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(want, size_ - at)));
         held_at_ = at;
         if (!zip_->read(start_ + at, held_.data(), held_.size())) {
             held_.clear();
