@@ -45,9 +45,11 @@ if(GPSUM_ARCHIVES AND NOT WIN32)
 endif()
 if(gpsum_reads_archives)
   message(STATUS "gpsum archives: libarchive")
-  target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp)
+  target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp
+    src/platform/zip_directory.cpp)
   # Archives past 2 GiB are opened and read by offset on 32-bit systems too.
   set_source_files_properties(src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp
+    src/platform/zip_directory.cpp
     PROPERTIES COMPILE_DEFINITIONS _FILE_OFFSET_BITS=64)
   if(gpsum_archive_find_headers)
     # The host's /usr/include also holds its C library's headers: searched

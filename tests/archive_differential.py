@@ -342,7 +342,10 @@ class Runner:
         shutil.rmtree(at, ignore_errors=True)
         os.mkdir(at)
         if case.zip:
-            command, fine = ["unzip", "-o", "-q", archive, "-d", folder], (0, 1)  # 1: warnings only
+            # unzip's 1 is a warning (a local header that disagrees with the
+            # directory, say), which gpsum names as damage of the folder:
+            # no tree to compare with (archive_test holds such zips).
+            command, fine = ["unzip", "-o", "-q", archive, "-d", folder], (0,)
         else:
             command, fine = ["tar", "-xf", archive, "-C", folder], (0,)
         p = subprocess.run(command, cwd=self.work, capture_output=True, timeout=60)

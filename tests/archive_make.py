@@ -10,13 +10,21 @@ is t.tar as a writer from before ustar makes it.  The damaged copies:
 crc.tar.gz (its gzip trailer's CRC-32 flipped), cut.tar (cut short), cutend.tar (cut at an entry's end), crc.zip (a member
 whose bytes no longer match its checksum), cutdir.zip (cut in its central
 directory), locked.zip (a member marked encrypted), flipped.tar.xz (a
-compressed byte flipped).
+compressed byte flipped).  Those whose headers cannot be trusted: zswap.zip
+(two local names swapped), zsize.zip (local sizes not the directory's),
+zoverlap.zip (two directory records of one entry), paxlong.tar and
+paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
+for an ACL), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
+path twice, its directory's order not its entries'; zunicode.zip names
+its entries by Unicode path fields.
 """
 import io
 import os
+import struct
 import sys
 import tarfile
 import zipfile
+import zlib
 
 SUM = b"3 5 2 4 8"  # gives 48
 ONE = b"1 2 1 1 1"  # gives 1
@@ -123,6 +131,124 @@ def zip_bytes(entries):
     return out.getvalue()
 
 
+def zip_of(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for path, data in entries:
+            z.writestr(path, data)
+    return bytearray(out.getvalue())
+
+
+def local_headers(raw):
+    """(offset, name) of each local header."""
+    at = raw.find(b"PK\x03\x04")
+    while at >= 0:
+        size = struct.unpack("<H", raw[at + 26 : at + 28])[0]
+        yield at, bytes(raw[at + 30 : at + 30 + size])
+        at = raw.find(b"PK\x03\x04", at + 4)
+
+
+def directory_records(raw):
+    """The central directory's offset, size and records."""
+    end = raw.rfind(b"PK\x05\x06")
+    size, offset = struct.unpack("<II", raw[end + 12 : end + 20])
+    records, at = [], offset
+    while at < offset + size:
+        n, m, k = struct.unpack("<HHH", raw[at + 28 : at + 34])
+        records.append(bytes(raw[at : at + 46 + n + m + k]))
+        at += 46 + n + m + k
+    return offset, size, records
+
+
+def untrusted():
+    """The archives whose headers say other than an unpacker goes by."""
+    files = {}
+    # Its directory says a/izvads.txt holds 99 (unzip writes it); the local
+    # headers of it and of a/notes.txt1 swapped their names, lengths kept.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"99"), ("a/notes.txt1", b"48")])
+    for at, name in list(local_headers(raw)):
+        swapped = {b"a/izvads.txt": b"a/old_izvads", b"a/notes.txt1": b"a/izvads.txt"}.get(name)
+        if swapped:
+            raw[at + 30 : at + 30 + len(swapped)] = swapped
+    files["zswap.zip"] = raw
+    # a/izvads.txt twice, the directory's records of the two swapped: every
+    # unpacker leaves 99, the entry stored first.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"99"), ("a/izvads.txt", b"48")])
+    offset, size, records = directory_records(raw)
+    raw[offset : offset + size] = b"".join([records[0], records[2], records[1]])
+    files["zorder.zip"] = raw
+    # The directory says 5 bytes, 48xyz, the local header 2, with the
+    # CRC-32 of 48: unzip writes 48, Python's zipfile 48xyz.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48xyz")])
+    for at, name in list(local_headers(raw)):
+        if name == b"a/izvads.txt":
+            raw[at + 14 : at + 26] = struct.pack("<III", zlib.crc32(b"48"), 2, 2)
+    files["zsize.zip"] = raw
+    # A second directory record of a/izvads.txt, named b/izvads.txt: two
+    # entries of the same bytes.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("b/ievads.txt", SUM)])
+    offset, size, records = directory_records(raw)
+    twin = bytearray(records[1])
+    twin[46:48] = b"b/"
+    records.append(bytes(twin))
+    end = bytearray(raw[offset + size :])
+    end[8:16] = struct.pack("<HHI", 4, 4, size + len(twin))
+    files["zoverlap.zip"] = raw[:offset] + b"".join(records) + end
+    # Names stored in code page 437 beside a Unicode path field, which
+    # unzip takes: the folder is café, its headers agreeing.
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data in (("ievads.txt", SUM), ("izvads.txt", b"48")):
+            path = ("caf\u00e9/" + name).encode()
+            unicode = struct.pack("<HHBI", 0x7075, 5 + len(path), 1, zlib.crc32(b"caf\x82/" + name.encode())) + path
+            info = zipfile.ZipInfo("cafX/" + name)
+            info.extra = unicode
+            z.writestr(info, data)
+    files["zunicode.zip"] = out.getvalue().replace(b"cafX", b"caf\x82")
+
+    def tar_of(entries, form):
+        out = io.BytesIO()
+        with tarfile.open(fileobj=out, mode="w", format=form) as t:
+            for path, data, kind, pax in entries:
+                info = tarfile.TarInfo(path)
+                info.mtime = 1700000000
+                info.size = len(data)
+                info.type = kind
+                info.pax_headers = pax
+                t.addfile(info, io.BytesIO(data))
+        return out.getvalue()
+
+    # libarchive rejects a pax path of a megabyte and names the entry by
+    # its ustar name, where GNU tar uses the path; with a directory's
+    # ustar name the entry would be no folder's.
+    pax = {"path": "x/" + "d" * 1000000 + "/ievads.txt"}
+    files["paxlong.tar"] = tar_of(
+        [("x/ievads.txt", SUM, tarfile.REGTYPE, pax), ("x/izvads.txt", b"48", tarfile.REGTYPE, {})], tarfile.PAX_FORMAT
+    )
+    files["paxslash.tar"] = tar_of([("x/", b"", tarfile.DIRTYPE, pax)], tarfile.PAX_FORMAT)
+    # Typeflag A, which GNU tar extracts as a regular file: a/izvads.txt
+    # holds 99.  libarchive takes it for an ACL of the next entry.
+    files["acl.tar"] = tar_of(
+        [
+            ("a/izvads.txt", b"48", tarfile.REGTYPE, {}),
+            ("a/izvads.txt", b"99", b"A", {}),
+            ("a/ievads.txt", SUM, tarfile.REGTYPE, {}),
+        ],
+        tarfile.USTAR_FORMAT,
+    )
+    # A path of 4,118 bytes, as no file system holds one, in a folder that
+    # is itself too long to name, and a folder of its own beside it.
+    files["longpath.tar"] = tar_of(
+        [
+            ("long/" + "d" * 4100 + "/ievads.txt", SUM, tarfile.REGTYPE, {}),
+            ("ok/ievads.txt", SUM, tarfile.REGTYPE, {}),
+            ("ok/izvads.txt", b"48", tarfile.REGTYPE, {}),
+        ],
+        tarfile.GNU_FORMAT,
+    )
+    return files
+
+
 def main():
     top = sys.argv[1]
     tree(os.path.join(top, "tree"))
@@ -175,6 +301,7 @@ def main():
     files["crc.tar.gz"] = bytes(gz)
     files["notes.txt"] = b"not an archive\n"
     files["notes.gz"] = gzip.compress(b"not a tar inside\n", mtime=0)
+    files.update(untrusted())
     for name, data in files.items():
         with open(os.path.join(top, name), "wb") as f:
             f.write(data)

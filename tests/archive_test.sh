@@ -200,6 +200,42 @@ run check cutdir.zip
 expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end)
 " "gpsum: WARNING: 1 input could not be read
 "
+# Headers an unpacker reads otherwise than libarchive: a zip goes by its
+# central directory (names, sizes, the last of a path stored twice), and
+# a local header at odds with it, a warning or a path past 4096 bytes
+# fails the entry's folder, or the archive where it names none.
+#   archive|report, lines split by \n|warning
+while IFS='|' read -r archive report warning; do
+    run check "$archive"
+    expect "an untrusted header: $archive" 1 "$(printf '%b' "$report")
+" "gpsum: WARNING: $warning
+"
+done <<'ROWS'
+zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read
+zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
+zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
+zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
+paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
+paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
+acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
+longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
+ROWS
+run check zunicode.zip
+expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
+" ""
+run check --json zswap.zip longpath.tar
+keep_json check
+run explain zswap.zip/a
+expect "explain of a folder whose entry is damaged" 1 "" "gpsum: zswap.zip/a: archive: local header disagrees with the central directory on the name
+"
+# A zip is read from its end: a FIFO that would give one is no folder and
+# no archive, and is not waited on.
+mkfifo "$base/zip.fifo"
+run check zip.fifo
+expect "a FIFO is no archive" 1 "zip.fifo: FAILED (Not a directory)
+" "gpsum: WARNING: 1 folder could not be entered
+"
+rm -f "$base/zip.fifo"
 run check flipped.tar.xz
 expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
 " "gpsum: WARNING: 1 input could not be read

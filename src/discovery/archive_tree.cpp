@@ -174,9 +174,9 @@ void archive_tree::unplaced(const std::string& damage) {
 }
 
 archive_tree::placed archive_tree::place(const archive_item& item) {
-    std::string damage = item.damage;
-    bool too_long = item.path.size() > longest_archive_path;
-    if (too_long && damage.empty()) damage = "path longer than " + std::to_string(longest_archive_path) + " bytes";
+    // The reader names a path longer than the limit as damage.
+    const std::string& damage = item.damage;
+    bool too_long = item.path.size() > archive_path_limit;
     if (!parts_of(item.path, parts_)) {
         // Unpacking refuses a path through "..": what it names is no
         // folder's, but a check of the whole archive says it was there.
@@ -189,7 +189,7 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
     if (!damage.empty()) {
         std::size_t folder_size = count - 1;
         for (std::size_t i = 0; i + 1 < count; ++i) folder_size += parts_[i].size();
-        if (folder_size > longest_archive_path + 1) {
+        if (folder_size > archive_path_limit + 1) {
             if (within(parts_, count - 1)) unplaced(damage);
         } else {
             std::uint32_t at = top;

@@ -4,6 +4,7 @@
 #include "platform/archive_reader.h"
 
 #include "platform/gzip_trailers.h"
+#include "platform/zip_directory.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -27,7 +28,14 @@ struct archive_reader::state {
     int fd = -1;                  // the archive's file, when opened here
     const void* bytes = nullptr;  // or its bytes in memory
     std::size_t size = 0;
-    std::uint64_t entries = 0;  // headers read so far
+    std::uint64_t entries = 0;    // headers read so far
+    std::uint64_t file_size = 0;  // of the file opened here
+    bool read_failed = false;     // the entry at hand gave a read its problem
+    // A zip's central directory, by local header offset, once the first
+    // header shows a zip.
+    bool zip = false;
+    zip_bytes zip_file;
+    zip_directory directory;
     void note_position() {
         long long at = static_cast<long long>(archive_filter_bytes(a, -1));
         if (at > position) position = at;
@@ -46,9 +54,11 @@ archive_reader::~archive_reader() = default;
 
 namespace {
 
-// A zip is read by its central directory alone: read by the entries' own
-// headers, a zip cut short in its directory would pass for whole, and the
-// headers may name entries other than the directory does.
+// A zip is read by its central directory alone, which libarchive's
+// seekable reader needs: read by the entries' own headers, a zip cut short
+// in its directory would pass for whole.  That reader still names each
+// entry by its local header and walks them by offset; the names, sizes
+// and order that count are the directory's (see zip_directory.h).
 struct archive* new_archive() {
     struct archive* a = archive_read_new();
     if (a == nullptr) return nullptr;
@@ -120,17 +130,21 @@ zip_by_headers read_by_headers(const char* path, const void* bytes, std::size_t 
 // kind of damage and where the raw bytes stopped.
 void archive_reader::failed(bool fatal) {
     fatal_ = fatal;
+    problem_ = said();
+}
+
+std::string archive_reader::said() {
     const char* said = state_ && state_->a != nullptr ? archive_error_string(state_->a) : nullptr;
     std::string_view words = said != nullptr ? said : "";
     // After some failures the reader no longer counts: the last count stands.
     if (state_ && state_->a != nullptr) state_->note_position();
     long long at = state_ ? state_->position : 0;
     std::string where = at > 0 ? " at byte " + std::to_string(at) : "";
-    if (mentions(words, "unrecognized")) problem_ = "not an archive";
-    else if (mentions(words, "encrypt") || mentions(words, "passphrase")) problem_ = "entry is encrypted";
-    else if (mentions(words, "truncat") || mentions(words, "premature")) problem_ = "truncated" + where;
-    else if (mentions(words, "crc") || mentions(words, "checksum")) problem_ = "bad checksum" + where;
-    else problem_ = "damaged" + where;
+    if (mentions(words, "unrecognized")) return "not an archive";
+    if (mentions(words, "encrypt") || mentions(words, "passphrase")) return "entry is encrypted";
+    if (mentions(words, "truncat") || mentions(words, "premature")) return "truncated" + where;
+    if (mentions(words, "crc") || mentions(words, "checksum")) return "bad checksum" + where;
+    return "damaged" + where;
 }
 
 bool archive_reader::opened(int status) {
@@ -169,12 +183,16 @@ bool archive_reader::open(const char* path) {
     // says why as it would.
     // Not waiting on a FIFO put where the file was looked at.
     state_->fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // An archive is read by offset: a zip from its central directory at
+    // its end, a gzip's trailers after the pass.  A pipe or FIFO has no
+    // end to seek to.
     struct stat st;
     if (state_->fd >= 0 && (::fstat(state_->fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        problem_ = "not a regular file";
+        problem_ = "not a regular file, which an archive must be";
         fatal_ = true;
         return false;
     }
+    if (state_->fd >= 0) state_->file_size = static_cast<std::uint64_t>(st.st_size);
     int status = state_->fd >= 0 ? archive_read_open_fd(state_->a, state_->fd, 64 * 1024)
                                  : archive_read_open_filename(state_->a, path, 64 * 1024);
     if (opened(status)) return true;
@@ -222,27 +240,93 @@ archive_reader::step archive_reader::ended() {
     return step::end;
 }
 
+// The zip's central directory, read when the first header shows a zip.
+bool archive_reader::zip_directory_read() {
+    struct archive* a = state_->a;
+    state_->zip = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    if (!state_->zip) return true;
+    zip_bytes& bytes = state_->zip_file;
+    bytes.fd = state_->fd;
+    bytes.memory = static_cast<const unsigned char*>(state_->bytes);
+    bytes.size = state_->fd >= 0 ? state_->file_size : state_->size;
+    problem_ = bytes.fd >= 0 || bytes.memory != nullptr ? state_->directory.read(bytes)
+                                                        : "no central directory at its end";
+    fatal_ = !problem_.empty();
+    return !fatal_;
+}
+
+// The zip entry libarchive gave, as its directory record has it: the
+// records and libarchive's entries both go by local header offset, so the
+// next record is this entry's, its local header read by libarchive too.
+bool archive_reader::paired_zip_entry(archive_item& item, bool warned) {
+    if (state_->entries >= state_->directory.size()) {
+        problem_ = "more entries than the central directory holds";
+        fatal_ = true;
+        return false;
+    }
+    zip_entry record;
+    std::string local_name;
+    std::string disagreement = state_->directory.entry(static_cast<std::size_t>(state_->entries), record, local_name);
+    // libarchive names the entry by its local header (or a Unicode path
+    // field), with a slash put after a directory's name; a name it warned
+    // of may be another.
+    auto names = [&](const std::string& name) {
+        std::string_view named = item.path;
+        return named == name ||
+               (named.size() == name.size() + 1 && named.back() == '/' && named.compare(0, name.size(), name) == 0);
+    };
+    if (!warned) {
+        if (!names(local_name) && !names(record.name)) {
+            problem_ = "entries out of step with the central directory";
+            fatal_ = true;
+            return false;
+        }
+    }
+    item.path = std::move(record.name);
+    item.order = record.index;
+    item.size_known = true;
+    item.size = static_cast<std::int64_t>(record.uncompressed);
+    item.encrypted = item.encrypted || record.encrypted;
+    if (!disagreement.empty()) item.damage = disagreement;
+    return true;
+}
+
 archive_reader::step archive_reader::next(archive_item& item) {
     if (!state_ || state_->a == nullptr || fatal_) return step::damaged;
     if (state_->empty) return step::end;
     utf8_names names;
     // The rest of the entry at hand, as the next header would skip it, so
-    // that where its data ends is known.
-    if (state_->entry != nullptr && archive_read_data_skip(state_->a) == ARCHIVE_FATAL) {
-        failed(true);
-        return step::damaged;
+    // that where its data ends is known.  What goes wrong there that no
+    // read reported falls on no entry any more: the archive is damaged.
+    if (state_->entry != nullptr) {
+        int skipped = archive_read_data_skip(state_->a);
+        if (skipped == ARCHIVE_FATAL || (skipped != ARCHIVE_OK && !state_->read_failed)) {
+            failed(true);
+            return step::damaged;
+        }
     }
+    state_->read_failed = false;
     state_->entry_end = static_cast<long long>(archive_filter_bytes(state_->a, 0));
     int status = archive_read_next_header(state_->a, &state_->entry);
-    if (status == ARCHIVE_EOF) return ended();
-    // A warning still gives the header (an unknown extension, say).
+    if (status == ARCHIVE_EOF) {
+        if (state_->entries < state_->directory.size()) {
+            problem_ = "fewer entries than the central directory holds";
+            fatal_ = true;
+            return step::damaged;
+        }
+        return ended();
+    }
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
         failed(true);
         return step::damaged;
     }
     state_->note_position();
-    item.order = state_->entries++;
-    item.damage.clear();
+    if (state_->entries == 0 && !zip_directory_read()) return step::damaged;
+    item = archive_item{};
+    // A warning still gives a header, one that cannot be trusted: an
+    // attribute dropped (a pax path too long, say), an entry taken for
+    // something it is not, a local header at odds with the directory.
+    if (status == ARCHIVE_WARN) item.damage = said();
     struct archive_entry* e = state_->entry;
     // The bytes stored: a name the header marks as UTF-8 (zip) is that,
     // which the C locale cannot take as its own.
@@ -260,8 +344,13 @@ archive_reader::step archive_reader::next(archive_item& item) {
     default: item.type = archive_entry_type::other; break;
     }
     if (link != nullptr && *link != '\0') item.type = archive_entry_type::hard_link;
+    item.order = state_->entries;
+    if (state_->zip && !paired_zip_entry(item, status == ARCHIVE_WARN)) return step::damaged;
+    ++state_->entries;
     // Some writers mark a directory only by the slash at the end.
     if (!item.path.empty() && item.path.back() == '/') item.type = archive_entry_type::directory;
+    if (item.damage.empty() && item.path.size() > archive_path_limit)
+        item.damage = "path longer than " + std::to_string(archive_path_limit) + " bytes";
     return step::entry;
 }
 
@@ -270,6 +359,7 @@ std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
     utf8_names names;
     la_ssize_t n = archive_read_data(state_->a, buffer, size);
     if (n < 0) {
+        state_->read_failed = true;
         failed(n == ARCHIVE_FATAL);
         return -1;
     }

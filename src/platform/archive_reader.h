@@ -18,14 +18,14 @@ bool archives_built_in();
 // or "no archives".
 const char* archive_features();
 
-// The longest path an entry may have, as on a host's disk (4,096 bytes):
-// an unpacker makes nothing of a longer one, and its header is damage.
-inline constexpr std::size_t longest_archive_path = 4096;
+// The longest path an archive's entry may store, as on disk: one longer
+// is the entry's damage, and names no folder.
+inline constexpr std::size_t archive_path_limit = 4096;
 
 enum class archive_entry_type { regular, directory, symbolic_link, hard_link, other };
 
 struct archive_item {
-    std::string path;  // the bytes stored, as they are
+    std::string path;  // the bytes stored, as they are (a zip's as its central directory has them)
     archive_entry_type type = archive_entry_type::regular;
     bool encrypted = false;
     bool size_known = false;
@@ -35,8 +35,9 @@ struct archive_item {
     // directory's where the two differ.
     std::uint64_t order = 0;
     // Why this entry's header cannot be trusted (a reader's warning, a zip's
-    // local header that disagrees with its directory), or empty.  Its folder
-    // fails for it; the archive reads on.
+    // local header that disagrees with its directory, a path longer than
+    // archive_path_limit), or empty.  Its folder fails for it, or the
+    // archive where the entry names no folder; the archive reads on.
     std::string damage;
 };
 
@@ -64,7 +65,8 @@ public:
 
     // Why the last call failed, for "archive: ...": "truncated at byte N",
     // "bad checksum at byte N", "entry is encrypted", "damaged at byte N",
-    // "no central directory at its end" (a zip).
+    // "no central directory at its end", "entries overlap at byte N" (a
+    // zip), "not a regular file, which an archive must be" (a pipe).
     const std::string& problem() const { return problem_; }
     // Whether the last failure left the reader unable to go on.
     bool fatal() const { return fatal_; }
@@ -74,6 +76,9 @@ private:
     bool begin();  // a new reader; false when it gets no memory
     bool opened(int status);
     bool read_as_zip(int by_headers);
+    bool zip_directory_read();
+    bool paired_zip_entry(archive_item& item, bool warned);
+    std::string said();
     step ended();
     void failed(bool fatal);
 
