@@ -344,6 +344,8 @@ TEST(command_line, run_never_writes_through_another_name) {
         std::vector<std::pair<std::string, std::string>> after;  // path in root, bytes
     };
     const std::string refused = "gpsum: WARNING: 1 result was not written\n";
+    // A walk names what it finds with the host's separator.
+    const std::string walked_a = std::string("t") + static_cast<char>(fs::path::preferred_separator) + "a";
     // clang-format off
     const row rows[] = {
         {"a second name elsewhere", {"run", "f"},
@@ -356,7 +358,7 @@ TEST(command_line, run_never_writes_through_another_name) {
                                     write_file((root / "t" / "a" / "ievads.txt").string(), "3 5 1 2 4");
                                     write_file((root / "t" / "b" / "ievads.txt").string(), "3 5 2 4 8");
                                     fs::create_hard_link(root / "t" / "b" / "ievads.txt", root / "t" / "a" / "izvads.txt"); },
-         1, "gpsum: t/a: izvads.txt is a hard link\n" + refused, {{"t/b/ievads.txt", "3 5 2 4 8"}, {"t/b/izvads.txt", "48"}}},
+         1, "gpsum: " + walked_a + ": izvads.txt is a hard link\n" + refused, {{"t/b/ievads.txt", "3 5 2 4 8"}, {"t/b/izvads.txt", "48"}}},
         {"the folder's own input", {"run", "f"},
          [](const fs::path& root) { fs::create_hard_link(root / "f" / "ievads.txt", root / "f" / "izvads.txt"); },
          1, "gpsum: f: izvads.txt is a hard link\n" + refused, {{"f/ievads.txt", "3 5 2 4 8"}}},

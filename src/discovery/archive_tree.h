@@ -82,7 +82,7 @@ private:
     static constexpr std::uint32_t none = UINT32_MAX;
     static constexpr std::uint64_t never = UINT64_MAX;
     struct node {
-        std::uint64_t name_at = 0;
+        std::size_t name_at = 0;
         std::uint32_t parent = none;
         std::uint32_t name_size = 0;
         std::uint32_t first_child = none;
@@ -95,7 +95,7 @@ private:
         std::uint64_t order = 0;                // of the entry held
         std::uint64_t first_directory = never;  // zip: the first entry that makes it one
         std::uint64_t first_other = never;      // zip: the first that is no directory
-        std::uint64_t content_at = 0;           // in contents_
+        std::size_t content_at = 0;             // in contents_
         std::uint32_t content_size = 0;
         std::uint8_t type = 0;   // of the entry held, an archive_entry_type
         bool has_entry = false;  // a non-directory is held
