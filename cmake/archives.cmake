@@ -45,28 +45,33 @@ if(GPSUM_ARCHIVES AND NOT WIN32)
 endif()
 if(gpsum_reads_archives)
   message(STATUS "gpsum archives: libarchive")
-  target_sources(gpsum_cli PRIVATE src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp
+  target_sources(gpsum_command_objects PRIVATE src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp
     src/platform/zip_directory.cpp)
   # Archives past 2 GiB are opened and read by offset on 32-bit systems too.
   set_source_files_properties(src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp
     src/platform/zip_directory.cpp
     PROPERTIES COMPILE_DEFINITIONS _FILE_OFFSET_BITS=64)
-  if(gpsum_archive_find_headers)
-    # The host's /usr/include also holds its C library's headers: searched
-    # after the sysroot's, for those of the archive libraries alone.  Public,
-    # for archive_startup.cpp in the programs that link gpsum_cli.
-    set(gpsum_archive_include_dirs ${gpsum_archive_include} ${gpsum_nettle_include})
-    list(REMOVE_DUPLICATES gpsum_archive_include_dirs)
-    foreach(dir ${gpsum_archive_include_dirs})
-      target_compile_options(gpsum_cli PUBLIC "SHELL:-idirafter ${dir}")
-    endforeach()
-  else()
-    target_include_directories(gpsum_cli SYSTEM PRIVATE ${gpsum_archive_include})
-  endif()
+  # What the readers call beside their own code, in every program that
+  # links them, ahead of the libraries, so that what it defines is not
+  # taken from them: its object on the link line, not in gpsum_cli's
+  # archive, before the readers' libraries.
+  add_library(gpsum_archive_startup OBJECT src/platform/archive_startup.cpp)
+  gpsum_product_object(gpsum_archive_startup ${gpsum_program_backend})
+  foreach(target gpsum_command_objects gpsum_archive_startup)
+    if(gpsum_archive_find_headers)
+      # The host's /usr/include also holds its C library's headers: searched
+      # after the sysroot's, for those of the archive libraries alone.
+      set(gpsum_archive_include_dirs ${gpsum_archive_include} ${gpsum_nettle_include})
+      list(REMOVE_DUPLICATES gpsum_archive_include_dirs)
+      foreach(dir ${gpsum_archive_include_dirs})
+        target_compile_options(${target} PRIVATE "SHELL:-idirafter ${dir}")
+      endforeach()
+    else()
+      target_include_directories(${target} SYSTEM PRIVATE ${gpsum_archive_include})
+    endif()
+  endforeach()
+  target_link_libraries(gpsum_cli INTERFACE gpsum_archive_startup $<TARGET_OBJECTS:gpsum_archive_startup>)
   target_link_libraries(gpsum_cli PUBLIC ${gpsum_archive_libraries})
-  # In every program that links the readers, ahead of the libraries, so
-  # that what it defines is not taken from them.
-  target_sources(gpsum_cli INTERFACE ${CMAKE_SOURCE_DIR}/src/platform/archive_startup.cpp)
 else()
-  target_sources(gpsum_cli PRIVATE src/platform/archive_none.cpp)
+  target_sources(gpsum_command_objects PRIVATE src/platform/archive_none.cpp)
 endif()

@@ -18,7 +18,7 @@ int main() { return 0; }" gpsum_host_has_int128)
 
 # Where it can be built, the software arithmetic always is: it is the
 # backend where the host has no x87 unit, and on x87 hosts the unit is its
-# reference in tests.
+# reference in tests and libgpsum's arithmetic (cmake/objects.cmake).
 if(gpsum_host_has_int128)
   set(gpsum_softfloat_sources
     src/platform/soft/arithmetic.cpp
@@ -26,9 +26,15 @@ if(gpsum_host_has_int128)
     src/platform/soft/round_pack.cpp
     src/platform/soft/soft_state.cpp
     src/platform/soft/unpack.cpp)
-  add_library(gpsum_softfloat STATIC ${gpsum_softfloat_sources})
-  target_include_directories(gpsum_softfloat PUBLIC src)
-  target_compile_options(gpsum_softfloat PRIVATE ${gpsum_warnings} ${gpsum_lean})
+endif()
+
+# Each backend's side of fpu.h.
+set(gpsum_soft_platform_sources src/platform/soft/fpu_soft.cpp)
+set(gpsum_x87_platform_sources src/platform/x87/fpu_x87.cpp)
+if(WIN32)
+  list(APPEND gpsum_x87_platform_sources src/platform/windows/fault_report_windows.cpp)
+else()
+  list(APPEND gpsum_x87_platform_sources src/platform/x87/fault_report_linux.cpp)
 endif()
 
 if(GPSUM_SOFTFLOAT OR NOT gpsum_host_has_x87)
@@ -36,18 +42,11 @@ if(GPSUM_SOFTFLOAT OR NOT gpsum_host_has_x87)
     message(FATAL_ERROR "gpsum's software arithmetic needs a 64-bit host with 128-bit integers")
   endif()
   set(gpsum_use_softfloat ON)
-  set(gpsum_platform_sources src/platform/soft/fpu_soft.cpp)
-  set(gpsum_platform_libraries gpsum_softfloat)
+  set(gpsum_program_backend soft)
   message(STATUS "gpsum arithmetic: software")
 else()
   set(gpsum_use_softfloat OFF)
-  set(gpsum_platform_sources src/platform/x87/fpu_x87.cpp)
-  if(WIN32)
-    list(APPEND gpsum_platform_sources src/platform/windows/fault_report_windows.cpp)
-  else()
-    list(APPEND gpsum_platform_sources src/platform/x87/fault_report_linux.cpp)
-  endif()
-  set(gpsum_platform_libraries)
+  set(gpsum_program_backend x87)
   message(STATUS "gpsum arithmetic: x87 unit")
 endif()
 # The host's files and process, whichever arithmetic computes.
@@ -66,4 +65,3 @@ else()
     list(APPEND gpsum_host_sources src/platform/posix/interrupts_posix.cpp)
   endif()
 endif()
-list(APPEND gpsum_platform_sources ${gpsum_host_sources})

@@ -94,10 +94,6 @@ struct digit_gatherer {
     std::int32_t e = 0;
     bool inexact = false;
 
-    // one_by_one starts with every digit through the rounded steps.
-    explicit digit_gatherer(digit_taking taking)
-        : at(taking == digit_taking::one_by_one ? phase::rounded : phase::whole) {}
-
     [[gnu::always_inline]] void add(conversion& c, int digit) {
         // 10 whole + d <= 2^64 - 1 = 10 (2^64 - 1) / 10 + 5, without a division.
         constexpr std::uint64_t tenth = ~std::uint64_t{0} / 10;
@@ -195,8 +191,8 @@ void gather_run(filestream& stream, conversion& c, digit_gatherer& digits) {
     stream.get_pos = p;
 }
 
-void scan_mantissa(filestream& stream, conversion& c, digit_taking taking) {
-    digit_gatherer digits(taking);
+void scan_mantissa(filestream& stream, conversion& c) {
+    digit_gatherer digits;
     int byte;
     for (;;) {
         if (digits.at == digit_gatherer::phase::whole) gather_run(stream, c, digits);
@@ -323,7 +319,7 @@ extended scaled_value(conversion& c) {
     if (count == 0 || count > 20 || count >= room) return false;
     int after = text[count];
     if (after == '.' || is_exponent_marker(after)) return false;
-    digit_gatherer digits(digit_taking::gathered);
+    digit_gatherer digits;
     if (count <= 8) {
         digits.whole = value_of_first(w0, count);
     } else if (count <= 16) {
@@ -345,7 +341,7 @@ extended scaled_value(conversion& c) {
     return true;
 }
 
-static filestream& read_number_as(filestream& stream, extended& target, digit_taking taking) {
+static filestream& read_number_as(filestream& stream, extended& target) {
     if (stream.state != 0) return stream;
     int byte = skip_white_space(stream);
     if (byte == end_of_data) {
@@ -353,13 +349,13 @@ static filestream& read_number_as(filestream& stream, extended& target, digit_ta
         return stream;
     }
 
-    if (taking == digit_taking::gathered && clean_member(stream, target)) return stream;
+    if (clean_member(stream, target)) return stream;
 
     conversion c;
     c.negative = byte == '-';
     if (is_sign(byte)) take_byte(stream);
     target = positive_zero;
-    scan_mantissa(stream, c, taking);
+    scan_mantissa(stream, c);
     if (c.digits_seen && is_exponent_marker(current_byte(stream))) scan_exponent(stream, c);
 
     if (!c.digits_seen) {
@@ -389,11 +385,7 @@ filestream& read_number(filestream& stream, extended& target) {
         stream.get_pos = p;
         if (p != end && clean_member(stream, target)) return stream;
     }
-    return read_number_as(stream, target, digit_taking::gathered);
-}
-
-filestream& read_number_taking(filestream& stream, extended& target, digit_taking taking) {
-    return read_number_as(stream, target, taking);
+    return read_number_as(stream, target);
 }
 
 }  // namespace gpsum

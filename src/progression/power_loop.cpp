@@ -40,7 +40,6 @@
 #include "progression/power_loop.h"
 
 #include "platform/round_half_even.h"
-#include "progression/power_step.h"
 
 #include <cassert>
 
@@ -423,10 +422,6 @@ std::uint64_t steps_in_run(std::uint32_t m, std::int32_t d, const step_plan& pla
 }
 
 }  // namespace
-
-std::uint32_t power_steps::magnitude_step_taken(std::uint32_t m, extended q_magnitude) {
-    return step_from(m, plan_for(q_magnitude), q_magnitude);
-}
 
 loop_count iterations_below(extended bound) {
     int field = ext_biased_exponent(bound);
