@@ -234,7 +234,7 @@ void explain_with(folder_record& r, name_lookup& names) {
     if (o.status != 0) reason = reason_of(o, names);
     apply_refusal(o, reason, names);
     record_run(r, o, reason, names);
-    bool stopped = r.stopped;
+    bool stopped = r.stopped();
     auto reached = [&](step s) { return static_cast<int>(t.at) > static_cast<int>(s); };
 
     const std::string used_input = names.name_used(input_name);

@@ -133,7 +133,6 @@ folder_record new_record(record_kind kind, const std::string& folder) {
 void folder_not_entered(folder_record& r, int error) {
     r.entered = false;
     r.came_to = outcome_kind::not_a_folder;
-    r.status = 1;
     r.run_status = 1;
     r.reason = std::strerror(error);
 }
@@ -164,11 +163,9 @@ std::string reason_of(const outcome& o, name_lookup& names) {
 
 void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names) {
     r.run_status = o.status;
-    r.status = o.status;
-    r.stopped = o.stop.fault_index != 0;
-    if (r.stopped) r.fault = o.stop.message();
+    r.fault_index = o.stop.fault_index;
     r.result.assign(o.text, o.text_length);
-    r.has_result = !r.stopped && o.text_length > 0;
+    r.has_result = !r.stopped() && o.text_length > 0;
     r.reason = reason;
     r.input_name = names.name_used(input_name);
     r.output_name = names.name_used(output_name);
@@ -230,35 +227,28 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     if (reason.empty()) reason = found.problem;
     record_run(r, o, reason, names);
     r.output_name = found.name;
-    r.expected_known = !r.stopped && o.input_seen.opened && !r.expected.empty();
+    r.expected_known = !r.stopped() && o.input_seen.opened && !r.expected.empty();
     r.found_known = found.present && found.problem.empty();
     r.found_problem = found.problem;
     r.found = found.bytes;
     r.found_size = found.size;
+    r.failed_on_output = false;
     if (refused) {
-        r.checked = verdict::failed;
         r.came_to = outcome_kind::input_unreadable;
-    } else if (r.stopped) {
-        r.checked = verdict::ok_stops;
+    } else if (r.stopped()) {
         r.came_to = outcome_kind::stops;
     } else if (!o.input_seen.opened || o.input_seen.read_error || o.setup_failed) {
-        r.checked = verdict::failed;
         r.came_to = names.ambiguity(input_name).empty() ? outcome_kind::input_unreadable : outcome_kind::ambiguous;
     } else if (!found.present) {
-        r.checked = verdict::failed_missing;
         r.came_to = outcome_kind::no_output;
     } else if (!found.problem.empty()) {
-        r.checked = verdict::failed_unread;
+        r.failed_on_output = true;
         r.came_to = found.ambiguous ? outcome_kind::ambiguous : outcome_kind::output_unreadable;
     } else if (found.bytes == r.expected) {
-        r.checked = verdict::ok;
         r.came_to = outcome_kind::ok;
     } else {
-        r.checked = verdict::failed_differs;
         r.came_to = outcome_kind::mismatch;
     }
-    bool ok = r.checked == verdict::ok || r.checked == verdict::ok_stops;
-    r.status = ok ? 0 : 1;
 }
 
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {
@@ -266,7 +256,6 @@ folder_record check_folder(const list_entry& entry, const dos::folder_rules& rul
     folder_record r = new_record(record_kind::check, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
     if (!entered(entry, ff, r)) {
-        r.checked = verdict::failed;
         // Looked at only now that it is no folder: the list did not.
         // A path through an archive cannot be entered for a part of it
         // that is no directory.

@@ -1,5 +1,6 @@
 #include "report/report_printer.h"
 
+#include "progression/error_stop.h"
 #include "report/text_forms.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 namespace gpsum::cli {
 
 namespace {
+
+// The name of the fault that stopped the run ("Divide by 0"), or "".
+const char* fault_name(const folder_record& r) { return r.stopped() ? fault_table[r.fault_index - 1].message : ""; }
 
 // "gpsum: FOLDER: reason", the line of a folder that failed.
 std::string error_line(const folder_record& r) {
@@ -21,7 +25,7 @@ public:
 
 private:
     void print_run(const folder_record& r, folder_report& out) const override {
-        if (r.status != 0) out.err = error_line(r);
+        if (r.status() != 0) out.err = error_line(r);
     }
     void print_check(const folder_record& r, folder_report& out) const override {
         out.out = marked_line(r.folder, ": " + verdict_text(r));
@@ -55,15 +59,15 @@ private:
 
     static std::string verdict_text(const folder_record& r) {
         std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
-        switch (r.checked) {
-        case verdict::ok: return "OK";
-        case verdict::ok_stops: return "OK (stops: " + r.fault + left_as_it_was(r) + ")";
-        case verdict::failed: return "FAILED (" + r.reason + ")";
-        case verdict::failed_missing: return "FAILED (no " + r.output_name + gives;
-        case verdict::failed_unread: return "FAILED (" + r.found_problem + gives;
-        case verdict::failed_differs: return "FAILED (has " + shown_found(r) + gives;
+        switch (r.came_to) {
+        case outcome_kind::ok: return "OK";
+        case outcome_kind::stops: return std::string("OK (stops: ") + fault_name(r) + left_as_it_was(r) + ")";
+        case outcome_kind::no_output: return "FAILED (no " + r.output_name + gives;
+        case outcome_kind::mismatch: return "FAILED (has " + shown_found(r) + gives;
+        default: break;
         }
-        return "";
+        if (r.failed_on_output) return "FAILED (" + r.found_problem + gives;
+        return "FAILED (" + r.reason + ")";
     }
 
     // The steps in two columns, the texts aligned after the longest label.
@@ -108,7 +112,7 @@ private:
         std::string line = "{\"folder\":" + json_string(r.folder) + place(r);
         line += ",\"status\":" + std::to_string(r.run_status);
         line += ",\"result\":" + or_null(r.has_result, r.result);
-        line += ",\"fault\":" + or_null(r.stopped, r.fault);
+        line += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
         line += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
         line += ",\"input\":" + json_string(r.input_name);
         line += ",\"output\":" + json_string(r.output_name);
@@ -120,7 +124,7 @@ private:
     }
 
     static std::string check_fields(const folder_record& r) {
-        bool ok = r.status == 0;
+        bool ok = r.status() == 0;
         std::string line = std::string(",\"ok\":") + (ok ? "true" : "false");
         line += ",\"expected\":" + or_null(r.expected_known, r.expected);
         std::string_view found(r.found);
@@ -147,7 +151,7 @@ private:
                     "\",\"mantissa\":\"" + step.value->mantissa +
                     "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
         }
-        if (r.stopped) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
+        if (r.stopped()) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
         std::string out = "{\"folder\":" + json_string(r.folder) + place(r);
         for (std::size_t i = 0; i < explain_keys.size(); ++i) {
             auto item = static_cast<explain_item>(i);
@@ -157,7 +161,7 @@ private:
         out += ",\"status\":" + std::to_string(r.run_status);
         out += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
         out += ",\"result\":" + or_null(r.has_result, r.result);
-        out += ",\"fault\":" + or_null(r.stopped, r.fault);
+        out += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
         out += "}\n";
         return out;
     }
@@ -167,14 +171,14 @@ private:
 
 folder_report report_printer::print(const folder_record& r) const {
     folder_report out;
-    out.status = r.status;
+    out.status = r.status();
     out.came_to = r.came_to;
     switch (r.kind) {
     case record_kind::list_problem: out.err = error_line(r); break;
     case record_kind::run: print_run(r, out); break;
     case record_kind::check:
         // --status prints nothing; --quiet only the failures.
-        if (!style_.status_only && (r.status != 0 || !style_.quiet)) print_check(r, out);
+        if (!style_.status_only && (r.status() != 0 || !style_.quiet)) print_check(r, out);
         break;
     case record_kind::explain: print_explanation(r, out); break;
     }
