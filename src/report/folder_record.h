@@ -2,13 +2,10 @@
 // turned into lines by a printer (report_printer.h).
 #pragma once
 
-#include "report/explain_item.h"
+#include "report/explain_facts.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace gpsum::cli {
 
@@ -71,21 +68,8 @@ struct folder_record {
     std::string found;  // its first bytes, enough to tell any result apart
     std::int64_t found_size = 0;
 
-    // An explanation: its lines in order, each an item with the label a
-    // person reads and its text; JSON keys them by item.
-    // A number of the run, as the text shows it: the decimal and the
-    // extended real's fields in hexadecimal; single is the power's own bits
-    // (empty for an extended value).
-    struct explained_value {
-        std::string decimal, field, mantissa, single;
-    };
-    struct explain_line {
-        explain_item item;
-        std::string label;
-        std::string text;
-        std::optional<explained_value> value;
-    };
-    std::vector<explain_line> steps;
+    // An explanation: what the run went through, for explain_lines.h to word.
+    explain_facts explained;
     std::string standard_error;  // a stop's lines, as they are
     bool stopped() const { return fault_index != 0; }
     // The folder's exit status: a check's 0 when OK, 1 when FAILED; else the
@@ -93,9 +77,6 @@ struct folder_record {
     int status() const {
         if (kind != record_kind::check) return run_status;
         return came_to == outcome_kind::ok || came_to == outcome_kind::stops ? 0 : 1;
-    }
-    void add_step(explain_item item, std::string label, std::string text) {
-        steps.push_back({item, std::move(label), std::move(text), std::nullopt});
     }
 };
 

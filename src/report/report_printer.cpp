@@ -1,6 +1,7 @@
 #include "report/report_printer.h"
 
 #include "progression/error_stop.h"
+#include "report/explain_lines.h"
 #include "report/text_forms.h"
 
 #include <algorithm>
@@ -74,14 +75,15 @@ private:
     static std::string explanation(const folder_record& r) {
         bool escaped = false;
         std::string folder = line_name(r.folder, escaped);
+        std::vector<explain_line> steps = explain_lines(r);
         std::size_t width = std::string_view("folder").size();
-        for (const auto& step : r.steps) width = std::max(width, step.label.size());
+        for (const auto& step : steps) width = std::max(width, step.label.size());
         std::string text;
         auto add = [&](const std::string& label, const std::string& value) {
             text += label + ":" + std::string(width + 2 - label.size(), ' ') + value + "\n";
         };
         add("folder", folder);
-        for (const auto& step : r.steps) add(step.label, step.text);
+        for (const auto& step : steps) add(step.label, step.text);
         return text;
     }
 };
@@ -143,7 +145,7 @@ private:
     static std::string explanation(const folder_record& r) {
         std::array<std::string, explain_keys.size()> value;
         value.fill("null");
-        for (const auto& step : r.steps) {
+        for (const auto& step : explain_lines(r)) {
             std::string& v = value[static_cast<std::size_t>(step.item)];
             if (!step.value) v = json_string(step.text);
             else
