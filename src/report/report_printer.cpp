@@ -24,7 +24,6 @@ class text_printer final : public report_printer {
 public:
     using report_printer::report_printer;
 
-private:
     void print_run(const folder_record& r, folder_report& out) const override {
         if (r.status() != 0) out.err = error_line(r);
     }
@@ -36,6 +35,7 @@ private:
         else out.out = explanation(r);
     }
 
+private:
     // A line naming a folder, marked with a backslash when its name is escaped.
     static std::string marked_line(const std::string& folder, const std::string& rest) {
         bool escaped = false;
@@ -92,7 +92,6 @@ class json_printer final : public report_printer {
 public:
     using report_printer::report_printer;
 
-private:
     void print_run(const folder_record& r, folder_report& out) const override {
         out.out = common(r) + verdict(r) + "}\n";
     }
@@ -101,6 +100,7 @@ private:
     }
     void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
 
+private:
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
 
     // Where a folder of an archive is: the archive as named and the path in
@@ -169,6 +169,35 @@ private:
     }
 };
 
+// The text's lines of a record, then its JSON's: one run read by both.
+class paired_printer final : public report_printer {
+public:
+    explicit paired_printer(report_style style) : report_printer(style), text_(style), json_(style) {}
+
+private:
+    void print_run(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_run, &json_printer::print_run);
+    }
+    void print_check(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_check, &json_printer::print_check);
+    }
+    void print_explanation(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_explanation, &json_printer::print_explanation);
+    }
+
+    template <class Text, class Json>
+    void join(folder_report& out, const folder_record& r, Text text, Json json) const {
+        folder_report t, j;
+        (text_.*text)(r, t);
+        (json_.*json)(r, j);
+        out.out = t.out + j.out;
+        out.err = t.err + j.err;
+    }
+
+    text_printer text_;
+    json_printer json_;
+};
+
 }  // namespace
 
 folder_report report_printer::print(const folder_record& r) const {
@@ -188,6 +217,7 @@ folder_report report_printer::print(const folder_record& r) const {
 }
 
 std::unique_ptr<report_printer> make_printer(report_style style) {
+    if (style.both) return std::make_unique<paired_printer>(style);
     if (style.json) return std::make_unique<json_printer>(style);
     return std::make_unique<text_printer>(style);
 }
