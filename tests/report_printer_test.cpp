@@ -11,8 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gpsum_test {
 namespace {
@@ -22,21 +23,74 @@ using namespace gpsum::cli;
 
 struct folder_case {
     const char* name;
-    std::optional<std::string> input;   // ievads.txt, if any
-    std::optional<std::string> output;  // izvads.txt, if any
+    std::vector<std::pair<const char*, const char*>> files;  // name, bytes
     bool output_is_folder = false;
     outcome_kind came_to;  // what the check came to
     int status;            // the check's exit status
     int fault_index;
+    bool failed_on_output;
+    const char* verdict;  // the check's text after "FOLDER: "
 };
 
 const folder_case cases[] = {
-    {"ok", "3 5 2 4 8", "48", false, outcome_kind::ok, 0, 0},
-    {"mismatch", "3 5 2 4 8", "47", false, outcome_kind::mismatch, 1, 0},
-    {"missing", "3 5 2 4 8", std::nullopt, false, outcome_kind::no_output, 1, 0},
-    {"output_folder", "3 5 2 4 8", std::nullopt, true, outcome_kind::output_unreadable, 1, 0},
-    {"no_input", std::nullopt, "48", false, outcome_kind::input_unreadable, 1, 0},
-    {"stop", "3 5 0 1 2", "1", false, outcome_kind::stops, 0, 3},
+    {"ok", {{"ievads.txt", "3 5 2 4 8"}, {"izvads.txt", "48"}}, false, outcome_kind::ok, 0, 0, false, "OK"},
+    {"mismatch",
+     {{"ievads.txt", "3 5 2 4 8"}, {"izvads.txt", "47"}},
+     false,
+     outcome_kind::mismatch,
+     1,
+     0,
+     false,
+     "FAILED (has \"47\", gives \"48\")"},
+    {"missing",
+     {{"ievads.txt", "3 5 2 4 8"}},
+     false,
+     outcome_kind::no_output,
+     1,
+     0,
+     false,
+     "FAILED (no izvads.txt, gives \"48\")"},
+    {"output_folder",
+     {{"ievads.txt", "3 5 2 4 8"}},
+     true,
+     outcome_kind::output_unreadable,
+     1,
+     0,
+     true,
+     "FAILED (izvads.txt is a directory, gives \"48\")"},
+    {"output_ambiguous",
+     {{"ievads.txt", "3 5 2 4 8"}, {"Izvads.txt", "48"}, {"IZVADS.TXT", "48"}},
+     false,
+     outcome_kind::ambiguous,
+     1,
+     0,
+     true,
+     "FAILED (izvads.txt is ambiguous: IZVADS.TXT Izvads.txt, gives \"48\")"},
+    // Both ambiguous: the input's problem is the reason, and the run gives nothing.
+    {"both_ambiguous",
+     {{"Ievads.txt", "3 5 2 4 8"}, {"IEVADS.TXT", "3"}, {"Izvads.txt", "48"}, {"IZVADS.TXT", "48"}},
+     false,
+     outcome_kind::ambiguous,
+     1,
+     0,
+     false,
+     "FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)"},
+    {"no_input",
+     {{"izvads.txt", "48"}},
+     false,
+     outcome_kind::input_unreadable,
+     1,
+     0,
+     false,
+     "FAILED (ievads.txt: No such file or directory)"},
+    {"stop",
+     {{"ievads.txt", "3 5 0 1 2"}, {"izvads.txt", "1"}},
+     false,
+     outcome_kind::stops,
+     0,
+     3,
+     false,
+     "OK (stops: Divide by 0; izvads.txt left as it was: \"1\")"},
 };
 
 class records : public ::testing::Test {
@@ -46,8 +100,7 @@ protected:
     std::string make(const folder_case& c) {
         std::string folder = dir_.file(c.name);
         std::filesystem::create_directory(folder);
-        if (c.input) write_file(folder + "/ievads.txt", *c.input);
-        if (c.output) write_file(folder + "/izvads.txt", *c.output);
+        for (const auto& [name, bytes] : c.files) write_file(folder + "/" + name, bytes);
         if (c.output_is_folder) std::filesystem::create_directory(folder + "/izvads.txt");
         return folder;
     }
@@ -79,7 +132,8 @@ TEST_F(records, a_check_holds_its_verdict_and_stop_as_values) {
         EXPECT_EQ(r.came_to, c.came_to);
         EXPECT_EQ(r.status(), c.status);
         EXPECT_EQ(r.fault_index, c.fault_index);
-        EXPECT_EQ(r.failed_on_output, c.output_is_folder);
+        EXPECT_EQ(r.failed_on_output, c.failed_on_output);
+        EXPECT_EQ(make_printer({})->print(r).out, r.folder + ": " + c.verdict + "\n");
     }
 }
 

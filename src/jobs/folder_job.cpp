@@ -18,11 +18,15 @@ namespace {
 // What the folder's izvads.txt (in whatever case) holds, if it has one.
 struct found_output {
     bool present = false;
-    bool ambiguous = false;  // several entries match it ignoring case
-    std::string problem;     // why its bytes are not known, when present
+    // Why its bytes are not known, when present: a directory, or the DOS
+    // error of the call that failed.
+    bool directory = false;
+    int error = dos::error_none;
     std::string name = output_name;
     std::string bytes;  // the first bytes, enough to tell any result apart
     std::int64_t size = 0;
+
+    bool unreadable() const { return directory || error != dos::error_none; }
 };
 
 found_output read_output(name_lookup& names) {
@@ -30,24 +34,18 @@ found_output read_output(name_lookup& names) {
     dos::result attributes = names.get_attributes(output_name);
     f.name = names.name_used(output_name);
     if (!attributes.ok()) {
-        if (attributes.error == dos::error_ambiguous_name) {
-            f.present = true;
-            f.ambiguous = true;
-            f.problem = std::string(output_name) + " is ambiguous: " + names.ambiguity(output_name);
-        } else if (attributes.error != dos::error_file_not_found) {
-            f.present = true;
-            f.problem = file_error(f.name, attributes.error);
-        }
+        f.present = attributes.error != dos::error_file_not_found;
+        if (f.present) f.error = attributes.error;
         return f;
     }
     f.present = true;
     if ((attributes.value & dos::attribute_directory) != 0) {
-        f.problem = f.name + " is a directory";
+        f.directory = true;
         return f;
     }
     dos::result opened = names.open(f.name.c_str(), dos::access::read_only);
     if (!opened.ok()) {
-        f.problem = file_error(f.name, opened.error);
+        f.error = opened.error;
         return f;
     }
     auto handle = static_cast<std::int16_t>(opened.value);
@@ -58,7 +56,7 @@ found_output read_output(name_lookup& names) {
     while (f.bytes.size() < sizeof block) {
         dos::result got = names.read(handle, block, static_cast<std::uint16_t>(sizeof block - f.bytes.size()));
         if (!got.ok()) {
-            f.problem = file_error(f.name, got.error);
+            f.error = got.error;
             break;
         }
         if (got.value <= 0) break;
@@ -224,12 +222,14 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     bool refused = c.refused;
     if (!refused) r.expected = c.captured;
     found_output found = read_output(names);
-    if (reason.empty()) reason = found.problem;
     record_run(r, o, reason, names);
     r.output_name = found.name;
+    r.found_directory = found.directory;
+    r.found_error = found.error;
+    if (found.error == dos::error_ambiguous_name) r.found_matches = names.ambiguity(output_name);
+    if (r.reason.empty() && r.found_unreadable()) r.reason = output_problem(r);
     r.expected_known = !r.stopped() && o.input_seen.opened && !r.expected.empty();
-    r.found_known = found.present && found.problem.empty();
-    r.found_problem = found.problem;
+    r.found_known = found.present && !found.unreadable();
     r.found = found.bytes;
     r.found_size = found.size;
     r.failed_on_output = false;
@@ -241,9 +241,10 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
         r.came_to = names.ambiguity(input_name).empty() ? outcome_kind::input_unreadable : outcome_kind::ambiguous;
     } else if (!found.present) {
         r.came_to = outcome_kind::no_output;
-    } else if (!found.problem.empty()) {
+    } else if (found.unreadable()) {
         r.failed_on_output = true;
-        r.came_to = found.ambiguous ? outcome_kind::ambiguous : outcome_kind::output_unreadable;
+        r.came_to = found.error == dos::error_ambiguous_name ? outcome_kind::ambiguous
+                                                             : outcome_kind::output_unreadable;
     } else if (found.bytes == r.expected) {
         r.came_to = outcome_kind::ok;
     } else {

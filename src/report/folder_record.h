@@ -60,10 +60,15 @@ struct folder_record {
     // A check: what the run gives, what the file holds.
     bool expected_known = false;
     std::string expected;
-    bool found_known = false;   // izvads.txt is there and was read
-    std::string found_problem;  // why izvads.txt could not be read
-    // The check failed for found_problem alone: the run went as it should,
-    // and what it gives is shown beside the problem.
+    bool found_known = false;  // izvads.txt is there and was read
+    // Why izvads.txt, there, could not be read: it is a directory, or the
+    // DOS error of the call that failed (error_ambiguous_name: found_matches
+    // names the entries that match it); 0 when it was read or is not there.
+    bool found_directory = false;
+    int found_error = 0;
+    std::string found_matches;
+    // The check failed for that alone: the run went as it should, and what
+    // it gives is shown beside the problem.
     bool failed_on_output = false;
     std::string found;  // its first bytes, enough to tell any result apart
     std::int64_t found_size = 0;
@@ -72,6 +77,7 @@ struct folder_record {
     explain_facts explained;
     std::string standard_error;  // a stop's lines, as they are
     bool stopped() const { return fault_index != 0; }
+    bool found_unreadable() const { return found_directory || found_error != 0; }
     // The folder's exit status: a check's 0 when OK, 1 when FAILED; else the
     // run's.
     int status() const {

@@ -54,7 +54,7 @@ private:
     // A stop leaves izvads.txt as it was; the verdict shows what that is.
     static std::string left_as_it_was(const folder_record& r) {
         if (r.found_known) return "; " + r.output_name + " left as it was: " + shown_found(r);
-        if (!r.found_problem.empty()) return "; " + r.found_problem;
+        if (r.found_unreadable()) return "; " + output_problem(r);
         return "";
     }
 
@@ -67,7 +67,7 @@ private:
         case outcome_kind::mismatch: return "FAILED (has " + shown_found(r) + gives;
         default: break;
         }
-        if (r.failed_on_output) return "FAILED (" + r.found_problem + gives;
+        if (r.failed_on_output) return "FAILED (" + output_problem(r) + gives;
         return "FAILED (" + r.reason + ")";
     }
 

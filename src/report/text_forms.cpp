@@ -150,6 +150,13 @@ std::string file_error(const std::string& name, int error) {
     return name + ": " + dos_error_text(error);
 }
 
+std::string output_problem(const folder_record& r) {
+    if (r.found_directory) return r.output_name + " is a directory";
+    if (r.found_error == dos::error_ambiguous_name)
+        return std::string(output_name) + " is ambiguous: " + r.found_matches;
+    return file_error(r.output_name, r.found_error);
+}
+
 std::string failure_reason(const outcome& o, const name_lookup& names) {
     const std::string input = names.name_used(input_name);
     const std::string output = names.name_used(output_name);

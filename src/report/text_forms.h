@@ -4,6 +4,7 @@
 
 #include "numfiles/name_lookup.h"
 #include "progression/run.h"
+#include "report/folder_record.h"
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ const char* dos_error_text(int error);
 
 // "NAME: message", or "NAME is a FIFO".
 std::string file_error(const std::string& name, int error);
+
+// Why a check's izvads.txt, there, could not be read (the record's
+// found_unreadable): "izvads.txt is a directory", "NAME: Permission denied".
+std::string output_problem(const folder_record& r);
 
 // Why a run over names did not end with status 0, for "gpsum: FOLDER: <reason>".
 std::string failure_reason(const outcome& o, const name_lookup& names);
