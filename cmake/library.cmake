@@ -36,6 +36,7 @@ add_library(gpsum_objects OBJECT
   src/jobs/folder_job.cpp
   src/jobs/lost_input_guard.cpp
   src/report/explain_lines.cpp
+  src/report/folder_record.cpp
   src/report/report_printer.cpp
   src/report/text_forms.cpp
   src/lib/c_api.cpp

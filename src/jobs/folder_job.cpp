@@ -91,7 +91,7 @@ bool entered(const list_entry& entry, const folder_files& ff, folder_record& r) 
     dos::file_identity id;
     if (entry.seen.identified && ff.identify(id) && (id.device != entry.seen.device || id.index != entry.seen.index)) {
         folder_not_entered(r, ENOENT);
-        r.reason = "replaced since the walk found it";
+        r.reason = replaced_reason;
         return false;
     }
     return true;
@@ -102,22 +102,6 @@ void seed_walked(const list_entry& entry, name_lookup& names) {
 }
 
 }  // namespace
-
-const char* kind_name(outcome_kind kind) {
-    switch (kind) {
-    case outcome_kind::ok: return "ok";
-    case outcome_kind::stops: return "stops";
-    case outcome_kind::mismatch: return "mismatch";
-    case outcome_kind::no_output: return "no_output";
-    case outcome_kind::output_unreadable: return "output_unreadable";
-    case outcome_kind::input_unreadable: return "input_unreadable";
-    case outcome_kind::ambiguous: return "ambiguous";
-    case outcome_kind::not_a_folder: return "not_a_folder";
-    case outcome_kind::not_written: return "not_written";
-    case outcome_kind::bad_entry: return "bad_entry";
-    }
-    return "";
-}
 
 folder_record new_record(record_kind kind, const std::string& folder) {
     folder_record r;
@@ -150,13 +134,12 @@ void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
 }
 
 std::string reason_of(const outcome& o, name_lookup& names) {
-    const file_record& input = o.input_seen;
-    if (!input.opened && o.stop.fault_index == 0 && !o.setup_failed && input.open_error == dos::error_access_denied) {
+    bool directory = false;
+    if (!o.input_seen.opened && o.input_seen.open_error == dos::error_access_denied) {
         dos::result attributes = names.get_attributes(input_name);
-        if (attributes.ok() && (attributes.value & dos::attribute_directory) != 0)
-            return names.name_used(input_name) + ": Is a directory";
+        directory = attributes.ok() && (attributes.value & dos::attribute_directory) != 0;
     }
-    return failure_reason(o, names);
+    return failure_reason(o, names, directory);
 }
 
 void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names) {
@@ -184,10 +167,9 @@ folder_record run_folder(const list_entry& entry, const dos::folder_rules& rules
     if (!entered(entry, ff, r)) {
         // A listed archive: named on the command line, it is a usage error.
         std::string archive, inner;
-        if (ff.error() == ENOTDIR && names_archive(entry.folder))
-            r.reason = "an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+        if (ff.error() == ENOTDIR && names_archive(entry.folder)) r.reason = archive_run_reason(true);
         else if (ff.error() == ENOTDIR && path_in_archive(entry.folder, archive, inner))
-            r.reason = "in an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+            r.reason = archive_run_reason(false);
         return r;
     }
     name_lookup names(ff.files());

@@ -46,6 +46,15 @@ std::string file_error(const std::string& name, int error);
 std::string output_problem(const folder_record& r);
 
 // Why a run over names did not end with status 0, for "gpsum: FOLDER: <reason>".
-std::string failure_reason(const outcome& o, const name_lookup& names);
+// input_is_directory: the refused ievads.txt is a directory, and is named
+// for what it is.
+std::string failure_reason(const outcome& o, const name_lookup& names, bool input_is_directory);
+
+// Why run does not enter an archive (whole) or a folder in one: it would
+// write izvads.txt there.
+std::string archive_run_reason(bool whole);
+
+// Why a folder a walk found is not entered: another took its place.
+inline constexpr const char* replaced_reason = "replaced since the walk found it";
 
 }  // namespace gpsum::cli
