@@ -37,9 +37,10 @@ static_assert(verdict_number(cli::outcome_kind::not_written) == 8);
 static_assert(verdict_number(cli::outcome_kind::bad_entry) == -1);
 
 const char* verdict_name(int verdict) {
+    if (verdict < 0) return nullptr;  // the table's mark of a kind with no number
     for (int i = 0; i < cli::outcome_kinds; ++i) {
         auto kind = static_cast<cli::outcome_kind>(i);
-        if (verdict_number(kind) == verdict && verdict >= 0) return cli::kind_name(kind);
+        if (verdict_number(kind) == verdict) return cli::kind_name(kind);
     }
     return nullptr;
 }

@@ -31,6 +31,7 @@ enum class outcome_kind {
     bad_entry,          // an entry of a list that names no folder
 };
 inline constexpr int outcome_kinds = 10;
+static_assert(outcome_kinds == static_cast<int>(outcome_kind::bad_entry) + 1);
 
 // The JSON name of a kind: "ok", "stops", "mismatch", ...
 const char* kind_name(outcome_kind kind);
