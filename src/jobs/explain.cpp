@@ -161,10 +161,7 @@ void explain_with(folder_record& r, name_lookup& names) {
     f.opened = o.input_seen.opened;
     f.ambiguity = names.ambiguity(input_name);
     f.open_error = o.input_seen.open_error;
-    if (!f.opened && f.open_error == dos::error_access_denied) {
-        dos::result attributes = names.get_attributes(input_name);
-        f.input_is_directory = attributes.ok() && (attributes.value & dos::attribute_directory) != 0;
-    }
+    f.input_is_directory = input_is_directory(o, names);
     f.read_error = o.input_seen.read_error;
     f.ir = t.ir;
     f.max = t.max;

@@ -133,13 +133,14 @@ void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
     reason = file_error(names.name_used(input_name), refused);
 }
 
+bool input_is_directory(const outcome& o, name_lookup& names) {
+    if (o.input_seen.opened || o.input_seen.open_error != dos::error_access_denied) return false;
+    dos::result attributes = names.get_attributes(input_name);
+    return attributes.ok() && (attributes.value & dos::attribute_directory) != 0;
+}
+
 std::string reason_of(const outcome& o, name_lookup& names) {
-    bool directory = false;
-    if (!o.input_seen.opened && o.input_seen.open_error == dos::error_access_denied) {
-        dos::result attributes = names.get_attributes(input_name);
-        directory = attributes.ok() && (attributes.value & dos::attribute_directory) != 0;
-    }
-    return failure_reason(o, names, directory);
+    return failure_reason(o, names, input_is_directory(o, names));
 }
 
 void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names) {

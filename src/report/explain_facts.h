@@ -24,10 +24,10 @@ struct explain_facts {
     run_step at = run_step::opening;  // the step the run was in when it ended
     // ievads.txt: opened, or why not (the record's input_name is the name used).
     bool opened = false;
-    std::string ambiguity;  // the names an ambiguous ievads.txt matches, or empty
-    int open_error = 0;     // the DOS error of the refused open
-    bool input_is_directory = false;
-    bool read_error = false;  // the system refused a read
+    std::string ambiguity;            // the names an ambiguous ievads.txt matches, or empty
+    int open_error = 0;               // the DOS error of the refused open
+    bool input_is_directory = false;  // refused for being one
+    bool read_error = false;          // the system refused a read
     // The reads, and what each left.
     extended ir{}, max{};
     bool ir_failed = false, max_failed = false;  // not read: stays 0

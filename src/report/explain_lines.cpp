@@ -1,6 +1,5 @@
 #include "report/explain_lines.h"
 
-#include "platform/dos_files.h"
 #include "progression/error_stop.h"
 #include "report/exact_decimal.h"
 #include "report/text_forms.h"
@@ -61,7 +60,7 @@ std::string loop_text(const loop_count& n, const power_stats& s) {
 // for what it is.
 std::string not_opened_why(const explain_facts& f) {
     if (!f.ambiguity.empty()) return "ambiguous: " + f.ambiguity;
-    if (f.open_error == dos::error_access_denied && f.input_is_directory) return "Is a directory";
+    if (f.input_is_directory) return "Is a directory";
     return dos_error_text(f.open_error);
 }
 
