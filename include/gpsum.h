@@ -64,7 +64,8 @@ enum gpsum_fault {
     GPSUM_FAULT_OTHER = 4           /* any other the arithmetic reports; see fault_name */
 };
 
-/* What a folder came to: the "verdict" of gpsum's JSON records. */
+/* What a folder came to: the "verdict" of gpsum's JSON records.  These
+ * numbers are the library's interface, fixed by a table of their own. */
 enum gpsum_verdict {
     GPSUM_VERDICT_OK = 0,                /* "ok" */
     GPSUM_VERDICT_STOPS = 1,             /* "stops": the run stops, no result */

@@ -99,8 +99,9 @@
         }
     }
 
-    // The gpsum command with these words, in the module's folder dir.
-    function command(dir, words) {
+    // The gpsum command with these words, in the module's folder dir; with
+    // bothForms, each record's text lines then its JSON line.
+    function command(dir, words, bothForms = false) {
         module.FS.chdir(dir);
         captured = { out: [], err: [] };
         const all = ['gpsum'].concat(words);
@@ -116,18 +117,32 @@
             pointers.push(argv);
             for (let i = 0; i < all.length; ++i) module.HEAP32[(argv >> 2) + i] = pointers[i];
             module.HEAP32[(argv >> 2) + all.length] = 0;
-            status = module._gpsum_page_command(all.length, argv);
+            const call = bothForms ? module._gpsum_page_command_both_forms : module._gpsum_page_command;
+            status = call(all.length, argv);
         } finally {
             pointers.forEach((at) => module._free(at));
         }
         return { status: status, out: Uint8Array.from(captured.out), err: utf8.decode(Uint8Array.from(captured.err)) };
     }
 
-    function linesOf(bytes) {
-        const text = utf8.decode(bytes);
-        const lines = text.split('\n');
-        if (lines[lines.length - 1] === '') lines.pop();
-        return lines;
+    // A check's output in both forms: each record's text line, then its JSON
+    // line.  The lines of each form, and the JSON lines' bytes as they are.
+    function formsOf(bytes) {
+        const text = [];
+        const json = [];
+        let start = 0;
+        for (let i = 0; i < bytes.length; ++i) {
+            if (bytes[i] !== 10) continue;
+            (text.length === json.length ? text : json).push(bytes.subarray(start, i + 1));
+            start = i + 1;
+        }
+        const jsonBytes = new Uint8Array(json.reduce((n, line) => n + line.length, 0));
+        json.reduce((at, line) => (jsonBytes.set(line, at), at + line.length), 0);
+        return {
+            lines: text.map((line) => utf8.decode(line.subarray(0, line.length - 1))),
+            records: json.map((line) => JSON.parse(utf8.decode(line))),
+            json: jsonBytes,
+        };
     }
 
     // --- One input ---
@@ -145,10 +160,9 @@
 
     // --- Folders ---
 
-    const wanted = (name) => {
-        const lower = name.replace(/[A-Z]/g, (c) => c.toLowerCase());
-        return lower === 'ievads.txt' || lower === 'izvads.txt';
-    };
+    // Whether gpsum reads a file of this name, by the module's own rule.
+    const wanted = (name) =>
+        withBytes(encoder.encode(name + '\0'), (at) => module._gpsum_page_names_a_file(at)) === 1;
 
     // Puts the files into a fresh folder of the module's memory: every
     // directory on their paths, and the contents of the two files gpsum
@@ -204,17 +218,12 @@
             return;
         }
         // After '--', a folder named '-q' or '--json' is a folder.
-        const text = command(stored.root, ['check', '-r', '--'].concat(stored.tops));
-        const json = command(stored.root, ['check', '-r', '--json', '--'].concat(stored.tops));
-        report = {
-            lines: linesOf(text.out),
-            records: linesOf(json.out).map((line) => JSON.parse(line)),
-            json: json.out,
-            root: stored.root,
-        };
+        const checked = command(stored.root, ['check', '-r', '--'].concat(stored.tops), true);
+        report = formsOf(checked.out);
+        report.root = stored.root;
         showReport();
         $('save').disabled = report.records.length === 0;
-        $('page-status').textContent = text.err.trim() || 'Checked.';
+        $('page-status').textContent = checked.err.trim() || 'Checked.';
     }
 
     function showReport() {

@@ -1,10 +1,13 @@
 // What the page calls beside libgpsum's gpsum_compute and gpsum_explain:
 // where the fields of a gpsum_outcome lie, for the script to read them from
-// the module's memory, and the command line itself, whose check and
-// explain print exactly what the gpsum command prints.
+// the module's memory, the command line itself, whose check and explain
+// print exactly what the gpsum command prints, and the rule by which it
+// knows its two files.
 #include "gpsum.h"
 
 #include "cli/command_line.h"
+#include "numfiles/file_names.h"
+#include "numfiles/name_lookup.h"
 
 #include <cstddef>
 
@@ -24,5 +27,18 @@ const unsigned* gpsum_page_outcome_layout(void) {
 // gpsum with these words (argv[0] the program's name) over the module's
 // own files; its standard output and error go to the page's callbacks.
 int gpsum_page_command(int argc, char** argv) { return gpsum::cli::command_line(argc, argv); }
+
+// The same, each record's text lines followed by its JSON line: a check's
+// record is two lines, so one check gives the page both of its reports.
+int gpsum_page_command_both_forms(int argc, char** argv) { return gpsum::cli::command_line_both_forms(argc, argv); }
+
+// 1 when a file of this name is one gpsum reads: ievads.txt or izvads.txt
+// in any case of the letters A to Z.
+int gpsum_page_names_a_file(const char* name) {
+    return gpsum::same_ignoring_ascii_case(name, gpsum::input_name) ||
+                   gpsum::same_ignoring_ascii_case(name, gpsum::output_name)
+               ? 1
+               : 0;
+}
 
 }  // extern "C"

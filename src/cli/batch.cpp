@@ -87,7 +87,6 @@ folder_record entry_record(const folder_list& list, const list_entry& e) {
     // A folder the walk could not read is one that could not be entered.
     r.came_to = e.folder.empty() ? outcome_kind::bad_entry : outcome_kind::not_a_folder;
     r.reason = e.problem;
-    r.status = 1;
     r.run_status = 1;
     return r;
 }

@@ -181,9 +181,7 @@ int explain(const options& opts, const report_printer& printer) {
     return r.status;
 }
 
-}  // namespace
-
-int command_line(int argc, char** argv) {
+int command_line(int argc, char** argv, bool both_forms) {
     parsed p = parse_options(argc, argv);
     if (!p.ok) return usage_error(p.error);
     options& opts = p.opts;
@@ -205,9 +203,15 @@ int command_line(int argc, char** argv) {
         std::fprintf(stderr, "gpsum: cannot install the floating-point fault handler\n");
         return 1;
     }
-    std::unique_ptr<report_printer> printer = make_printer({opts.json, opts.quiet, opts.status_only});
+    std::unique_ptr<report_printer> printer = make_printer({opts.json, opts.quiet, opts.status_only, both_forms});
     if (opts.what == mode::explain) return explain(opts, *printer);
     return batch(opts, *printer);
 }
+
+}  // namespace
+
+int command_line(int argc, char** argv) { return command_line(argc, argv, false); }
+
+int command_line_both_forms(int argc, char** argv) { return command_line(argc, argv, true); }
 
 }  // namespace gpsum::cli

@@ -54,10 +54,9 @@ folder_record archive_record(record_kind kind, const std::string& archive, const
 
 // A check that failed for the archive's sake, whatever the run made.
 void archive_failure(folder_record& r, const std::string& reason, outcome_kind kind) {
-    r.checked = verdict::failed;
+    r.failed_on_output = false;
     r.reason = reason;
     r.came_to = kind;
-    r.status = 1;
 }
 
 // What a check needs of an ievads.txt's run.

@@ -18,11 +18,15 @@ namespace {
 // What the folder's izvads.txt (in whatever case) holds, if it has one.
 struct found_output {
     bool present = false;
-    bool ambiguous = false;  // several entries match it ignoring case
-    std::string problem;     // why its bytes are not known, when present
+    // Why its bytes are not known, when present: a directory, or the DOS
+    // error of the call that failed.
+    bool directory = false;
+    int error = dos::error_none;
     std::string name = output_name;
     std::string bytes;  // the first bytes, enough to tell any result apart
     std::int64_t size = 0;
+
+    bool unreadable() const { return directory || error != dos::error_none; }
 };
 
 found_output read_output(name_lookup& names) {
@@ -30,24 +34,18 @@ found_output read_output(name_lookup& names) {
     dos::result attributes = names.get_attributes(output_name);
     f.name = names.name_used(output_name);
     if (!attributes.ok()) {
-        if (attributes.error == dos::error_ambiguous_name) {
-            f.present = true;
-            f.ambiguous = true;
-            f.problem = std::string(output_name) + " is ambiguous: " + names.ambiguity(output_name);
-        } else if (attributes.error != dos::error_file_not_found) {
-            f.present = true;
-            f.problem = file_error(f.name, attributes.error);
-        }
+        f.present = attributes.error != dos::error_file_not_found;
+        if (f.present) f.error = attributes.error;
         return f;
     }
     f.present = true;
     if ((attributes.value & dos::attribute_directory) != 0) {
-        f.problem = f.name + " is a directory";
+        f.directory = true;
         return f;
     }
     dos::result opened = names.open(f.name.c_str(), dos::access::read_only);
     if (!opened.ok()) {
-        f.problem = file_error(f.name, opened.error);
+        f.error = opened.error;
         return f;
     }
     auto handle = static_cast<std::int16_t>(opened.value);
@@ -58,7 +56,7 @@ found_output read_output(name_lookup& names) {
     while (f.bytes.size() < sizeof block) {
         dos::result got = names.read(handle, block, static_cast<std::uint16_t>(sizeof block - f.bytes.size()));
         if (!got.ok()) {
-            f.problem = file_error(f.name, got.error);
+            f.error = got.error;
             break;
         }
         if (got.value <= 0) break;
@@ -93,7 +91,7 @@ bool entered(const list_entry& entry, const folder_files& ff, folder_record& r) 
     dos::file_identity id;
     if (entry.seen.identified && ff.identify(id) && (id.device != entry.seen.device || id.index != entry.seen.index)) {
         folder_not_entered(r, ENOENT);
-        r.reason = "replaced since the walk found it";
+        r.reason = replaced_reason;
         return false;
     }
     return true;
@@ -104,22 +102,6 @@ void seed_walked(const list_entry& entry, name_lookup& names) {
 }
 
 }  // namespace
-
-const char* kind_name(outcome_kind kind) {
-    switch (kind) {
-    case outcome_kind::ok: return "ok";
-    case outcome_kind::stops: return "stops";
-    case outcome_kind::mismatch: return "mismatch";
-    case outcome_kind::no_output: return "no_output";
-    case outcome_kind::output_unreadable: return "output_unreadable";
-    case outcome_kind::input_unreadable: return "input_unreadable";
-    case outcome_kind::ambiguous: return "ambiguous";
-    case outcome_kind::not_a_folder: return "not_a_folder";
-    case outcome_kind::not_written: return "not_written";
-    case outcome_kind::bad_entry: return "bad_entry";
-    }
-    return "";
-}
 
 folder_record new_record(record_kind kind, const std::string& folder) {
     folder_record r;
@@ -133,7 +115,6 @@ folder_record new_record(record_kind kind, const std::string& folder) {
 void folder_not_entered(folder_record& r, int error) {
     r.entered = false;
     r.came_to = outcome_kind::not_a_folder;
-    r.status = 1;
     r.run_status = 1;
     r.reason = std::strerror(error);
 }
@@ -152,23 +133,21 @@ void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
     reason = file_error(names.name_used(input_name), refused);
 }
 
+bool input_is_directory(const outcome& o, name_lookup& names) {
+    if (o.input_seen.opened || o.input_seen.open_error != dos::error_access_denied) return false;
+    dos::result attributes = names.get_attributes(input_name);
+    return attributes.ok() && (attributes.value & dos::attribute_directory) != 0;
+}
+
 std::string reason_of(const outcome& o, name_lookup& names) {
-    const file_record& input = o.input_seen;
-    if (!input.opened && o.stop.fault_index == 0 && !o.setup_failed && input.open_error == dos::error_access_denied) {
-        dos::result attributes = names.get_attributes(input_name);
-        if (attributes.ok() && (attributes.value & dos::attribute_directory) != 0)
-            return names.name_used(input_name) + ": Is a directory";
-    }
-    return failure_reason(o, names);
+    return failure_reason(o, names, input_is_directory(o, names));
 }
 
 void record_run(folder_record& r, const outcome& o, const std::string& reason, const name_lookup& names) {
     r.run_status = o.status;
-    r.status = o.status;
-    r.stopped = o.stop.fault_index != 0;
-    if (r.stopped) r.fault = o.stop.message();
+    r.fault_index = o.stop.fault_index;
     r.result.assign(o.text, o.text_length);
-    r.has_result = !r.stopped && o.text_length > 0;
+    r.has_result = !r.stopped() && o.text_length > 0;
     r.reason = reason;
     r.input_name = names.name_used(input_name);
     r.output_name = names.name_used(output_name);
@@ -189,10 +168,9 @@ folder_record run_folder(const list_entry& entry, const dos::folder_rules& rules
     if (!entered(entry, ff, r)) {
         // A listed archive: named on the command line, it is a usage error.
         std::string archive, inner;
-        if (ff.error() == ENOTDIR && names_archive(entry.folder))
-            r.reason = "an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+        if (ff.error() == ENOTDIR && names_archive(entry.folder)) r.reason = archive_run_reason(true);
         else if (ff.error() == ENOTDIR && path_in_archive(entry.folder, archive, inner))
-            r.reason = "in an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check";
+            r.reason = archive_run_reason(false);
         return r;
     }
     name_lookup names(ff.files());
@@ -227,38 +205,34 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     bool refused = c.refused;
     if (!refused) r.expected = c.captured;
     found_output found = read_output(names);
-    if (reason.empty()) reason = found.problem;
     record_run(r, o, reason, names);
     r.output_name = found.name;
-    r.expected_known = !r.stopped && o.input_seen.opened && !r.expected.empty();
-    r.found_known = found.present && found.problem.empty();
-    r.found_problem = found.problem;
+    r.found_directory = found.directory;
+    r.found_error = found.error;
+    if (found.error == dos::error_ambiguous_name) r.found_matches = names.ambiguity(output_name);
+    if (r.reason.empty() && r.found_unreadable()) r.reason = output_problem(r);
+    r.expected_known = !r.stopped() && o.input_seen.opened && !r.expected.empty();
+    r.found_known = found.present && !found.unreadable();
     r.found = found.bytes;
     r.found_size = found.size;
+    r.failed_on_output = false;
     if (refused) {
-        r.checked = verdict::failed;
         r.came_to = outcome_kind::input_unreadable;
-    } else if (r.stopped) {
-        r.checked = verdict::ok_stops;
+    } else if (r.stopped()) {
         r.came_to = outcome_kind::stops;
     } else if (!o.input_seen.opened || o.input_seen.read_error || o.setup_failed) {
-        r.checked = verdict::failed;
         r.came_to = names.ambiguity(input_name).empty() ? outcome_kind::input_unreadable : outcome_kind::ambiguous;
     } else if (!found.present) {
-        r.checked = verdict::failed_missing;
         r.came_to = outcome_kind::no_output;
-    } else if (!found.problem.empty()) {
-        r.checked = verdict::failed_unread;
-        r.came_to = found.ambiguous ? outcome_kind::ambiguous : outcome_kind::output_unreadable;
+    } else if (found.unreadable()) {
+        r.failed_on_output = true;
+        r.came_to = found.error == dos::error_ambiguous_name ? outcome_kind::ambiguous
+                                                             : outcome_kind::output_unreadable;
     } else if (found.bytes == r.expected) {
-        r.checked = verdict::ok;
         r.came_to = outcome_kind::ok;
     } else {
-        r.checked = verdict::failed_differs;
         r.came_to = outcome_kind::mismatch;
     }
-    bool ok = r.checked == verdict::ok || r.checked == verdict::ok_stops;
-    r.status = ok ? 0 : 1;
 }
 
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {
@@ -266,7 +240,6 @@ folder_record check_folder(const list_entry& entry, const dos::folder_rules& rul
     folder_record r = new_record(record_kind::check, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
     if (!entered(entry, ff, r)) {
-        r.checked = verdict::failed;
         // Looked at only now that it is no folder: the list did not.
         // A path through an archive cannot be entered for a part of it
         // that is no directory.

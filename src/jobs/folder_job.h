@@ -30,8 +30,11 @@ void apply_refusal(outcome& o, std::string& reason, const name_lookup& names);
 // result and no stop.
 void withhold_result(outcome& o);
 
+// Whether the run's ievads.txt was refused for being a directory: the
+// services only say that the open was refused.
+bool input_is_directory(const outcome& o, name_lookup& names);
 // The reason of a run that did not end with status 0, with a directory
-// named as such: the services only say that the open was refused.
+// named as such.
 std::string reason_of(const outcome& o, name_lookup& names);
 
 // The fields of a record that come from the run: the status, the result or

@@ -89,10 +89,7 @@ const char* gpsum_error_text(int error) {
     }
 }
 
-const char* gpsum_verdict_name(int verdict) {
-    if (verdict < GPSUM_VERDICT_OK || verdict > GPSUM_VERDICT_NOT_WRITTEN) return nullptr;
-    return cli::kind_name(static_cast<cli::outcome_kind>(verdict));
-}
+const char* gpsum_verdict_name(int verdict) { return lib::verdict_name(verdict); }
 
 int gpsum_compute(const void* input, size_t size, gpsum_outcome* out) {
     if (out == nullptr) return GPSUM_ERROR_ARGUMENT;

@@ -22,18 +22,28 @@ int fault_of(int fault_index) {
     }
 }
 
-// The fault index of a record's stop message; 0 when it names none.
-int fault_index_named(const std::string& message) {
-    for (int i = 0; i < static_cast<int>(std::size(fault_table)); ++i)
-        if (message == fault_table[i].message) return i + 1;
-    return 0;
-}
-
-// gpsum_verdict counts the kinds in the order outcome_kind declares them.
-static_assert(static_cast<int>(cli::outcome_kind::not_written) == GPSUM_VERDICT_NOT_WRITTEN);
-static_assert(static_cast<int>(cli::outcome_kind::not_a_folder) == GPSUM_VERDICT_NOT_A_FOLDER);
-
 }  // namespace
+
+// Every row of the table, as gpsum.h numbers the verdicts.
+static_assert(verdict_number(cli::outcome_kind::ok) == 0);
+static_assert(verdict_number(cli::outcome_kind::stops) == 1);
+static_assert(verdict_number(cli::outcome_kind::mismatch) == 2);
+static_assert(verdict_number(cli::outcome_kind::no_output) == 3);
+static_assert(verdict_number(cli::outcome_kind::output_unreadable) == 4);
+static_assert(verdict_number(cli::outcome_kind::input_unreadable) == 5);
+static_assert(verdict_number(cli::outcome_kind::ambiguous) == 6);
+static_assert(verdict_number(cli::outcome_kind::not_a_folder) == 7);
+static_assert(verdict_number(cli::outcome_kind::not_written) == 8);
+static_assert(verdict_number(cli::outcome_kind::bad_entry) == -1);
+
+const char* verdict_name(int verdict) {
+    if (verdict < 0) return nullptr;  // the table's mark of a kind with no number
+    for (int i = 0; i < cli::outcome_kinds; ++i) {
+        auto kind = static_cast<cli::outcome_kind>(i);
+        if (verdict_number(kind) == verdict) return cli::kind_name(kind);
+    }
+    return nullptr;
+}
 
 void put_text(char* field, std::size_t capacity, std::string_view text) {
     std::size_t n = std::min(text.size(), capacity - 1);
@@ -55,10 +65,9 @@ void fill_stop(gpsum_outcome& out, const stop_report& stop) {
 
 void fill_outcome(gpsum_outcome& out, const cli::folder_record& r) {
     out.status = r.run_status;
-    out.verdict = static_cast<int>(r.came_to);
+    out.verdict = verdict_number(r.came_to);
     put_text(out.text, sizeof out.text, r.has_result ? std::string_view(r.result) : std::string_view());
-    int index = r.stopped ? fault_index_named(r.fault) : 0;
-    fill_stop(out, index != 0 ? make_stop_report(index) : stop_report{});
+    fill_stop(out, r.stopped() ? make_stop_report(r.fault_index) : stop_report{});
     put_text(out.reason, sizeof out.reason, r.reason);
     put_text(out.input_name, sizeof out.input_name, r.input_name);
     put_text(out.output_name, sizeof out.output_name, r.output_name);
@@ -66,7 +75,7 @@ void fill_outcome(gpsum_outcome& out, const cli::folder_record& r) {
 
 void fill_check(gpsum_check_outcome& out, const cli::folder_record& r) {
     fill_outcome(out.run, r);
-    out.ok = r.status == 0 ? 1 : 0;
+    out.ok = r.status() == 0 ? 1 : 0;
     out.expected_known = r.expected_known ? 1 : 0;
     std::string_view expected = r.expected_known ? std::string_view(r.expected) : std::string_view();
     out.expected_length = std::min(expected.size(), sizeof out.expected - 1);

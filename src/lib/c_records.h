@@ -10,6 +10,28 @@
 
 namespace gpsum::lib {
 
+// The number gpsum.h gives a kind (GPSUM_VERDICT_*); -1 for one it has
+// none for.  c_records.cpp asserts every row.
+constexpr int verdict_number(cli::outcome_kind kind) {
+    switch (kind) {
+    case cli::outcome_kind::ok: return GPSUM_VERDICT_OK;
+    case cli::outcome_kind::stops: return GPSUM_VERDICT_STOPS;
+    case cli::outcome_kind::mismatch: return GPSUM_VERDICT_MISMATCH;
+    case cli::outcome_kind::no_output: return GPSUM_VERDICT_NO_OUTPUT;
+    case cli::outcome_kind::output_unreadable: return GPSUM_VERDICT_OUTPUT_UNREADABLE;
+    case cli::outcome_kind::input_unreadable: return GPSUM_VERDICT_INPUT_UNREADABLE;
+    case cli::outcome_kind::ambiguous: return GPSUM_VERDICT_AMBIGUOUS;
+    case cli::outcome_kind::not_a_folder: return GPSUM_VERDICT_NOT_A_FOLDER;
+    case cli::outcome_kind::not_written: return GPSUM_VERDICT_NOT_WRITTEN;
+    // Only a list's own records are bad entries, and the library reads no list.
+    case cli::outcome_kind::bad_entry: break;
+    }
+    return -1;
+}
+
+// The JSON name of a verdict number, or nullptr for a value that is none.
+const char* verdict_name(int verdict);
+
 // Copies text into a field of capacity bytes, cut to fit, NUL-terminated.
 void put_text(char* field, std::size_t capacity, std::string_view text);
 

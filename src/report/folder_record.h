@@ -2,13 +2,10 @@
 // turned into lines by a printer (report_printer.h).
 #pragma once
 
-#include "report/explain_item.h"
+#include "report/explain_facts.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace gpsum::cli {
 
@@ -19,20 +16,10 @@ enum class record_kind {
     list_problem,  // an entry of a list that names no folder; folder is the list's name
 };
 
-// How a check ended.
-enum class verdict {
-    ok,              // the file holds what the run gives
-    ok_stops,        // the run stops, so no file is expected
-    failed,          // reason says why
-    failed_missing,  // no izvads.txt
-    failed_unread,   // izvads.txt could not be read: found_problem says why
-    failed_differs,  // izvads.txt holds other bytes
-};
-
 // What a folder came to, by kind: a check's or a run's summary counts the
-// kinds, and JSON names them ("verdict").
+// kinds, JSON names them ("verdict") and a check is OK for the first two.
 enum class outcome_kind {
-    ok,
+    ok,                 // check: the file holds what the run gives
     stops,              // the run stops: no result (in check, no failure)
     mismatch,           // check: izvads.txt holds other bytes
     no_output,          // check: no izvads.txt
@@ -44,6 +31,7 @@ enum class outcome_kind {
     bad_entry,          // an entry of a list that names no folder
 };
 inline constexpr int outcome_kinds = 10;
+static_assert(outcome_kinds == static_cast<int>(outcome_kind::bad_entry) + 1);
 
 // The JSON name of a kind: "ok", "stops", "mismatch", ...
 const char* kind_name(outcome_kind kind);
@@ -61,44 +49,41 @@ struct folder_record {
     // folder_list::files_at_their_turn): the entry names a regular file,
     // whose records the list gives; nothing else of this record counts.
     bool names_file = false;
-    int status = 0;  // the folder's exit status: check 0 OK, 1 FAILED; else the run's
     outcome_kind came_to = outcome_kind::ok;
     int run_status = 0;  // the run's own status
     bool has_result = false;
-    std::string result;  // the result's text, when the run made one
-    bool stopped = false;
-    std::string fault;   // the stop's message
-    std::string reason;  // why the status is not 0 (or a check failed), or empty
+    std::string result;   // the result's text, when the run made one
+    int fault_index = 0;  // the stop's, as error_stop.h numbers faults; 0: no stop
+    std::string reason;   // why the status is not 0 (or a check failed), or empty
     std::string input_name;
     std::string output_name;
 
     // A check: what the run gives, what the file holds.
-    verdict checked = verdict::failed;
     bool expected_known = false;
     std::string expected;
-    bool found_known = false;   // izvads.txt is there and was read
-    std::string found_problem;  // why izvads.txt could not be read
-    std::string found;          // its first bytes, enough to tell any result apart
+    bool found_known = false;  // izvads.txt is there and was read
+    // Why izvads.txt, there, could not be read: it is a directory, or the
+    // DOS error of the call that failed (error_ambiguous_name: found_matches
+    // names the entries that match it); 0 when it was read or is not there.
+    bool found_directory = false;
+    int found_error = 0;
+    std::string found_matches;
+    // The check failed for that alone: the run went as it should, and what
+    // it gives is shown beside the problem.
+    bool failed_on_output = false;
+    std::string found;  // its first bytes, enough to tell any result apart
     std::int64_t found_size = 0;
 
-    // An explanation: its lines in order, each an item with the label a
-    // person reads and its text; JSON keys them by item.
-    // A number of the run, as the text shows it: the decimal and the
-    // extended real's fields in hexadecimal; single is the power's own bits
-    // (empty for an extended value).
-    struct explained_value {
-        std::string decimal, field, mantissa, single;
-    };
-    struct explain_line {
-        explain_item item;
-        std::string label;
-        std::string text;
-        std::optional<explained_value> value;
-    };
-    std::vector<explain_line> steps;
+    // An explanation: what the run went through, for explain_lines.h to word.
+    explain_facts explained;
     std::string standard_error;  // a stop's lines, as they are
-    void add_step(explain_item item, std::string label, std::string text) {
-        steps.push_back({item, std::move(label), std::move(text), std::nullopt});
+    bool stopped() const { return fault_index != 0; }
+    bool found_unreadable() const { return found_directory || found_error != 0; }
+    // The folder's exit status: a check's 0 when OK, 1 when FAILED; else the
+    // run's.
+    int status() const {
+        if (kind != record_kind::check) return run_status;
+        return came_to == outcome_kind::ok || came_to == outcome_kind::stops ? 0 : 1;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "report/report_printer.h"
 
+#include "progression/error_stop.h"
+#include "report/explain_lines.h"
 #include "report/text_forms.h"
 
 #include <algorithm>
@@ -8,6 +10,9 @@
 namespace gpsum::cli {
 
 namespace {
+
+// The name of the fault that stopped the run ("Divide by 0"), or "".
+const char* fault_name(const folder_record& r) { return r.stopped() ? fault_table[r.fault_index - 1].message : ""; }
 
 // "gpsum: FOLDER: reason", the line of a folder that failed.
 std::string error_line(const folder_record& r) {
@@ -19,9 +24,8 @@ class text_printer final : public report_printer {
 public:
     using report_printer::report_printer;
 
-private:
     void print_run(const folder_record& r, folder_report& out) const override {
-        if (r.status != 0) out.err = error_line(r);
+        if (r.status() != 0) out.err = error_line(r);
     }
     void print_check(const folder_record& r, folder_report& out) const override {
         out.out = marked_line(r.folder, ": " + verdict_text(r));
@@ -31,6 +35,7 @@ private:
         else out.out = explanation(r);
     }
 
+private:
     // A line naming a folder, marked with a backslash when its name is escaped.
     static std::string marked_line(const std::string& folder, const std::string& rest) {
         bool escaped = false;
@@ -49,35 +54,36 @@ private:
     // A stop leaves izvads.txt as it was; the verdict shows what that is.
     static std::string left_as_it_was(const folder_record& r) {
         if (r.found_known) return "; " + r.output_name + " left as it was: " + shown_found(r);
-        if (!r.found_problem.empty()) return "; " + r.found_problem;
+        if (r.found_unreadable()) return "; " + output_problem(r);
         return "";
     }
 
     static std::string verdict_text(const folder_record& r) {
         std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
-        switch (r.checked) {
-        case verdict::ok: return "OK";
-        case verdict::ok_stops: return "OK (stops: " + r.fault + left_as_it_was(r) + ")";
-        case verdict::failed: return "FAILED (" + r.reason + ")";
-        case verdict::failed_missing: return "FAILED (no " + r.output_name + gives;
-        case verdict::failed_unread: return "FAILED (" + r.found_problem + gives;
-        case verdict::failed_differs: return "FAILED (has " + shown_found(r) + gives;
+        switch (r.came_to) {
+        case outcome_kind::ok: return "OK";
+        case outcome_kind::stops: return std::string("OK (stops: ") + fault_name(r) + left_as_it_was(r) + ")";
+        case outcome_kind::no_output: return "FAILED (no " + r.output_name + gives;
+        case outcome_kind::mismatch: return "FAILED (has " + shown_found(r) + gives;
+        default: break;
         }
-        return "";
+        if (r.failed_on_output) return "FAILED (" + output_problem(r) + gives;
+        return "FAILED (" + r.reason + ")";
     }
 
     // The steps in two columns, the texts aligned after the longest label.
     static std::string explanation(const folder_record& r) {
         bool escaped = false;
         std::string folder = line_name(r.folder, escaped);
+        std::vector<explain_line> steps = explain_lines(r);
         std::size_t width = std::string_view("folder").size();
-        for (const auto& step : r.steps) width = std::max(width, step.label.size());
+        for (const auto& step : steps) width = std::max(width, step.label.size());
         std::string text;
         auto add = [&](const std::string& label, const std::string& value) {
             text += label + ":" + std::string(width + 2 - label.size(), ' ') + value + "\n";
         };
         add("folder", folder);
-        for (const auto& step : r.steps) add(step.label, step.text);
+        for (const auto& step : steps) add(step.label, step.text);
         return text;
     }
 };
@@ -86,7 +92,6 @@ class json_printer final : public report_printer {
 public:
     using report_printer::report_printer;
 
-private:
     void print_run(const folder_record& r, folder_report& out) const override {
         out.out = common(r) + verdict(r) + "}\n";
     }
@@ -95,6 +100,7 @@ private:
     }
     void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
 
+private:
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
 
     // Where a folder of an archive is: the archive as named and the path in
@@ -108,7 +114,7 @@ private:
         std::string line = "{\"folder\":" + json_string(r.folder) + place(r);
         line += ",\"status\":" + std::to_string(r.run_status);
         line += ",\"result\":" + or_null(r.has_result, r.result);
-        line += ",\"fault\":" + or_null(r.stopped, r.fault);
+        line += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
         line += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
         line += ",\"input\":" + json_string(r.input_name);
         line += ",\"output\":" + json_string(r.output_name);
@@ -120,7 +126,7 @@ private:
     }
 
     static std::string check_fields(const folder_record& r) {
-        bool ok = r.status == 0;
+        bool ok = r.status() == 0;
         std::string line = std::string(",\"ok\":") + (ok ? "true" : "false");
         line += ",\"expected\":" + or_null(r.expected_known, r.expected);
         std::string_view found(r.found);
@@ -139,7 +145,7 @@ private:
     static std::string explanation(const folder_record& r) {
         std::array<std::string, explain_keys.size()> value;
         value.fill("null");
-        for (const auto& step : r.steps) {
+        for (const auto& step : explain_lines(r)) {
             std::string& v = value[static_cast<std::size_t>(step.item)];
             if (!step.value) v = json_string(step.text);
             else
@@ -147,7 +153,7 @@ private:
                     "\",\"mantissa\":\"" + step.value->mantissa +
                     "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
         }
-        if (r.stopped) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
+        if (r.stopped()) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
         std::string out = "{\"folder\":" + json_string(r.folder) + place(r);
         for (std::size_t i = 0; i < explain_keys.size(); ++i) {
             auto item = static_cast<explain_item>(i);
@@ -157,24 +163,53 @@ private:
         out += ",\"status\":" + std::to_string(r.run_status);
         out += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
         out += ",\"result\":" + or_null(r.has_result, r.result);
-        out += ",\"fault\":" + or_null(r.stopped, r.fault);
+        out += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
         out += "}\n";
         return out;
     }
+};
+
+// The text's lines of a record, then its JSON's: one run read by both.
+class paired_printer final : public report_printer {
+public:
+    explicit paired_printer(report_style style) : report_printer(style), text_(style), json_(style) {}
+
+private:
+    void print_run(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_run, &json_printer::print_run);
+    }
+    void print_check(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_check, &json_printer::print_check);
+    }
+    void print_explanation(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_explanation, &json_printer::print_explanation);
+    }
+
+    template <class Text, class Json>
+    void join(folder_report& out, const folder_record& r, Text text, Json json) const {
+        folder_report t, j;
+        (text_.*text)(r, t);
+        (json_.*json)(r, j);
+        out.out = t.out + j.out;
+        out.err = t.err + j.err;
+    }
+
+    text_printer text_;
+    json_printer json_;
 };
 
 }  // namespace
 
 folder_report report_printer::print(const folder_record& r) const {
     folder_report out;
-    out.status = r.status;
+    out.status = r.status();
     out.came_to = r.came_to;
     switch (r.kind) {
     case record_kind::list_problem: out.err = error_line(r); break;
     case record_kind::run: print_run(r, out); break;
     case record_kind::check:
         // --status prints nothing; --quiet only the failures.
-        if (!style_.status_only && (r.status != 0 || !style_.quiet)) print_check(r, out);
+        if (!style_.status_only && (r.status() != 0 || !style_.quiet)) print_check(r, out);
         break;
     case record_kind::explain: print_explanation(r, out); break;
     }
@@ -182,6 +217,7 @@ folder_report report_printer::print(const folder_record& r) const {
 }
 
 std::unique_ptr<report_printer> make_printer(report_style style) {
+    if (style.both) return std::make_unique<paired_printer>(style);
     if (style.json) return std::make_unique<json_printer>(style);
     return std::make_unique<text_printer>(style);
 }

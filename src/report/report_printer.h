@@ -11,11 +11,14 @@
 namespace gpsum::cli {
 
 // What a command asks of its report: JSON lines or text, and for a check
-// only the failures (--quiet) or nothing (--status).
+// only the failures (--quiet) or nothing (--status).  both: each record's
+// text lines, then its JSON lines, from the one run that made it (json is
+// then ignored); a check's record is then two lines or none.
 struct report_style {
     bool json = false;
     bool quiet = false;
     bool status_only = false;
+    bool both = false;
 };
 
 // A record's lines, and the status it counts with.
@@ -51,7 +54,7 @@ private:
 // A check shows at most this many bytes of a file: every result is shorter.
 inline constexpr std::size_t shown_bytes = 32;
 
-// The printer the style asks for: JSON or text, with check's --quiet and
+// The printer the style asks for: JSON, text or both, with check's --quiet and
 // --status as they say.
 std::unique_ptr<report_printer> make_printer(report_style style);
 

@@ -150,11 +150,19 @@ std::string file_error(const std::string& name, int error) {
     return name + ": " + dos_error_text(error);
 }
 
-std::string failure_reason(const outcome& o, const name_lookup& names) {
+std::string output_problem(const folder_record& r) {
+    if (r.found_directory) return r.output_name + " is a directory";
+    if (r.found_error == dos::error_ambiguous_name)
+        return std::string(output_name) + " is ambiguous: " + r.found_matches;
+    return file_error(r.output_name, r.found_error);
+}
+
+std::string failure_reason(const outcome& o, const name_lookup& names, bool input_is_directory) {
     const std::string input = names.name_used(input_name);
     const std::string output = names.name_used(output_name);
     if (o.setup_failed) return "cannot install the floating-point fault handler";
     if (o.stop.fault_index != 0) return std::string("Floating point error: ") + o.stop.message() + ".";
+    if (!o.input_seen.opened && input_is_directory) return input + ": Is a directory";
     std::string ambiguity = names.ambiguity(input_name);
     if (!ambiguity.empty()) return "ievads.txt is ambiguous: " + ambiguity;
     if (!o.input_seen.opened) return file_error(input, o.input_seen.open_error);
@@ -170,6 +178,11 @@ std::string failure_reason(const outcome& o, const name_lookup& names) {
     case output_fate::not_reached: break;
     }
     return "";
+}
+
+std::string archive_run_reason(bool whole) {
+    return std::string(whole ? "an archive" : "in an archive") +
+           ": run writes izvads.txt files and cannot write into it; unpack it, or use check";
 }
 
 std::string shell_word(std::string_view word) {

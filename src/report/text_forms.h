@@ -4,6 +4,7 @@
 
 #include "numfiles/name_lookup.h"
 #include "progression/run.h"
+#include "report/folder_record.h"
 
 #include <string>
 #include <string_view>
@@ -40,7 +41,20 @@ const char* dos_error_text(int error);
 // "NAME: message", or "NAME is a FIFO".
 std::string file_error(const std::string& name, int error);
 
+// Why a check's izvads.txt, there, could not be read (the record's
+// found_unreadable): "izvads.txt is a directory", "NAME: Permission denied".
+std::string output_problem(const folder_record& r);
+
 // Why a run over names did not end with status 0, for "gpsum: FOLDER: <reason>".
-std::string failure_reason(const outcome& o, const name_lookup& names);
+// input_is_directory: the refused ievads.txt is a directory, and is named
+// for what it is.
+std::string failure_reason(const outcome& o, const name_lookup& names, bool input_is_directory);
+
+// Why run does not enter an archive (whole) or a folder in one: it would
+// write izvads.txt there.
+std::string archive_run_reason(bool whole);
+
+// Why a folder a walk found is not entered: another took its place.
+inline constexpr const char* replaced_reason = "replaced since the walk found it";
 
 }  // namespace gpsum::cli

@@ -1,0 +1,21 @@
+#include "report/folder_record.h"
+
+namespace gpsum::cli {
+
+const char* kind_name(outcome_kind kind) {
+    switch (kind) {
+    case outcome_kind::ok: return "ok";
+    case outcome_kind::stops: return "stops";
+    case outcome_kind::mismatch: return "mismatch";
+    case outcome_kind::no_output: return "no_output";
+    case outcome_kind::output_unreadable: return "output_unreadable";
+    case outcome_kind::input_unreadable: return "input_unreadable";
+    case outcome_kind::ambiguous: return "ambiguous";
+    case outcome_kind::not_a_folder: return "not_a_folder";
+    case outcome_kind::not_written: return "not_written";
+    case outcome_kind::bad_entry: return "bad_entry";
+    }
+    return "";
+}
+
+}  // namespace gpsum::cli
