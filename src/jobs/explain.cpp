@@ -6,11 +6,11 @@
 #include "report/text_forms.h"
 #include "numfiles/filestream.h"
 #include "numfiles/name_lookup.h"
+#include "numfiles/text_mode.h"
 #include "platform/process.h"
 #include "progression/run.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace gpsum::cli {
 
@@ -122,41 +122,11 @@ stop_point locate(dos::file_services& files, const std::string& name, std::uint6
     dos::result opened = files.open(name.c_str(), dos::access::read_only);
     if (!opened.ok()) return p;
     auto handle = static_cast<std::int16_t>(opened.value);
-    std::vector<unsigned char> block(512);
-    std::uint64_t seen = 0;
-    std::uint64_t raw = 0;
-    std::vector<unsigned char> head;
-    for (;;) {
-        dos::result got = files.read(handle, block.data(), static_cast<std::uint16_t>(block.size()));
-        if (!got.ok() || got.value <= 0) {
-            p.known = true;
-            p.offset = raw;
-            break;
-        }
-        bool found = false;
-        for (int i = 0; i < got.value; ++i, ++raw) {
-            unsigned char c = block[static_cast<std::size_t>(i)];
-            if (head.size() < 3) head.push_back(c);
-            if (c == 13) continue;
-            if (c == 26) {
-                p.known = true;
-                p.offset = raw;
-                p.byte = 26;
-                found = true;
-                break;
-            }
-            if (seen == text_bytes) {
-                p.known = true;
-                p.offset = raw;
-                p.byte = c;
-                found = true;
-                break;
-            }
-            ++seen;
-        }
-        if (found) break;
-    }
+    raw_place at = locate_text_byte(files, handle, text_bytes);
     files.close(handle);
+    p.known = true;
+    p.offset = at.offset;
+    p.byte = at.byte;
     p.byte_order_mark = p.offset == 0 && p.byte == 0xEF;
     return p;
 }
