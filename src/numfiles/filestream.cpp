@@ -2,6 +2,7 @@
 
 #include "numfiles/text_mode.h"
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,7 @@ std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
     dos::result info = files.device_info(handle);
     bool device = info.ok() && (info.value & dos::device_info_is_device) != 0;
     if (!device) {
-        files.hold_interrupts();
+        files.policy().hold_interrupts();
         stream.interrupts_held = true;
         dos::result truncated = files.write(handle, nullptr, 0);
         if (!truncated.ok()) {
@@ -57,7 +58,7 @@ std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
 void release_interrupts(filestream& stream) {
     if (!stream.interrupts_held) return;
     stream.interrupts_held = false;
-    stream.files->release_interrupts();
+    stream.files->policy().release_interrupts();
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ void open_for_reading(filestream& stream, const char* name) {
     if (stream.buffer == nullptr) {
         // An input never read for want of memory is no empty input.
         note_open_error(stream, dos::error_not_enough_memory);
-        stream.files->refuse_folder(dos::error_not_enough_memory);
+        stream.files->policy().refuse_folder(dos::error_not_enough_memory);
         return;
     }
     dos::result opened = stream.files->open(name, dos::access::read_only);
@@ -91,7 +92,7 @@ void create_for_writing(filestream& stream, const char* name) {
         handle = open_existing_for_writing(stream, name);
     } else if (attributes.error == dos::error_file_not_found) {
         // The new file is empty from the start: it is held like a truncated one.
-        files.hold_interrupts();
+        files.policy().hold_interrupts();
         stream.interrupts_held = true;
         dos::result created = files.create(name);
         if (created.ok()) {
