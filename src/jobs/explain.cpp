@@ -28,8 +28,7 @@ public:
     std::uint64_t member_reads = 0;  // reads in the loop that stored a number
     bool member_failed = false;      // one stored 0 for text that is no number
     std::uint16_t state_after_members = 0;
-    std::uint64_t bytes_taken = 0;      // text bytes the reads took
-    std::uint64_t bytes_delivered = 0;  // text bytes the file gave before the reads ended
+    std::uint64_t held = 0;  // text bytes read ahead and not taken when the reads ended
     extended maz{}, maz2{}, q{};
     bool sentinel_kept = false;  // no member displaced 999999
     bool ratio_one = false;      // q is exactly 1: the sums are products
@@ -61,9 +60,7 @@ public:
     }
     void members_done(const filestream& in, extended smallest, extended second) override {
         state_after_members = in.state;
-        std::uint64_t delivered = in.seen != nullptr ? in.seen->delivered : 0;
-        bytes_taken = delivered - static_cast<std::uint64_t>(in.get_end - in.get_pos);
-        bytes_delivered = delivered;
+        held = static_cast<std::uint64_t>(in.get_end - in.get_pos);
         maz = smallest;
         maz2 = second;
         sentinel_kept = maz == ext_from_i32(999999) || maz2 == ext_from_i32(999999);
@@ -199,6 +196,9 @@ void explain_with(folder_record& r, name_lookup& names) {
     capture_files capture(names);
     explain_trace t;
     outcome o = run(capture, t);
+    // Text bytes the file gave before the reads ended, and those they took.
+    std::uint64_t bytes_delivered = o.input_seen.delivered;
+    std::uint64_t bytes_taken = bytes_delivered - t.held;
     // The reason as a run of the folder gives it.
     std::string reason;
     if (o.status != 0) reason = reason_of(o, names);
@@ -227,11 +227,11 @@ void explain_with(folder_record& r, name_lookup& names) {
     stop_point where;
     if (reached(step::reading_members)) {
         r.add_step(explain_item::members_read, "members read", std::to_string(t.member_reads));
-        if (o.input_seen.opened) where = locate(names, used_input, t.bytes_taken);
+        if (o.input_seen.opened) where = locate(names, used_input, bytes_taken);
         // A refused read ended the data where the reads had taken all it
         // gave: what the file holds from there on, read again here, is
         // nothing the run saw.
-        bool cut_by_read_error = o.input_seen.read_error && t.bytes_taken == t.bytes_delivered;
+        bool cut_by_read_error = o.input_seen.read_error && bytes_taken == bytes_delivered;
         std::string at = !where.known ? "where the data ended"
                          : cut_by_read_error
                              ? "at byte offset " + std::to_string(where.offset) + ", where a read failed"

@@ -62,6 +62,15 @@ unsigned text_read(dos::file_services& files, std::int16_t handle, unsigned char
     }
 }
 
+unsigned text_length(const unsigned char* block, unsigned length) {
+    std::size_t text = 0;
+    text_runs(block, length, [&](const unsigned char*, std::size_t run) {
+        text += run;
+        return true;
+    });
+    return static_cast<unsigned>(text);
+}
+
 raw_place locate_text_byte(dos::file_services& files, std::int16_t handle, std::uint64_t text_offset) {
     unsigned char block[512];
     raw_place place;

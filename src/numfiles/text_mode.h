@@ -25,6 +25,10 @@ bool text_write(dos::file_services& files, std::int16_t handle, const unsigned c
 // Closes the handle and clears its end-of-data mark.
 bool text_close(dos::file_services& files, std::int16_t handle);
 
+// How many text bytes text_read makes of a block the system gave it: those
+// before its first Ctrl-Z that are no carriage return.
+unsigned text_length(const unsigned char* block, unsigned length);
+
 // Where a text byte lies in the file: the byte at file offset `offset`, or
 // the end of the data there (a Ctrl-Z, the end of the file or a refused
 // read).
