@@ -68,8 +68,27 @@ TEST(locate_text_byte, a_refused_read_ends_the_data_where_the_blocks_before_it_e
     EXPECT_EQ(at.byte, -1);
 }
 
+// Every byte but the Ctrl-Z, next to carriage returns at every place of a
+// word: 0x0C, 0x0E, 0x8D and the rest are no carriage return.
+std::string every_byte() {
+    std::string bytes;
+    for (int repeat = 0; repeat < 2; ++repeat)
+        for (int b = 0; b < 256; ++b)
+            if (b != 26) bytes += static_cast<char>(b);
+    for (std::size_t at = 3; at < bytes.size(); at += 7) bytes.insert(at, "\r");
+    return bytes.substr(0, 512);
+}
+
 TEST(text_length, counts_what_text_read_delivers_of_a_block) {
-    const std::string blocks[] = {"", "3 5 2", "\r\n\r\n", "a\rb\rc\r", "ab\x1a\r\rcd", "\x1a", "\r\r\rx\x1a"};
+    const std::string blocks[] = {"",
+                                  "3 5 2",
+                                  "\r\n\r\n",
+                                  "a\rb\rc\r",
+                                  "ab\x1a\r\rcd",
+                                  "\x1a",
+                                  "\r\r\rx\x1a",
+                                  every_byte(),
+                                  every_byte().substr(0, 300) + "\x1a\r\r"};
     for (const std::string& block : blocks) {
         SCOPED_TRACE(block);
         dos::memory_files files;

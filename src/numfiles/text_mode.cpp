@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace gpsum {
@@ -30,6 +31,8 @@ const unsigned char* text_runs(const unsigned char* block, unsigned length, visi
     }
     return stop;
 }
+
+unsigned carriage_returns(const unsigned char* from, const unsigned char* end);
 
 }  // namespace
 
@@ -62,13 +65,40 @@ unsigned text_read(dos::file_services& files, std::int16_t handle, unsigned char
     }
 }
 
+namespace {
+
+// The carriage returns in [from, end), eight bytes at a time: a byte of
+// x = word ^ 0x0D...0D is zero exactly where the word holds one, and only
+// a zero byte keeps its top bit clear in ((x & 0x7F..7F) + 0x7F..7F) | x,
+// whose sums cannot carry from one byte into the next.  (No popcount: the
+// baseline x86-64 has no instruction for it.)
+unsigned carriage_returns(const unsigned char* from, const unsigned char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    unsigned count = 0;
+    for (; end - from >= 8; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        std::uint64_t x = word ^ (ones * carriage_return);
+        std::uint64_t nonzero = ((x & low7) + low7) | x;
+        // One bit a carriage return, at the bottom of its byte; the
+        // multiplication adds the eight bytes into the top one.
+        std::uint64_t flags = (~nonzero & ~low7) >> 7;
+        count += static_cast<unsigned>((flags * ones) >> 56);
+    }
+    for (; from < end; ++from) count += *from == carriage_return ? 1u : 0u;
+    return count;
+}
+
+}  // namespace
+
+// The runs' lengths add up to the bytes before the Ctrl-Z less their
+// carriage returns: counted so, the count costs the run's reads little
+// beside the squeeze.
 unsigned text_length(const unsigned char* block, unsigned length) {
-    std::size_t text = 0;
-    text_runs(block, length, [&](const unsigned char*, std::size_t run) {
-        text += run;
-        return true;
-    });
-    return static_cast<unsigned>(text);
+    const auto* stop = static_cast<const unsigned char*>(std::memchr(block, ctrl_z, length));
+    const unsigned char* end = stop != nullptr ? stop : block + length;
+    return static_cast<unsigned>(end - block) - carriage_returns(block, end);
 }
 
 raw_place locate_text_byte(dos::file_services& files, std::int16_t handle, std::uint64_t text_offset) {
