@@ -6,6 +6,7 @@
 
 #include "platform/archive_reader.h"
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <string>
 #include <vector>
@@ -62,10 +63,12 @@ public:
     bool end_of_data(std::int16_t) override { return end_mark_; }
     void mark_end_of_data(std::int16_t) override { end_mark_ = true; }
     bool list(dos::entry_visitor visit, void* context) override;
+    dos::folder_policy& policy() override { return policy_; }
 
 private:
     static constexpr std::int16_t entry_handle = 5;
 
+    dos::memory_policy policy_;
     archive_reader& archive_;
     std::string name_;
     bool refused_;
@@ -81,7 +84,7 @@ private:
 // files open; a directory is refused as ever, and a link or a device for
 // what it is, never followed.  Its listing, like a folder's on disk, holds
 // the directories too: one of the names makes the other ambiguous.
-class archive_folder_files final : public read_only_services {
+class archive_folder_files final : public read_only_services, public dos::folder_policy {
 public:
     explicit archive_folder_files(const std::vector<archive_file>& files) : files_(files) {}
 
@@ -94,10 +97,16 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(dos::entry_visitor visit, void* context) override;
+    dos::folder_policy& policy() override { return *this; }
     int folder_refusal() const override { return refusal_; }
     void refuse_folder(int error) override {
         if (refusal_ == dos::error_none) refusal_ = error;
     }
+    // An archive is read, never written: no truncation to hold through and
+    // no writer to wait for.
+    void hold_interrupts() override {}
+    void release_interrupts() override {}
+    dos::result lock_for_reading(std::int16_t) override { return dos::success(0); }
 
 private:
     const archive_file* find(const char* name) const;

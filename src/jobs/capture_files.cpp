@@ -83,6 +83,16 @@ void capture_files::mark_end_of_data(std::int16_t handle) {
     if (handle != stand_in) folder_.mark_end_of_data(handle);
 }
 
+dos::result capture_files::lock_for_reading(std::int16_t handle) {
+    if (handle == stand_in) return dos::success(0);
+    return folder_.policy().lock_for_reading(handle);
+}
+
+bool capture_files::length_of(std::int16_t handle, std::int64_t& length) {
+    if (handle == stand_in) return false;
+    return folder_.policy().length_of(handle, length);
+}
+
 bool capture_files::list(dos::entry_visitor visit, void* context) { return folder_.list(visit, context); }
 
 }  // namespace gpsum::cli

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <string>
 
 namespace gpsum::cli {
 
-class capture_files final : public dos::file_services {
+class capture_files final : public dos::file_services, public dos::folder_policy {
 public:
     explicit capture_files(dos::file_services& folder) : folder_(folder) {}
 
@@ -29,8 +30,16 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(dos::entry_visitor visit, void* context) override;
-    int folder_refusal() const override { return folder_.folder_refusal(); }
-    void refuse_folder(int error) override { folder_.refuse_folder(error); }
+    dos::folder_policy& policy() override { return *this; }
+
+    // The folder's policy, but for the stand-in: its truncation empties
+    // memory, which no kill can leave half made, so it holds nothing.
+    int folder_refusal() const override { return folder_.policy().folder_refusal(); }
+    void refuse_folder(int error) override { folder_.policy().refuse_folder(error); }
+    void hold_interrupts() override {}
+    void release_interrupts() override {}
+    dos::result lock_for_reading(std::int16_t handle) override;
+    bool length_of(std::int16_t handle, std::int64_t& length) override;
 
 private:
     dos::result start_stand_in();

@@ -4,10 +4,10 @@
 #include "jobs/folder_job.h"
 #include "numfiles/filestream.h"
 #include "numfiles/name_lookup.h"
+#include "numfiles/text_mode.h"
 #include "platform/process.h"
 #include "progression/run.h"
 
-#include <vector>
 
 namespace gpsum::cli {
 
@@ -25,8 +25,7 @@ public:
     std::uint64_t member_reads = 0;  // reads in the loop that stored a number
     bool member_failed = false;      // one stored 0 for text that is no number
     std::uint16_t state_after_members = 0;
-    std::uint64_t bytes_taken = 0;      // text bytes the reads took
-    std::uint64_t bytes_delivered = 0;  // text bytes the file gave before the reads ended
+    std::uint64_t held = 0;  // text bytes read ahead and not taken when the reads ended
     extended maz{}, maz2{}, q{};
     bool sentinel_kept = false;  // no member displaced 999999
     bool ratio_one = false;      // q is exactly 1: the sums are products
@@ -58,9 +57,7 @@ public:
     }
     void members_done(const filestream& in, extended smallest, extended second) override {
         state_after_members = in.state;
-        std::uint64_t delivered = in.seen != nullptr ? in.seen->delivered : 0;
-        bytes_taken = delivered - static_cast<std::uint64_t>(in.get_end - in.get_pos);
-        bytes_delivered = delivered;
+        held = static_cast<std::uint64_t>(in.get_end - in.get_pos);
         maz = smallest;
         maz2 = second;
         sentinel_kept = maz == ext_from_i32(999999) || maz2 == ext_from_i32(999999);
@@ -92,41 +89,11 @@ stop_point locate(dos::file_services& files, const std::string& name, std::uint6
     dos::result opened = files.open(name.c_str(), dos::access::read_only);
     if (!opened.ok()) return p;
     auto handle = static_cast<std::int16_t>(opened.value);
-    std::vector<unsigned char> block(512);
-    std::uint64_t seen = 0;
-    std::uint64_t raw = 0;
-    std::vector<unsigned char> head;
-    for (;;) {
-        dos::result got = files.read(handle, block.data(), static_cast<std::uint16_t>(block.size()));
-        if (!got.ok() || got.value <= 0) {
-            p.known = true;
-            p.offset = raw;
-            break;
-        }
-        bool found = false;
-        for (int i = 0; i < got.value; ++i, ++raw) {
-            unsigned char c = block[static_cast<std::size_t>(i)];
-            if (head.size() < 3) head.push_back(c);
-            if (c == 13) continue;
-            if (c == 26) {
-                p.known = true;
-                p.offset = raw;
-                p.byte = 26;
-                found = true;
-                break;
-            }
-            if (seen == text_bytes) {
-                p.known = true;
-                p.offset = raw;
-                p.byte = c;
-                found = true;
-                break;
-            }
-            ++seen;
-        }
-        if (found) break;
-    }
+    raw_place at = locate_text_byte(files, handle, text_bytes);
     files.close(handle);
+    p.known = true;
+    p.offset = at.offset;
+    p.byte = at.byte;
     p.byte_order_mark = p.offset == 0 && p.byte == 0xEF;
     return p;
 }
@@ -170,11 +137,14 @@ void explain_with(folder_record& r, name_lookup& names) {
     f.member_reads = t.member_reads;
     f.member_failed = t.member_failed;
     f.members_short = (t.state_after_members & failbit) != 0;
-    if (f.reached(step::reading_members) && f.opened) f.where = locate(names, r.input_name, t.bytes_taken);
+    // Text bytes the file gave before the reads ended, and those they took.
+    std::uint64_t bytes_delivered = o.input_seen.delivered;
+    std::uint64_t bytes_taken = bytes_delivered - t.held;
+    if (f.reached(step::reading_members) && f.opened) f.where = locate(names, r.input_name, bytes_taken);
     // A refused read ended the data where the reads had taken all it gave:
     // what the file holds from there on, read again here, is nothing the
     // run saw.
-    f.cut_by_read_error = f.read_error && t.bytes_taken == t.bytes_delivered;
+    f.cut_by_read_error = f.read_error && bytes_taken == bytes_delivered;
     f.maz = t.maz;
     f.maz2 = t.maz2;
     f.sentinel_kept = t.sentinel_kept;

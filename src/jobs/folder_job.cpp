@@ -3,6 +3,7 @@
 #include "platform/archive_sniff.h"
 #include "jobs/capture_files.h"
 #include "jobs/lost_input_guard.h"
+#include "platform/folder_policy.h"
 #include "report/report_printer.h"
 #include "report/text_forms.h"
 #include "platform/list_source.h"
@@ -50,7 +51,7 @@ found_output read_output(name_lookup& names) {
     }
     auto handle = static_cast<std::int16_t>(opened.value);
     // A run writing the file holds it alone until its close.
-    names.lock_for_reading(handle);
+    names.policy().lock_for_reading(handle);
     // Twice what is shown: enough to know whether there is more.
     char block[2 * shown_bytes];
     while (f.bytes.size() < sizeof block) {
@@ -63,7 +64,7 @@ found_output read_output(name_lookup& names) {
         f.bytes.append(block, static_cast<std::size_t>(got.value));
     }
     f.size = static_cast<std::int64_t>(f.bytes.size());
-    if (f.bytes.size() > shown_bytes && !names.length_of(handle, f.size)) {
+    if (f.bytes.size() > shown_bytes && !names.policy().length_of(handle, f.size)) {
         dos::result end = names.seek(handle, 0, dos::origin::end);
         if (end.ok()) f.size = end.value;
     }
@@ -73,8 +74,8 @@ found_output read_output(name_lookup& names) {
 
 // The kind of a run that did not end with status 0.  A refused input
 // comes first: the refusal took the place of whatever the run made.
-outcome_kind failure_kind(const outcome& o, const name_lookup& names) {
-    if (names.folder_refusal() != dos::error_none) return outcome_kind::input_unreadable;
+outcome_kind failure_kind(const outcome& o, name_lookup& names) {
+    if (names.policy().folder_refusal() != dos::error_none) return outcome_kind::input_unreadable;
     if (o.stop.fault_index != 0) return outcome_kind::stops;
     if (!names.ambiguity(input_name).empty() || o.output == output_fate::ambiguous) return outcome_kind::ambiguous;
     if (!o.input_seen.opened || o.input_seen.read_error) return outcome_kind::input_unreadable;
@@ -126,8 +127,8 @@ void withhold_result(outcome& o) {
     o.text_length = 0;
 }
 
-void apply_refusal(outcome& o, std::string& reason, const name_lookup& names) {
-    int refused = names.folder_refusal();
+void apply_refusal(outcome& o, std::string& reason, name_lookup& names) {
+    int refused = names.policy().folder_refusal();
     if (refused == dos::error_none) return;
     withhold_result(o);
     reason = file_error(names.name_used(input_name), refused);
@@ -194,7 +195,7 @@ check_run run_for_check(name_lookup& names) {
     if (c.o.status != 0) c.reason = reason_of(c.o, names);
     apply_refusal(c.o, c.reason, names);
     // Taken before izvads.txt is read: that read is no input.
-    c.refused = names.folder_refusal() != dos::error_none;
+    c.refused = names.policy().folder_refusal() != dos::error_none;
     if (!c.refused) c.captured = capture.captured();
     return c;
 }

@@ -25,7 +25,7 @@ void folder_not_entered(folder_record& r, int error);
 // (confined) was no regular file, has no result: its services refused to
 // write one.  Its outcome then says so, status 1, whatever the run made of
 // the rest, and reason says why.
-void apply_refusal(outcome& o, std::string& reason, const name_lookup& names);
+void apply_refusal(outcome& o, std::string& reason, name_lookup& names);
 // The outcome of a run whose result was kept from izvads.txt: status 1, no
 // result and no stop.
 void withhold_result(outcome& o);

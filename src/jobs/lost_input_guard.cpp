@@ -23,7 +23,7 @@ dos::result lost_input_guard::create(const char* name) {
 }
 
 int lost_input_guard::folder_refusal() const {
-    int below = folder_.folder_refusal();
+    int below = folder_.policy().folder_refusal();
     return below != dos::error_none ? below : lost_;
 }
 

@@ -13,10 +13,11 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 namespace gpsum::cli {
 
-class lost_input_guard final : public dos::forwarding_files {
+class lost_input_guard final : public dos::forwarding_files, public dos::folder_policy {
 public:
     // walked: the folder was found by a walk, and any failed open of its
     // input is a lost one; otherwise only an ambiguous name is.
@@ -24,7 +25,16 @@ public:
 
     dos::result open(const char* name, dos::access mode) override;
     dos::result create(const char* name) override;
+    dos::folder_policy& policy() override { return *this; }
+    // The folder's policy, with a lost input as one more refusal.
     int folder_refusal() const override;
+    void refuse_folder(int error) override { folder_.policy().refuse_folder(error); }
+    void hold_interrupts() override { folder_.policy().hold_interrupts(); }
+    void release_interrupts() override { folder_.policy().release_interrupts(); }
+    dos::result lock_for_reading(std::int16_t handle) override { return folder_.policy().lock_for_reading(handle); }
+    bool length_of(std::int16_t handle, std::int64_t& length) override {
+        return folder_.policy().length_of(handle, length);
+    }
     // Why the input could not be opened; error_none when it was.
     int lost() const { return lost_; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@ public:
         if (valid(handle)) end_mark_ = true;
     }
     bool list(dos::entry_visitor visit, void* context) override;
+    dos::folder_policy& policy() override { return policy_; }
 
 private:
     // The one handle: the run opens ievads.txt once, and a check's reading
@@ -40,6 +42,7 @@ private:
     bool valid(std::int16_t handle) const { return open_ && handle == input_handle; }
     bool is_input(const char* name) const;
 
+    dos::memory_policy policy_;
     const char* bytes_;
     std::size_t size_;
     bool open_ = false;

@@ -1,5 +1,6 @@
 // What a run saw of one of its files, for a report: the stream's rules
-// never read it.  The run's caller owns it; a stream only notes in it.
+// never read it.  The run fills it in from what its streams and its
+// input's services answer; the run's caller owns it.
 #pragma once
 
 #include <cstdint>

@@ -2,14 +2,15 @@
 
 #include "numfiles/text_mode.h"
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace gpsum {
 
-filestream::filestream(dos::file_services& services, file_record* record)
-    : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))), files(&services), seen(record) {
+filestream::filestream(dos::file_services& services)
+    : buffer(static_cast<unsigned char*>(std::malloc(buffer_size))), files(&services) {
     // Without its buffer a stream can do nothing: it starts failed.
     if (buffer == nullptr) state = badbit;
     get_pos = get_end = buffer == nullptr ? nullptr : data();
@@ -19,34 +20,27 @@ filestream::~filestream() { release(*this); }
 
 namespace {
 
-void note_open_error(filestream& stream, int error) {
-    if (stream.seen != nullptr) stream.seen->open_error = error;
-}
-
-void note_opened(filestream& stream) {
-    if (stream.seen != nullptr) stream.seen->opened = true;
-}
-
-
 // Opens an existing file for writing and empties it; a device keeps what it
 // has.  This is the one place that tells the two apart.  Returns the handle,
-// or -1.
-std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
+// or -1 with the error in opening.
+std::int16_t open_existing_for_writing(filestream& stream, const char* name, bool hold, write_opening& opening) {
     dos::file_services& files = *stream.files;
     dos::result opened = files.open(name, dos::access::write_only);
     if (!opened.ok()) {
-        note_open_error(stream, opened.error);
+        opening.error = opened.error;
         return -1;
     }
     auto handle = static_cast<std::int16_t>(opened.value);
     dos::result info = files.device_info(handle);
     bool device = info.ok() && (info.value & dos::device_info_is_device) != 0;
     if (!device) {
-        files.hold_interrupts();
-        stream.interrupts_held = true;
+        if (hold) {
+            files.policy().hold_interrupts();
+            opening.holding = true;
+        }
         dos::result truncated = files.write(handle, nullptr, 0);
         if (!truncated.ok()) {
-            note_open_error(stream, truncated.error);
+            opening.error = truncated.error;
             files.close(handle);
             return -1;
         }
@@ -54,79 +48,74 @@ std::int16_t open_existing_for_writing(filestream& stream, const char* name) {
     return handle;
 }
 
-void release_interrupts(filestream& stream) {
-    if (!stream.interrupts_held) return;
-    stream.interrupts_held = false;
-    stream.files->release_interrupts();
+void stop_holding(filestream& stream, write_opening& opening) {
+    if (!opening.holding) return;
+    opening.holding = false;
+    stream.files->policy().release_interrupts();
 }
 
 }  // namespace
 
-void open_for_reading(filestream& stream, const char* name) {
-    if (stream.buffer == nullptr) {
-        // An input never read for want of memory is no empty input.
-        note_open_error(stream, dos::error_not_enough_memory);
-        stream.files->refuse_folder(dos::error_not_enough_memory);
-        return;
-    }
+int open_for_reading(filestream& stream, const char* name) {
+    // An input never read for want of memory is no empty input.
+    if (stream.buffer == nullptr) return dos::error_not_enough_memory;
     dos::result opened = stream.files->open(name, dos::access::read_only);
     if (!opened.ok()) {
-        note_open_error(stream, opened.error);
         stream.state = badbit;
-        return;
+        return opened.error;
     }
     stream.handle = static_cast<std::int16_t>(opened.value);
     stream.get_pos = stream.get_end = stream.data();
     stream.state = 0;
-    note_opened(stream);
+    return dos::error_none;
 }
 
-void create_for_writing(filestream& stream, const char* name) {
-    if (stream.buffer == nullptr) return;
+write_opening create_for_writing(filestream& stream, const char* name, bool hold) {
+    write_opening opening;
+    if (stream.buffer == nullptr) return opening;
     dos::file_services& files = *stream.files;
     dos::result attributes = files.get_attributes(name);
     std::int16_t handle = -1;
     if (attributes.ok()) {
-        if (stream.seen != nullptr) stream.seen->found_attributes = static_cast<std::uint16_t>(attributes.value);
-        handle = open_existing_for_writing(stream, name);
+        opening.found_attributes = static_cast<std::uint16_t>(attributes.value);
+        handle = open_existing_for_writing(stream, name, hold, opening);
     } else if (attributes.error == dos::error_file_not_found) {
         // The new file is empty from the start: it is held like a truncated one.
-        files.hold_interrupts();
-        stream.interrupts_held = true;
+        if (hold) {
+            files.policy().hold_interrupts();
+            opening.holding = true;
+        }
         dos::result created = files.create(name);
         if (created.ok()) {
             handle = static_cast<std::int16_t>(created.value);
         } else if (created.error != dos::error_file_exists) {
-            note_open_error(stream, created.error);
+            opening.error = created.error;
         } else {
             // Made by another run since the look: written as an existing file.
-            release_interrupts(stream);
-            handle = open_existing_for_writing(stream, name);
+            stop_holding(stream, opening);
+            handle = open_existing_for_writing(stream, name, hold, opening);
         }
+    } else {
+        opening.error = attributes.error;
     }
     if (handle < 0) {
-        if (!attributes.ok() && attributes.error != dos::error_file_not_found)
-            note_open_error(stream, attributes.error);
-        release_interrupts(stream);
+        stop_holding(stream, opening);
         stream.state = badbit;
-        return;
+        return opening;
     }
     stream.handle = handle;
     files.seek(handle, 0, dos::origin::start);
     stream.put_pos = nullptr;
     stream.state = 0;
-    note_opened(stream);
+    return opening;
 }
 
 bool refill(filestream& stream) {
     if (stream.buffer == nullptr) return false;
     unsigned char* area = stream.data();
-    bool* read_error = stream.seen != nullptr ? &stream.seen->read_error : nullptr;
-    unsigned got = stream.handle < 0 ? 0
-                                     : text_read(*stream.files, stream.handle, area, filestream::data_size, read_error);
+    unsigned got = stream.handle < 0 ? 0 : text_read(*stream.files, stream.handle, area, filestream::data_size);
     stream.get_pos = area;
     stream.get_end = area + got;
-    if (stream.seen != nullptr) stream.seen->delivered += got;
     return got != 0;
 }
 
@@ -157,10 +146,7 @@ bool flush(filestream& stream) {
     if (stream.put_pos == nullptr) return true;
     auto waiting = static_cast<unsigned>(stream.put_pos - stream.data());
     if (waiting == 0) return true;
-    if (!text_write(*stream.files, stream.handle, stream.data(), waiting)) {
-        if (stream.seen != nullptr) stream.seen->write_error = true;
-        return false;
-    }
+    if (!text_write(*stream.files, stream.handle, stream.data(), waiting)) return false;
     stream.put_pos = stream.data();
     return true;
 }
@@ -182,19 +168,18 @@ unsigned put_block(filestream& stream, const char* chars, unsigned count) {
     return taken;
 }
 
-void close(filestream& stream) {
+closing close(filestream& stream) {
     if (stream.handle < 0) {
         stream.state |= failbit;
-        return;
+        return {};
     }
     bool flushed = flush(stream);
     bool closed = text_close(*stream.files, stream.handle);
-    if (!closed && stream.seen != nullptr) stream.seen->close_error = true;
     stream.handle = -1;
-    release_interrupts(stream);
     stream.get_pos = stream.get_end = stream.data();
     if (flushed && closed) stream.state &= hardfail;
     else stream.state |= failbit;
+    return closing{!flushed, !closed};
 }
 
 void release(filestream& stream) {

@@ -1,7 +1,6 @@
 // The file stream: the one type of gpsum's input and output streams.
 #pragma once
 
-#include "numfiles/file_record.h"
 #include "platform/dos_files.h"
 
 #include <cstdint>
@@ -27,9 +26,6 @@ struct filestream {
     std::int16_t handle = -1;   // -1 while no file is open
     unsigned char* buffer;      // owned; freed by release
     dos::file_services* files;  // where the handle belongs; not owned
-    file_record* seen;          // where what the file services said is noted, or nullptr
-    // The interrupting signals wait from the truncation to the close.
-    bool interrupts_held = false;
 
     // Reading area: the bytes read ahead, [get_pos, get_end).
     unsigned char* get_pos;
@@ -43,7 +39,7 @@ struct filestream {
     std::int16_t x_width = 0;
     char x_fill = ' ';
 
-    explicit filestream(dos::file_services& services, file_record* seen = nullptr);
+    explicit filestream(dos::file_services& services);
     ~filestream();  // release
     filestream(const filestream&) = delete;
     filestream& operator=(const filestream&) = delete;
@@ -52,9 +48,23 @@ struct filestream {
 };
 
 // Opens name for reading; the state is badbit when it cannot be opened.
-void open_for_reading(filestream& stream, const char* name);
-// Creates or truncates name for writing; badbit when that fails.
-void create_for_writing(filestream& stream, const char* name);
+// Returns the DOS error that refused it, error_not_enough_memory when the
+// stream has no buffer, or error_none.
+int open_for_reading(filestream& stream, const char* name);
+
+// What opening a file for writing met.
+struct write_opening {
+    int error = dos::error_none;         // why the name was not opened, when the services said
+    std::uint16_t found_attributes = 0;  // of the name as it was found, when it was there
+    // The folder's interrupts are held from the truncation (or the
+    // creation) on: the caller releases them after the close.
+    bool holding = false;
+};
+// Creates or truncates name for writing; the state is badbit when that
+// fails.  With hold_interrupts, the folder policy's interrupt hold is taken
+// before the file is emptied or made, and given back here when it is not
+// opened after all.
+write_opening create_for_writing(filestream& stream, const char* name, bool hold_interrupts = false);
 
 // Refills the reading area by one text-mode read; false at the end of data.
 bool refill(filestream& stream);
@@ -79,9 +89,14 @@ unsigned put_block(filestream& stream, const char* chars, unsigned count);
 // all or no file is open.
 bool flush(filestream& stream);
 
+// What a close met; both false for a stream with no file open.
+struct closing {
+    bool write_failed = false;  // the waiting characters did not all reach the file
+    bool close_failed = false;  // the system refused the close
+};
 // Flushes and closes the file.  Success clears the state but hardfail;
 // failure adds failbit.
-void close(filestream& stream);
+closing close(filestream& stream);
 
 // Closes the file if one is still open and frees the buffer.
 void release(filestream& stream);

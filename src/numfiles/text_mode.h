@@ -25,4 +25,22 @@ bool text_write(dos::file_services& files, std::int16_t handle, const unsigned c
 // Closes the handle and clears its end-of-data mark.
 bool text_close(dos::file_services& files, std::int16_t handle);
 
+// How many text bytes text_read makes of a block the system gave it: those
+// before its first Ctrl-Z that are no carriage return.
+unsigned text_length(const unsigned char* block, unsigned length);
+
+// Where a text byte lies in the file: the byte at file offset `offset`, or
+// the end of the data there (a Ctrl-Z, the end of the file or a refused
+// read).
+struct raw_place {
+    std::uint64_t offset = 0;
+    int byte = -1;  // the file's byte there; -1 where the data ended without one
+    bool ctrl_z = false;
+};
+
+// Reads the open handle from its position on, as text_read takes it, to the
+// file byte that the text byte text_offset (counted from 0) came from.  The
+// handle gets no end-of-data mark.
+raw_place locate_text_byte(dos::file_services& files, std::int16_t handle, std::uint64_t text_offset);
+
 }  // namespace gpsum

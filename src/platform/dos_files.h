@@ -17,6 +17,8 @@ class interrupt_watch;
 
 namespace dos {
 
+class folder_policy;
+
 inline constexpr int error_none = 0;
 inline constexpr int error_file_not_found = 2;
 inline constexpr int error_path_not_found = 3;
@@ -138,30 +140,9 @@ public:
     // the folder cannot be read.
     virtual bool list(entry_visitor visit, void* context) = 0;
 
-    // Waits for a shared hold on an open file against the exclusive one
-    // that a writer takes from the truncation to the close, so that a
-    // reader sees the file whole.
-    virtual result lock_for_reading(std::int16_t) { return success(0); }
-
-    // The length of an open file in full, where 42h's 32-bit position
-    // would wrap (a file of 2 GiB or more); false where the services know
-    // no more than 42h says.
-    virtual bool length_of(std::int16_t, std::int64_t&) { return false; }
-
-    // The first failure that ends the folder: the input could not be opened
-    // or read (or the folder listed) for lack of resources, or (confined)
-    // was no regular file.  From then on nothing is created or opened for
-    // writing: a folder that could not be read is never given a result.
-    // error_none while none.
-    virtual int folder_refusal() const { return error_none; }
-    // Ends the folder so for a failure of the caller's own: a stream that
-    // got no memory for its buffer.
-    virtual void refuse_folder(int) {}
-
-    // Between these two, the process's interrupting signals wait: a file
-    // truncated for its result is not left empty by a kill.
-    virtual void hold_interrupts() {}
-    virtual void release_interrupts() {}
+    // The batch's policy for this folder (folder_policy.h): a layer hands
+    // on the folder's own, or answers for it with one of its own.
+    virtual folder_policy& policy() = 0;
 
 protected:
     file_services() = default;
@@ -170,8 +151,9 @@ protected:
     file_services& operator=(const file_services&) = default;
 };
 
-// File services that pass every call to another's: a layer over a folder's
-// services derives from it and overrides only the calls it changes.
+// File services that pass every call to another's, the folder's policy
+// included: a layer over a folder's services derives from it and overrides
+// only the calls it changes.
 class forwarding_files : public file_services {
 public:
     explicit forwarding_files(file_services& folder) : folder_(folder) {}
@@ -194,12 +176,7 @@ public:
     bool end_of_data(std::int16_t handle) override { return folder_.end_of_data(handle); }
     void mark_end_of_data(std::int16_t handle) override { folder_.mark_end_of_data(handle); }
     bool list(entry_visitor visit, void* context) override { return folder_.list(visit, context); }
-    result lock_for_reading(std::int16_t handle) override { return folder_.lock_for_reading(handle); }
-    bool length_of(std::int16_t handle, std::int64_t& length) override { return folder_.length_of(handle, length); }
-    int folder_refusal() const override { return folder_.folder_refusal(); }
-    void refuse_folder(int error) override { folder_.refuse_folder(error); }
-    void hold_interrupts() override { folder_.hold_interrupts(); }
-    void release_interrupts() override { folder_.release_interrupts(); }
+    folder_policy& policy() override { return folder_.policy(); }
 
 protected:
     ~forwarding_files() = default;

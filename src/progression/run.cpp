@@ -4,7 +4,9 @@
 #include "numfiles/file_names.h"
 #include "numfiles/number_reader.h"
 #include "numfiles/result_formatter.h"
+#include "platform/folder_policy.h"
 #include "progression/fp_environment.h"
+#include "progression/input_reads.h"
 #include "progression/power_loop.h"
 #include "progression/recovery.h"
 
@@ -27,9 +29,9 @@ public:
     stream_slot(const stream_slot&) = delete;
     stream_slot& operator=(const stream_slot&) = delete;
 
-    filestream& make(dos::file_services& files, file_record& seen) {
+    filestream& make(dos::file_services& files) {
         reset();
-        made_ = new (storage_) filestream(files, &seen);
+        made_ = new (storage_) filestream(files);
         return *made_;
     }
     void reset() {
@@ -48,10 +50,23 @@ struct run_frame {
     dos::file_services& files;
     run_observer& watch;
     outcome result;
+    // The input's services: what its reads met goes into the outcome.
+    input_reads input;
     stream_slot infile;
     stream_slot outfile;
+    // The folder's interrupts wait from izvads.txt's truncation to its close.
+    bool output_held = false;
     recovery_point recovery;
 };
+
+// Closes izvads.txt if a stop left it open, and lets the interrupts through
+// once it is closed.
+void end_output(run_frame& f) {
+    f.outfile.reset();
+    if (!f.output_held) return;
+    f.output_held = false;
+    f.files.policy().release_interrupts();
+}
 
 // What became of izvads.txt, from what its stream saw and its state after
 // the close.
@@ -82,19 +97,26 @@ bool write_result(run_frame& f, extended result) {
     // Every pending fault report is in before the output file is touched.
     ext_settle(result);
     f.watch.entered(run_step::writing);
-    filestream& outfile = f.outfile.make(f.files, f.result.output_seen);
-    create_for_writing(outfile, output_name);
+    filestream& outfile = f.outfile.make(f.files);
+    file_record& seen = f.result.output_seen;
+    write_opening opening = create_for_writing(outfile, output_name, true);
+    f.output_held = opening.holding;
+    seen.opened = outfile.state == 0;
+    seen.open_error = opening.error;
+    seen.found_attributes = opening.found_attributes;
     f.watch.entered(run_step::formatting);
     formatted text;
     put_extended(outfile, result, &text);
     f.watch.entered(run_step::writing);
-    close(outfile);
+    closing closed = close(outfile);
+    seen.write_error = closed.write_failed;
+    seen.close_error = closed.close_failed;
     keep_text(f.result, text);
     f.watch.formatted_as(text.scientific);
-    f.result.output = fate_of(f.result.output_seen, outfile.state);
+    f.result.output = fate_of(seen, outfile.state);
     bool written = outfile.state == 0;
     // The output stream goes at the end of the branch that made it.
-    f.outfile.reset();
+    end_output(f);
     return written;
 }
 
@@ -114,8 +136,13 @@ bool write_result(run_frame& f, extended result) {
     extended sk = ext_from_i16(0);
     const extended one = ext_from_i16(1);
 
-    filestream& infile = f.infile.make(f.files, f.result.input_seen);
-    open_for_reading(infile, input_name);
+    filestream& infile = f.infile.make(f.input);
+    file_record& input = f.result.input_seen;
+    input.open_error = open_for_reading(infile, input_name);
+    input.opened = input.open_error == dos::error_none;
+    // An input never read for want of memory for the stream's buffer ends
+    // the folder as one the system could not read.
+    if (infile.buffer == nullptr) f.files.policy().refuse_folder(input.open_error);
     watch.entered(run_step::reading_ir);
     read_number(infile, ir);
     watch.read_ir(infile, ir);
@@ -144,7 +171,7 @@ bool write_result(run_frame& f, extended result) {
         }
     }
     watch.members_done(infile, maz, maz2);
-    close(infile);
+    input.close_error = close(infile).close_failed;
 
     watch.entered(run_step::ratio);
     extended q = ext_div(maz2, maz);
@@ -185,7 +212,7 @@ bool write_result(run_frame& f, extended result) {
         written = write_result(f, rez3);
     }
     watch.entered(run_step::done);
-    const file_record& input = f.result.input_seen;
+    input.read_error = f.input.refused();
     bool input_whole = input.opened && !input.read_error;
     f.result.status = input_whole && written ? status_written : status_not_written;
 }
@@ -208,7 +235,7 @@ bool write_result(run_frame& f, extended result) {
 }  // namespace
 
 outcome run(dos::file_services& folder, run_observer& observer) {
-    run_frame f{folder, observer, {}, {}, {}, {}};
+    run_frame f{folder, observer, {}, input_reads(folder), {}, {}, false, {}};
     if (!fp_install()) {
         f.result.setup_failed = true;
         f.result.status = status_not_written;
@@ -217,8 +244,10 @@ outcome run(dos::file_services& folder, run_observer& observer) {
     fp_setup();
     guarded_progression(f);
     // Whatever a stop left open goes now: the output stream, then the input.
-    f.outfile.reset();
+    end_output(f);
     f.infile.reset();
+    f.result.input_seen.read_error = f.input.refused();
+    f.result.input_seen.delivered = f.input.delivered();
     // The next run on this thread starts from a clean unit.
     fp_setup();
     return f.result;

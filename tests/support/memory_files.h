@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <map>
 #include <string>
@@ -56,6 +57,7 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
+    folder_policy& policy() override { return policy_; }
 
 private:
     struct handle_record {
@@ -71,6 +73,7 @@ private:
     handle_record* record_of(std::int16_t handle);
     file* file_of(const handle_record& r);
 
+    memory_policy policy_;
     std::vector<fault> faults_;
     int counts_[call_kinds] = {};
     handle_record records_[handle_limit];

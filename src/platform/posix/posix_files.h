@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <csignal>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace gpsum::dos {
 
-class posix_files final : public file_services {
+class posix_files final : public file_services, public folder_policy {
 public:
     // Names are looked up in the directory open as directory_fd (not owned);
     // AT_FDCWD, the default, is the current directory.
@@ -31,6 +32,10 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
+    // The batch policy is this object's own: the refusal, the hold and the
+    // locks are of its descriptors.
+    folder_policy& policy() override { return *this; }
+
     result lock_for_reading(std::int16_t handle) override;
     bool length_of(std::int16_t handle, std::int64_t& length) override;
     int folder_refusal() const override { return refusal_; }

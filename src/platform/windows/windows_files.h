@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "platform/folder_policy.h"
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace gpsum::dos {
 bool wide_from_utf8(std::string_view utf8, std::wstring& wide);
 bool utf8_from_wide(std::wstring_view wide, std::string& utf8, bool replace = false);
 
-class windows_files final : public file_services {
+class windows_files final : public file_services, public folder_policy {
 public:
     // Names are looked up in folder, UTF-8; an empty folder is the current
     // one.
@@ -35,10 +36,17 @@ public:
     bool end_of_data(std::int16_t handle) override;
     void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
+    // The batch policy is this object's own: the refusal, the hold and the
+    // locks are of its descriptors.
+    folder_policy& policy() override { return *this; }
+
     result lock_for_reading(std::int16_t handle) override;
     bool length_of(std::int16_t handle, std::int64_t& length) override;
     int folder_refusal() const override { return refusal_; }
     void refuse_folder(int error) override { refuse_input(error); }
+    // No signal ends a Windows process between the truncation and the close.
+    void hold_interrupts() override {}
+    void release_interrupts() override {}
 
 private:
     struct handle_record {
