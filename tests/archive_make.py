@@ -16,7 +16,8 @@ zoverlap.zip (two directory records of one entry), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
 for an ACL), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
-its entries by Unicode path fields.
+its entries by Unicode path fields; pkname.tar is a tar whose first name starts
+as a zip's bytes do.
 """
 import io
 import os
@@ -205,6 +206,11 @@ def untrusted():
             info.extra = unicode
             z.writestr(info, data)
     files["zunicode.zip"] = out.getvalue().replace(b"cafX", b"caf\x82")
+    # A tar whose first entry's name starts as a zip does: a tar all the
+    # same, which GNU tar unpacks making a directory over a/izvads.txt.
+    files["pkname.tar"] = tar_bytes(
+        [("PK\x03\x04x", b""), ("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt/", None)]
+    )
 
     def tar_of(entries, form):
         out = io.BytesIO()

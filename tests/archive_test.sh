@@ -219,6 +219,7 @@ paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input cou
 paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
 longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
+pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
 ROWS
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
