@@ -12,7 +12,8 @@ whose bytes no longer match its checksum), cutdir.zip (cut in its central
 directory), locked.zip (a member marked encrypted), flipped.tar.xz (a
 compressed byte flipped).  Those whose headers cannot be trusted: zswap.zip
 (two local names swapped), zsize.zip (local sizes not the directory's),
-zoverlap.zip (two directory records of one entry), paxlong.tar and
+zoverlap.zip (two directory records of one entry), z64twice.zip (a zip64
+locator that points at another end record than the one before it), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
 for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
@@ -211,6 +212,28 @@ def untrusted():
     files["pkname.tar"] = tar_bytes(
         [("PK\x03\x04x", b""), ("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt/", None)]
     )
+
+    # A zip64 end record right before its locator, as unzip and 7-Zip find
+    # it, whose directory holds a/izvads.txt of 99; and another before it,
+    # where the locator points, whose directory holds the same name's 48.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt", b"99")])
+    offset, size, records = directory_records(raw)
+
+    def zip64_end(count, size, at):
+        return struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, size, at)
+
+    out = bytearray(raw[:offset])
+    pointed = records[0] + records[1]
+    pointed_at = len(out)
+    out += pointed
+    decoy = len(out)
+    out += zip64_end(2, len(pointed), pointed_at)
+    kept = records[0] + records[2]
+    kept_at = len(out)
+    out += kept + zip64_end(2, len(kept), kept_at)
+    out += struct.pack("<IIQI", 0x07064B50, 0, decoy, 1)
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, len(kept), kept_at, 0)
+    files["z64twice.zip"] = bytes(out)
 
     def tar_of(entries, form):
         out = io.BytesIO()
