@@ -18,7 +18,7 @@ paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
 for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
 its entries by Unicode path fields; pkname.tar is a tar whose first name starts
-as a zip's bytes do.
+as a zip's bytes do; linkdir.tar stores entries through a link to a directory.
 """
 import io
 import os
@@ -207,6 +207,11 @@ def untrusted():
             info.extra = unicode
             z.writestr(info, data)
     files["zunicode.zip"] = out.getvalue().replace(b"cafX", b"caf\x82")
+    # A link to a directory, and entries through it: GNU tar writes them in
+    # b, whose two inputs then differ only in case.
+    files["linkdir.tar"] = tar_bytes(
+        [("b/IEVADS.TXT", SUM), ("b/IZVADS.TXT", b"48"), ("a", "->b"), ("a/Ievads.txt", SUM), ("a/Izvads.txt", b"48")]
+    )
     # A tar whose first entry's name starts as a zip does: a tar all the
     # same, which GNU tar unpacks making a directory over a/izvads.txt.
     files["pkname.tar"] = tar_bytes(
