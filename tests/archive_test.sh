@@ -377,6 +377,19 @@ dots.tar: FAILED (archive: 2 entries named like the files through \"..\", as \".
 "
 run check --json dots.tar
 keep_json check
+# unzip takes "../ok/izvads.txt" for ok/izvads.txt: a check of that folder
+# alone says so as the whole archive's does.
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name, data in (("ok/ievads.txt", b"3 5 2 4 8"), ("ok/izvads.txt", b"48"), ("../ok/izvads.txt", b"99")):
+        z.writestr(name, data)
+' "$base/dots.zip"
+run check dots.zip/ok
+expect "check of a folder in a zip with an entry through \"..\" to it" 1 "dots.zip/ok: OK
+dots.zip: FAILED (archive: an entry named like the files through \"..\", as \"../ok/izvads.txt\")
+" "gpsum: WARNING: 1 input could not be read
+"
 # explain reads no izvads.txt: one larger than it holds of a file is no
 # reason, as on disk.
 python3 -c '
