@@ -12,8 +12,9 @@ whose bytes no longer match its checksum), cutdir.zip (cut in its central
 directory), locked.zip (a member marked encrypted), flipped.tar.xz (a
 compressed byte flipped).  Those whose headers cannot be trusted: zswap.zip
 (two local names swapped), zsize.zip (local sizes not the directory's),
-zoverlap.zip (two directory records of one entry), z64twice.zip (a zip64
-locator that points at another end record than the one before it), paxlong.tar and
+zoverlap.zip (two directory records of one entry), zcrctwin.zip (a member
+named like the files that the run does not take, its checksum failing),
+z64twice.zip (a zip64 locator that points at another end record than the one before it), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
 for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
@@ -218,6 +219,12 @@ def untrusted():
         [("PK\x03\x04x", b""), ("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt/", None)]
     )
 
+    # a/IZVADS.TXT, which the run does not take beside a/izvads.txt, its
+    # stored 48 made 49: its checksum no longer holds, and unzip says so.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/IZVADS.TXT", b"48")])
+    at = raw.rfind(b"48PK\x01\x02")
+    raw[at : at + 2] = b"49"
+    files["zcrctwin.zip"] = raw
     # A zip64 end record right before its locator, as unzip and 7-Zip find
     # it, whose directory holds a/izvads.txt of 99; and another before it,
     # where the locator points, whose directory holds the same name's 48.

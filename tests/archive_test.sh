@@ -215,6 +215,7 @@ zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central 
 zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
 zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
 zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
+zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
 z64twice.zip|z64twice.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
 paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
