@@ -19,7 +19,7 @@ paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
 for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
 its entries by Unicode path fields; pkname.tar is a tar whose first name starts
-as a zip's bytes do; linkdir.tar stores entries through a link to a directory.
+as a zip's bytes do, tarhead.zip a zip behind what looks like a tar's header; linkdir.tar stores entries through a link to a directory.
 """
 import io
 import os
@@ -217,6 +217,18 @@ def untrusted():
     # same, which GNU tar unpacks making a directory over a/izvads.txt.
     files["pkname.tar"] = tar_bytes(
         [("PK\x03\x04x", b""), ("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt/", None)]
+    )
+    # The same folder as a zip behind 512 bytes that look like a tar's
+    # header (its checksum holds), which no tar reader takes: unzip unpacks
+    # it by a zip's rules, as libarchive reads it: the directory stored
+    # first stays (GNU tar would put the file in its place).
+    head = bytearray(512)
+    head[0:5] = b"junk!"
+    head[156] = ord("!")
+    head[148:156] = b" " * 8
+    head[148:156] = b"%06o\0 " % sum(head)
+    files["tarhead.zip"] = bytes(head) + bytes(
+        zip_of([("a/ievads.txt", SUM), ("a/izvads.txt/", b""), ("a/izvads.txt", b"48")])
     )
 
     # a/IZVADS.TXT, which the run does not take beside a/izvads.txt, its

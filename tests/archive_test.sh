@@ -223,6 +223,7 @@ acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be r
 paxglobal.tar|paxglobal.tar/a: FAILED (has "99", gives "48")|1 result did NOT match
 longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
 pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
+tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
 linkdir.tar|linkdir.tar/b: FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)|1 folder has names that are ambiguous
 ROWS
 run check zunicode.zip

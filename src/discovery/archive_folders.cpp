@@ -1,7 +1,6 @@
 #include "discovery/archive_folders.h"
 
 #include "discovery/archive_files.h"
-#include "platform/archive_sniff.h"
 #include "discovery/archive_tree.h"
 #include "jobs/explain.h"
 #include "jobs/folder_job.h"
@@ -212,8 +211,12 @@ bool whole(const std::vector<archive_file>& files) {
     return has(is_input) && has(is_output);
 }
 
-// The rules of the unpacker an archive stands for.
-archive_tree::rules rules_of(bool zip) { return zip ? archive_tree::rules::zip : archive_tree::rules::tar; }
+// The entry in the tree by the rules of the unpacker of the format the
+// reader reads: a file's first bytes may look like another's.
+archive_tree::placed placed_in(archive_tree& tree, const archive_reader& reader, const archive_item& item) {
+    tree.use_rules(reader.reads_zip() ? archive_tree::rules::zip : archive_tree::rules::tar);
+    return tree.place(item);
+}
 
 // A path named in an archive, as its entries' paths are taken; false for
 // one with a "..", which names no entry's folder.
@@ -302,7 +305,7 @@ void archive_check::read(const std::string& path, const std::string& inner) {
     nothing_within_ = !normalized(inner, within_);
     archive_reader reader;
     bool opened = reader.open(path.c_str());
-    read_from(reader, opened, path, names_zip(path));
+    read_from(reader, opened, path);
 }
 
 void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
@@ -311,12 +314,12 @@ void archive_check::read_bytes(const std::string& name, const void* bytes, std::
     nothing_within_ = false;
     archive_reader reader;
     bool opened = reader.open_memory(bytes, size);
-    read_from(reader, opened, name, zip_content(static_cast<const unsigned char*>(bytes), size));
+    read_from(reader, opened, name);
 }
 
-void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path, bool zip) {
+void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path) {
     path_ = path;
-    tree_ = std::make_unique<archive_tree>(rules_of(zip), parts_within(within_), nothing_within_);
+    tree_ = std::make_unique<archive_tree>(parts_within(within_), nothing_within_);
     folders_.clear();
     next_folder_ = 0;
     ended_by_.clear();
@@ -338,7 +341,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
         any = true;
-        archive_tree::placed at = tree_->place(item);
+        archive_tree::placed at = placed_in(*tree_, reader, item);
         if (at.kept && item.type == archive_entry_type::regular) tree_->keep(at, read_entry(reader, item, at.name));
         if (reader.fatal()) {
             damaged = true;
@@ -470,13 +473,13 @@ namespace {
 bool list_folders(const std::string& path, std::vector<std::string>& folders, std::string& problem) {
     archive_reader reader;
     archive_item item;
-    archive_tree tree(rules_of(names_zip(path)), {}, false);
+    archive_tree tree({}, false);
     bool ok = reader.open(path.c_str());
     while (ok) {
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) break;
         ok = s == archive_reader::step::entry;
-        if (ok) tree.place(item);
+        if (ok) placed_in(tree, reader, item);
     }
     for (std::uint32_t folder : tree.walked().folders) folders.push_back(tree.path_of(folder));
     if (ok) return true;
@@ -531,7 +534,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     // alone and writes izvads.txt to memory, so the bytes izvads.txt holds,
     // however many, are never looked at.
     std::vector<std::string_view> wanted_parts = parts_within(wanted);
-    archive_tree tree(rules_of(names_zip(archive)), wanted_parts, false);
+    archive_tree tree(wanted_parts, false);
     archive_reader reader;
     archive_item item;
     problem.clear();
@@ -544,7 +547,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             damaged = s == archive_reader::step::damaged;
             break;
         }
-        archive_tree::placed at = tree.place(item);
+        archive_tree::placed at = placed_in(tree, reader, item);
         if (!at.kept || item.type != archive_entry_type::regular || !is_input(at.name)) continue;
         if (tree.path_of(at.folder) != wanted) continue;
         if (item.encrypted) {

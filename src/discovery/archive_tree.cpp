@@ -48,8 +48,8 @@ bool parts_of(std::string_view stored, std::vector<std::string_view>& parts) {
     return !parts.empty();
 }
 
-archive_tree::archive_tree(rules r, const std::vector<std::string_view>& within, bool nothing)
-    : rules_(r), within_(within.begin(), within.end()), nothing_(nothing) {
+archive_tree::archive_tree(const std::vector<std::string_view>& within, bool nothing)
+    : within_(within.begin(), within.end()), nothing_(nothing) {
     nodes_.emplace_back();
     index_.assign(64, 0);
 }

@@ -31,7 +31,10 @@ public:
     enum class rules { tar, zip };
     // Only the folders at within (a path of parts) and below it are given;
     // with nothing set, none (the path named went through "..").
-    archive_tree(rules r, const std::vector<std::string_view>& within, bool nothing);
+    archive_tree(const std::vector<std::string_view>& within, bool nothing);
+    // The rules of the format the reader found, known with the first
+    // header: set before each entry is placed (they do not change after).
+    void use_rules(rules r) { rules_ = r; }
 
     // The entry whose header is at hand, in the tree.  kept when it is an
     // entry named like the files that is left (a regular file to be read,
@@ -118,7 +121,7 @@ private:
     bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
     void unplaced(const std::string& damage);
 
-    rules rules_;
+    rules rules_ = rules::tar;
     std::vector<std::string> within_;
     bool nothing_;
     // Deques, which grow without a copy of all they hold.

@@ -354,6 +354,8 @@ archive_reader::step archive_reader::next(archive_item& item) {
     return step::entry;
 }
 
+bool archive_reader::reads_zip() const { return state_ && state_->zip; }
+
 std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
     if (!state_ || state_->a == nullptr || fatal_) return -1;
     utf8_names names;
