@@ -14,7 +14,8 @@ compressed byte flipped).  Those whose headers cannot be trusted: zswap.zip
 (two local names swapped), zsize.zip (local sizes not the directory's),
 zoverlap.zip (two directory records of one entry), zcrctwin.zip (a member
 named like the files that the run does not take, its checksum failing),
-z64twice.zip (a zip64 locator that points at another end record than the one before it), paxlong.tar and
+z64twice.zip (a zip64 locator that points at another end record than the one before it), z64disks.zip
+(a zip64 locator that counts two disks), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
 for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
@@ -258,6 +259,16 @@ def untrusted():
     out += struct.pack("<IIQI", 0x07064B50, 0, decoy, 1)
     out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, len(kept), kept_at, 0)
     files["z64twice.zip"] = bytes(out)
+    # One zip64 end record, whose locator says the zip spans two disks:
+    # libarchive then reads the end record of 32 bits, unzip the other.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48")])
+    offset, size, records = directory_records(raw)
+    out = bytearray(raw[:offset]) + b"".join(records)
+    end_at = len(out)
+    out += zip64_end(2, size, offset)
+    out += struct.pack("<IIQI", 0x07064B50, 0, end_at, 2)
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, size, offset, 0)
+    files["z64disks.zip"] = bytes(out)
 
     def tar_of(entries, form):
         out = io.BytesIO()
