@@ -14,6 +14,7 @@ compressed byte flipped).  Those whose headers cannot be trusted: zswap.zip
 (two local names swapped), zsize.zip (local sizes not the directory's),
 zoverlap.zip (two directory records of one entry), zcrctwin.zip (a member
 named like the files that the run does not take, its checksum failing),
+zreplaced.zip (the same in a first copy that a later one replaces),
 z64twice.zip (a zip64 locator that points at another end record than the one before it), z64disks.zip
 (a zip64 locator that counts two disks), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
@@ -238,6 +239,12 @@ def untrusted():
     at = raw.rfind(b"48PK\x01\x02")
     raw[at : at + 2] = b"49"
     files["zcrctwin.zip"] = raw
+    # a/izvads.txt stored twice, the first copy's 99 made 98: unzip writes
+    # the first, failing its checksum, before the second replaces it.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"99"), ("a/izvads.txt", b"48")])
+    at = raw.find(b"99PK\x03\x04")
+    raw[at : at + 2] = b"98"
+    files["zreplaced.zip"] = raw
     # A zip64 end record right before its locator, as unzip and 7-Zip find
     # it, whose directory holds a/izvads.txt of 99; and another before it,
     # where the locator points, whose directory holds the same name's 48.

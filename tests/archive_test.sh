@@ -216,6 +216,7 @@ zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central 
 zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
 zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
 zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
+zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read
 z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree)|1 input could not be read
 z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 input could not be read
 paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read

@@ -274,8 +274,8 @@ void read_output_entry(archive_reader& reader, const archive_item& item, archive
 
 // A regular entry named like one of the files, as the pass meets it: an
 // ievads.txt run through the stream, an izvads.txt's head kept; either
-// read to its end.
-std::string read_entry(archive_reader& reader, const archive_item& item, std::string_view name) {
+// read to its end, so that its checksum is met (problem says why not).
+std::string read_entry(archive_reader& reader, const archive_item& item, std::string_view name, std::string& problem) {
     kept_entry e;
     archive_file& f = e.file;
     f.name = name;
@@ -289,7 +289,20 @@ std::string read_entry(archive_reader& reader, const archive_item& item, std::st
     } else if (!item.encrypted) {
         read_output_entry(reader, item, f);
     }
+    problem = f.problem;
     return pack(e);
+}
+
+// Why a regular entry that nothing is kept of cannot be read to its end,
+// or empty.
+std::string read_through(archive_reader& reader, const archive_item& item) {
+    if (item.encrypted) return "entry is encrypted";
+    char block[16 * 1024];
+    for (;;) {
+        std::ptrdiff_t n = reader.read(block, sizeof block);
+        if (n < 0) return reader.problem();
+        if (n == 0) return {};
+    }
 }
 
 std::vector<std::string_view> parts_within(const std::string& within) {
@@ -342,7 +355,15 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         }
         any = true;
         archive_tree::placed at = placed_in(*tree_, reader, item);
-        if (at.kept && item.type == archive_entry_type::regular) tree_->keep(at, read_entry(reader, item, at.name));
+        // Every entry named like the files is read, the copies a run does
+        // not take (a case twin, one a later copy replaced) too: damage in
+        // any of them is its folder's.
+        if (at.named && item.type == archive_entry_type::regular) {
+            std::string problem;
+            if (at.kept) tree_->keep(at, read_entry(reader, item, at.name, problem));
+            else problem = read_through(reader, item);
+            if (!problem.empty()) tree_->damage(at.folder, problem);
+        }
         if (reader.fatal()) {
             damaged = true;
             break;

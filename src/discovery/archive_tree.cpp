@@ -169,6 +169,14 @@ bool archive_tree::within(const std::vector<std::string_view>& parts, std::size_
     return true;
 }
 
+void archive_tree::note_damage(std::uint32_t n, const std::string& why) {
+    if (nodes_[n].damage != none) return;
+    nodes_[n].damage = static_cast<std::uint32_t>(damage_.size());
+    damage_.push_back(why);
+}
+
+void archive_tree::damage(std::uint32_t folder, const std::string& why) { note_damage(folder, why); }
+
 void archive_tree::unplaced(const std::string& damage) {
     if (unplaced_++ == 0) first_unplaced_ = damage;
 }
@@ -194,10 +202,7 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
         } else {
             std::uint32_t at = top;
             for (std::size_t i = 0; i + 1 < count; ++i) at = child(at, parts_[i]);
-            if (nodes_[at].damage == none) {
-                nodes_[at].damage = static_cast<std::uint32_t>(damage_.size());
-                damage_.push_back(damage);
-            }
+            note_damage(at, damage);
         }
         // Unpacking makes nothing of a path a host cannot open.
         if (too_long) return {};
@@ -212,7 +217,7 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
     }
     if (!named_like_the_files(parts_.back())) return {};
     std::uint32_t slot_at = nodes_[child(at, parts_.back())].slot;
-    return placed{arrive(slot_at, item), slot_at, at, parts_.back()};
+    return placed{arrive(slot_at, item), slot_at, at, parts_.back(), true};
 }
 
 archive_tree::walk archive_tree::walked() const {

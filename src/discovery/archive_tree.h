@@ -36,18 +36,23 @@ public:
     // header: set before each entry is placed (they do not change after).
     void use_rules(rules r) { rules_ = r; }
 
-    // The entry whose header is at hand, in the tree.  kept when it is an
-    // entry named like the files that is left (a regular file to be read,
-    // say): folder is then the node of its folder and name its own, and
-    // what the caller keeps of it goes to keep.
+    // The entry whose header is at hand, in the tree.  named when it is an
+    // entry named like the files that an unpacker makes: folder is then the
+    // node of its folder and name its own.  kept when it is also what is
+    // left there (a regular file to be read, say): what the caller keeps of
+    // it goes to keep.
     struct placed {
         bool kept = false;
         std::uint32_t slot = 0;
         std::uint32_t folder = 0;
         std::string_view name;
+        bool named = false;
     };
     placed place(const archive_item& item);
     void keep(const placed& at, std::string_view content);
+    // An entry of the folder could not be read (a checksum, say): the
+    // folder fails for it, whether or not a run takes that entry.
+    void damage(std::uint32_t folder, const std::string& why);
 
     // The folders to give, in the order a walk takes them: by bytes, a
     // folder before what is under it.  A folder is one that holds an entry
@@ -119,6 +124,7 @@ private:
     bool is_directory(std::uint32_t n) const;
     bool left(std::uint32_t n) const;
     bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
+    void note_damage(std::uint32_t n, const std::string& why);
     void unplaced(const std::string& damage);
 
     rules rules_ = rules::tar;
