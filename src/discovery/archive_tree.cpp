@@ -186,9 +186,11 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
     const std::string& damage = item.damage;
     bool too_long = item.path.size() > archive_path_limit;
     if (!parts_of(item.path, parts_)) {
-        // Unpacking refuses a path through "..": what it names is no
-        // folder's, but a check of the whole archive says it was there.
-        if (nothing_ || !within_.empty()) return {};
+        // Unpacking refuses a path through "..", or (unzip) drops the
+        // leading "../" and writes it into any folder, the one checked
+        // too: what it names is no folder's, but a check says it was there,
+        // of the whole archive or of a folder in it.
+        if (nothing_) return {};
         if (named_like_the_files(last_part(item.path)) && through_dots_++ == 0) first_through_dots_ = item.path;
         if (!damage.empty()) unplaced(damage);
         return {};
