@@ -226,7 +226,7 @@ paxglobal.tar|paxglobal.tar/a: FAILED (has "99", gives "48")|1 result did NOT ma
 longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
 pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
 tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
-linkdir.tar|linkdir.tar/b: FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)|1 folder has names that are ambiguous
+linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read
 ROWS
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK

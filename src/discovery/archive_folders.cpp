@@ -237,6 +237,15 @@ bool normalized(const std::string& inner, std::string& path) {
     return true;
 }
 
+// Why every folder of an archive fails whose entries were stored through
+// a symbolic link: GNU tar writes them where it points, any folder.
+std::string through_links(const archive_tree& tree) {
+    std::uint64_t n = tree.through_links();
+    std::string count = n == 1 ? "an entry" : std::to_string(n) + " entries";
+    return "archive: " + count + " named like the files stored through a symbolic link, as " +
+           quoted_bytes(tree.first_through_link());
+}
+
 }  // namespace
 
 archive_check::archive_check() = default;
@@ -409,6 +418,13 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
                         outcome_kind::input_unreadable);
         after_.push_back(std::move(r));
     }
+    if (tree_->through_links() != 0) {
+        folder_record r = archive_record(record_kind::check, path, "");
+        r.entered = false;
+        r.run_status = 1;
+        archive_failure(r, through_links(*tree_), outcome_kind::input_unreadable);
+        after_.push_back(std::move(r));
+    }
     // Damaged entries in no folder a walk finds: the archive itself fails
     // for them.
     if (w.unplaced_damage != 0) {
@@ -471,6 +487,8 @@ folder_record archive_check::judge(std::uint32_t folder) const {
         archive_failure(r, "archive: " + std::string(damage), outcome_kind::input_unreadable);
     } else if (!ended_by_.empty() && !whole(files) && !read_badly) {
         archive_failure(r, "archive: " + ended_by_, outcome_kind::input_unreadable);
+    } else if (tree_->through_links() != 0) {
+        archive_failure(r, through_links(*tree_), outcome_kind::input_unreadable);
     }
     return r;
 }
@@ -606,6 +624,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     if (problem.empty() && damaged && !whole(files)) problem = reader.problem();
     if (problem.empty() && !found.empty()) problem = tree.damage_of(found.front());
     if (!problem.empty()) return failed(wanted, "archive: " + problem);
+    if (tree.through_links() != 0) return failed(wanted, through_links(tree));
     folder_record r = archive_record(record_kind::explain, archive, wanted);
     archive_folder_files folder(files);
     name_lookup names(folder);

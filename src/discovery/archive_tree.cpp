@@ -24,6 +24,27 @@ std::uint32_t hash_of(std::uint32_t parent, std::string_view name) {
     return h;
 }
 
+// FNV-1a, 64 bits, over a path's parts joined by slashes, part by part.
+struct path_hash {
+    std::uint64_t h = 14695981039346656037u;
+    bool any = false;
+    void add(std::string_view part) {
+        if (any) mix('/');
+        any = true;
+        for (char c : part) mix(c);
+    }
+    void mix(char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u; }
+};
+
+std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) path += '/';
+        path += parts[i];
+    }
+    return path;
+}
+
 }  // namespace
 
 bool named_like_the_files(std::string_view name) {
@@ -181,6 +202,21 @@ void archive_tree::unplaced(const std::string& damage) {
     if (unplaced_++ == 0) first_unplaced_ = damage;
 }
 
+void archive_tree::links_on_the_way(const archive_item& item, bool matters) {
+    std::size_t count = parts_.size();
+    path_hash h;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        h.add(parts_[i]);
+        if (!matters || link_hashes_.count(h.h) == 0 || links_.count(joined(parts_, i + 1)) == 0) continue;
+        if (through_links_++ == 0) first_through_link_ = item.path;
+        break;
+    }
+    if (item.type != archive_entry_type::symbolic_link) return;
+    h.add(parts_.back());
+    link_hashes_.insert(h.h);
+    links_.insert(joined(parts_, count));
+}
+
 archive_tree::placed archive_tree::place(const archive_item& item) {
     // The reader names a path longer than the limit as damage.
     const std::string& damage = item.damage;
@@ -196,6 +232,9 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
         return {};
     }
     std::size_t count = parts_.size();
+    bool matters = false;
+    for (std::string_view part : parts_) matters = matters || named_like_the_files(part);
+    if (rules_ == rules::tar) links_on_the_way(item, matters);
     if (!damage.empty()) {
         std::size_t folder_size = count - 1;
         for (std::size_t i = 0; i + 1 < count; ++i) folder_size += parts_[i].size();
@@ -209,8 +248,6 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
         // Unpacking makes nothing of a path a host cannot open.
         if (too_long) return {};
     }
-    bool matters = false;
-    for (std::string_view part : parts_) matters = matters || named_like_the_files(part);
     if (!matters) return {};
     std::uint32_t at = top;
     for (std::size_t i = 0; i + 1 < count; ++i) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace gpsum::cli {
@@ -84,6 +85,12 @@ public:
     std::uint64_t through_dots() const { return through_dots_; }
     const std::string& first_through_dots() const { return first_through_dots_; }
 
+    // Entries named like the files stored below an earlier symbolic link
+    // (tar): GNU tar writes them where the link points, which may be any
+    // folder.  Their count and the first one's path.
+    std::uint64_t through_links() const { return through_links_; }
+    const std::string& first_through_link() const { return first_through_link_; }
+
     static constexpr std::uint32_t top = 0;
 
 private:
@@ -125,6 +132,7 @@ private:
     bool left(std::uint32_t n) const;
     bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
     void note_damage(std::uint32_t n, const std::string& why);
+    void links_on_the_way(const archive_item& item, bool matters);
     void unplaced(const std::string& damage);
 
     rules rules_ = rules::tar;
@@ -142,6 +150,12 @@ private:
     std::vector<std::string_view> parts_;
     std::uint64_t through_dots_ = 0;
     std::string first_through_dots_;
+    // The paths of the symbolic links so far, and their hashes, so that
+    // the folders on an entry's way are looked up in one pass over it.
+    std::unordered_set<std::string> links_;
+    std::unordered_set<std::uint64_t> link_hashes_;
+    std::uint64_t through_links_ = 0;
+    std::string first_through_link_;
     // Damaged entries whose folder cannot be named: a path too long, or
     // through "..".
     std::uint64_t unplaced_ = 0;
