@@ -235,28 +235,53 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
     bool matters = false;
     for (std::string_view part : parts_) matters = matters || named_like_the_files(part);
     if (rules_ == rules::tar) links_on_the_way(item, matters);
+    agree_ = 0;
+    while (agree_ < within_.size() && agree_ < count && parts_[agree_] == within_[agree_]) ++agree_;
     if (!damage.empty()) {
         std::size_t folder_size = count - 1;
         for (std::size_t i = 0; i + 1 < count; ++i) folder_size += parts_[i].size();
         if (folder_size > archive_path_limit + 1) {
             if (within(parts_, count - 1)) unplaced(damage);
         } else {
-            std::uint32_t at = top;
-            for (std::size_t i = 0; i + 1 < count; ++i) at = child(at, parts_[i]);
-            note_damage(at, damage);
+            note_damage(folder_of(count - 1, nullptr), damage);
         }
         // Unpacking makes nothing of a path a host cannot open.
         if (too_long) return {};
     }
     if (!matters) return {};
-    std::uint32_t at = top;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        at = child(at, parts_[i]);
-        if (nodes_[at].slot != none && !through(at, item.order)) return {};
-    }
-    if (!named_like_the_files(parts_.back())) return {};
+    std::uint64_t order = item.order;
+    std::uint32_t at = folder_of(count - 1, &order);
+    if (at == none || !named_like_the_files(parts_.back())) return {};
     std::uint32_t slot_at = nodes_[child(at, parts_.back())].slot;
     return placed{arrive(slot_at, item), slot_at, at, parts_.back(), true};
+}
+
+// The node of the folder of the first end parts: below the last part named
+// like the files on the way (or the top), by the parts after it.  With
+// order, each such part is gone through as an unpacker makes the
+// directories on the way; none when one cannot be.
+std::uint32_t archive_tree::folder_of(std::size_t end, const std::uint64_t* order) {
+    std::uint32_t anchor = top;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (!named_like_the_files(parts_[i])) continue;
+        std::uint32_t slot_node = child(folder_node(anchor, from, i), parts_[i]);
+        if (order != nullptr && !through(slot_node, *order)) return none;
+        anchor = slot_node;
+        from = i + 1;
+    }
+    return folder_node(anchor, from, end);
+}
+
+std::uint32_t archive_tree::folder_node(std::uint32_t anchor, std::size_t from, std::size_t end) {
+    segment_.clear();
+    for (std::size_t i = from; i < end; ++i) {
+        if (i > from) segment_ += '/';
+        segment_ += parts_[i];
+    }
+    std::uint32_t n = child(anchor, segment_);
+    nodes_[n].within = !nothing_ && agree_ == within_.size() && end >= within_.size();
+    return n;
 }
 
 archive_tree::walk archive_tree::walked() const {
@@ -264,33 +289,74 @@ archive_tree::walk archive_tree::walked() const {
     w.unplaced_damage = unplaced_;
     w.first_unplaced_damage = first_unplaced_;
     if (nothing_) return w;
-    std::uint32_t start = top;
-    bool there = true;
-    for (const std::string& part : within_) {
-        start = find(start, part);
-        if (start == none) return w;
-        there = there && is_directory(start);
-    }
-    // Depth first, each folder's children in byte order: a walk's order.
-    std::vector<std::pair<std::uint32_t, bool>> stack{{start, there}};
-    std::vector<std::uint32_t> children;
-    while (!stack.empty()) {
-        auto [n, exists] = stack.back();
-        stack.pop_back();
-        children.clear();
-        bool holds = false;
-        for (std::uint32_t c = nodes_[n].first_child; c != none; c = nodes_[c].next_sibling) {
-            children.push_back(c);
-            holds = holds || (nodes_[c].slot != none && left(c));
+    // Below a node (the top, or a directory named like the files): its
+    // folders, by the parts after it, and the names like the files in
+    // them, each before what is under it.  Ordered as the paths they
+    // stand for, part by part (a slash below every byte), they come as a
+    // walk takes them: by bytes, a folder before what is under it.
+    struct item {
+        std::uint32_t node;
+        std::string_view segment;
+        std::string_view name;  // of a name like the files, else empty
+        int at(std::size_t i) const {
+            std::size_t gap = name.empty() || segment.empty() ? 0 : 1;
+            char c = 0;
+            if (i < segment.size()) c = segment[i];
+            else if (name.empty()) return -1;
+            else if (i < segment.size() + gap) c = '/';
+            else if (i - segment.size() - gap < name.size()) c = name[i - segment.size() - gap];
+            else return -1;
+            return c == '/' ? 0 : static_cast<unsigned char>(c) + 1;
         }
-        if (exists && (holds || nodes_[n].damage != none)) {
+    };
+    auto before = [](const item& a, const item& b) {
+        for (std::size_t i = 0;; ++i) {
+            int x = a.at(i);
+            int y = b.at(i);
+            if (x != y) return x < y;
+            if (x < 0) return false;
+        }
+    };
+    struct frame {
+        std::vector<item> items;
+        std::size_t next = 0;
+        bool exists = true;
+    };
+    auto below = [&](std::uint32_t anchor, bool exists) {
+        frame f;
+        f.exists = exists;
+        for (std::uint32_t d = nodes_[anchor].first_child; d != none; d = nodes_[d].next_sibling) {
+            f.items.push_back(item{d, name_of(d), {}});
+            for (std::uint32_t c = nodes_[d].first_child; c != none; c = nodes_[c].next_sibling)
+                f.items.push_back(item{c, name_of(d), name_of(c)});
+        }
+        std::sort(f.items.begin(), f.items.end(), before);
+        return f;
+    };
+    std::vector<frame> stack;
+    stack.push_back(below(top, true));
+    while (!stack.empty()) {
+        frame& f = stack.back();
+        if (f.next == f.items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const item& it = f.items[f.next++];
+        std::uint32_t n = it.node;
+        if (!it.name.empty()) {
+            // What is below it exists where it is a directory.
+            bool exists = f.exists && is_directory(n);
+            stack.push_back(below(n, exists));
+            continue;
+        }
+        if (!nodes_[n].within) continue;
+        bool holds = false;
+        for (std::uint32_t c = nodes_[n].first_child; c != none && !holds; c = nodes_[c].next_sibling) holds = left(c);
+        if (f.exists && (holds || nodes_[n].damage != none)) {
             w.folders.push_back(n);
         } else if (nodes_[n].damage != none && w.unplaced_damage++ == 0) {
             w.first_unplaced_damage = damage_[nodes_[n].damage];
         }
-        std::sort(children.begin(), children.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return name_of(a) > name_of(b); });
-        for (std::uint32_t c : children) stack.emplace_back(c, exists && is_directory(c));
     }
     return w;
 }
@@ -299,6 +365,7 @@ std::string archive_tree::path_of(std::uint32_t n) const {
     std::vector<std::uint32_t> chain;
     std::size_t size = 0;
     for (; n != top; n = nodes_[n].parent) {
+        if (nodes_[n].name_size == 0) continue;
         chain.push_back(n);
         size += nodes_[n].name_size + 1;
     }

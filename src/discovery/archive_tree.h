@@ -1,9 +1,10 @@
 // The folders of an archive as unpacking it would leave them, built from
-// its entries' headers one at a time: a tree of the directories on the way
-// to every entry named like the two files, and for each such name in a
-// folder the one thing an unpacker leaves there.  Time and memory are
-// linear in the entries and their names: every directory is one node,
-// its name stored once.
+// its entries' headers one at a time: the folders that hold an entry named
+// like the two files, and for each such name in a folder the one thing an
+// unpacker leaves there.  A folder is a node below the last directory
+// named like the files on its way (or the top), by the parts after it:
+// the directories in between are no nodes, so that time and memory go
+// with the bytes of those paths, not with their parts.
 #pragma once
 
 #include "platform/archive_reader.h"
@@ -96,6 +97,8 @@ public:
 private:
     static constexpr std::uint32_t none = UINT32_MAX;
     static constexpr std::uint64_t never = UINT64_MAX;
+    // A folder, by the parts after the node above it (none for that node
+    // itself as a folder), or a name like the files in a folder.
     struct node {
         std::size_t name_at = 0;
         std::uint32_t parent = none;
@@ -104,6 +107,7 @@ private:
         std::uint32_t next_sibling = none;
         std::uint32_t slot = none;    // in slots_, when named like the files
         std::uint32_t damage = none;  // in damage_
+        bool within = false;          // a folder at within or below it
     };
     // A name named like the files: what its entries made of it.
     struct slot {
@@ -132,6 +136,8 @@ private:
     bool left(std::uint32_t n) const;
     bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
     void note_damage(std::uint32_t n, const std::string& why);
+    std::uint32_t folder_of(std::size_t end, const std::uint64_t* order);
+    std::uint32_t folder_node(std::uint32_t anchor, std::size_t from, std::size_t end);
     void links_on_the_way(const archive_item& item, bool matters);
     void unplaced(const std::string& damage);
 
@@ -148,6 +154,8 @@ private:
     std::string contents_;
     std::vector<std::string> damage_;
     std::vector<std::string_view> parts_;
+    std::size_t agree_ = 0;  // the leading parts of the entry at hand that within has
+    std::string segment_;
     std::uint64_t through_dots_ = 0;
     std::string first_through_dots_;
     // The paths of the symbolic links so far, and their hashes, so that
