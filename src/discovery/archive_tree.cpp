@@ -99,19 +99,25 @@ void archive_tree::grow_index() {
 std::uint32_t archive_tree::child(std::uint32_t parent, std::string_view name) {
     std::uint32_t found = find(parent, name);
     if (found != none) return found;
-    // At most half full, so that a probe ends soon.
-    if ((nodes_.size() + 1) * 2 > index_.size()) grow_index();
+    // At most three quarters full, so that a probe ends soon.
+    if ((nodes_.size() + 1) * 4 > index_.size() * 3) grow_index();
     auto id = static_cast<std::uint32_t>(nodes_.size());
     node& n = nodes_.emplace_back();
     n.parent = parent;
-    n.name_at = names_.size();
-    n.name_size = static_cast<std::uint32_t>(name.size());
+    n.name_size = static_cast<std::uint32_t>(name.size()) & 0x7FFFFFFFu;
     n.next_sibling = nodes_[parent].first_child;
     nodes_[parent].first_child = id;
-    names_.append(name);
     if (named_like_the_files(name)) {
         n.slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        // The names like the files are a few hundred case variants: each
+        // is stored once, however many folders hold it.
+        auto [at, added] = variants_.try_emplace(std::string(name), names_.size());
+        if (added) names_.append(name);
+        n.name_at = at->second;
+    } else {
+        n.name_at = names_.size();
+        names_.append(name);
     }
     std::size_t mask = index_.size() - 1;
     std::size_t i = hash_of(parent, name) & mask;
@@ -280,7 +286,7 @@ std::uint32_t archive_tree::folder_node(std::uint32_t anchor, std::size_t from, 
         segment_ += parts_[i];
     }
     std::uint32_t n = child(anchor, segment_);
-    nodes_[n].within = !nothing_ && agree_ == within_.size() && end >= within_.size();
+    nodes_[n].within = !nothing_ && agree_ == within_.size() && end >= within_.size() ? 1u : 0u;
     return n;
 }
 
@@ -294,31 +300,32 @@ archive_tree::walk archive_tree::walked() const {
     // them, each before what is under it.  Ordered as the paths they
     // stand for, part by part (a slash below every byte), they come as a
     // walk takes them: by bytes, a folder before what is under it.
-    struct item {
-        std::uint32_t node;
-        std::string_view segment;
-        std::string_view name;  // of a name like the files, else empty
-        int at(std::size_t i) const {
-            std::size_t gap = name.empty() || segment.empty() ? 0 : 1;
-            char c = 0;
-            if (i < segment.size()) c = segment[i];
-            else if (name.empty()) return -1;
-            else if (i < segment.size() + gap) c = '/';
-            else if (i - segment.size() - gap < name.size()) c = name[i - segment.size() - gap];
-            else return -1;
-            return c == '/' ? 0 : static_cast<unsigned char>(c) + 1;
-        }
+    // A folder stands for its segment, a name for its folder's segment
+    // and its own; the byte at i of that path, or -1 past its end.
+    auto byte_at = [this](std::uint32_t n, std::size_t i) {
+        bool is_name = nodes_[n].slot != none;
+        std::string_view segment = name_of(is_name ? nodes_[n].parent : n);
+        std::string_view name = is_name ? name_of(n) : std::string_view();
+        std::size_t gap = name.empty() || segment.empty() ? 0 : 1;
+        char c = 0;
+        if (i < segment.size()) c = segment[i];
+        else if (name.empty()) return -1;
+        else if (i < segment.size() + gap) c = '/';
+        else if (i - segment.size() - gap < name.size()) c = name[i - segment.size() - gap];
+        else return -1;
+        return c == '/' ? 0 : static_cast<unsigned char>(c) + 1;
     };
-    auto before = [](const item& a, const item& b) {
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t i = 0;; ++i) {
-            int x = a.at(i);
-            int y = b.at(i);
+            int x = byte_at(a, i);
+            int y = byte_at(b, i);
             if (x != y) return x < y;
             if (x < 0) return false;
         }
     };
+    // The folders below a node and the names with folders below them.
     struct frame {
-        std::vector<item> items;
+        std::vector<std::uint32_t> items;
         std::size_t next = 0;
         bool exists = true;
     };
@@ -326,9 +333,9 @@ archive_tree::walk archive_tree::walked() const {
         frame f;
         f.exists = exists;
         for (std::uint32_t d = nodes_[anchor].first_child; d != none; d = nodes_[d].next_sibling) {
-            f.items.push_back(item{d, name_of(d), {}});
+            f.items.push_back(d);
             for (std::uint32_t c = nodes_[d].first_child; c != none; c = nodes_[c].next_sibling)
-                f.items.push_back(item{c, name_of(d), name_of(c)});
+                if (nodes_[c].first_child != none) f.items.push_back(c);
         }
         std::sort(f.items.begin(), f.items.end(), before);
         return f;
@@ -341,9 +348,8 @@ archive_tree::walk archive_tree::walked() const {
             stack.pop_back();
             continue;
         }
-        const item& it = f.items[f.next++];
-        std::uint32_t n = it.node;
-        if (!it.name.empty()) {
+        std::uint32_t n = f.items[f.next++];
+        if (nodes_[n].slot != none) {
             // What is below it exists where it is a directory.
             bool exists = f.exists && is_directory(n);
             stack.push_back(below(n, exists));
@@ -367,7 +373,7 @@ std::string archive_tree::path_of(std::uint32_t n) const {
     for (; n != top; n = nodes_[n].parent) {
         if (nodes_[n].name_size == 0) continue;
         chain.push_back(n);
-        size += nodes_[n].name_size + 1;
+        size += std::size_t{nodes_[n].name_size} + 1;
     }
     std::string path;
     path.reserve(size);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,12 +103,12 @@ private:
     struct node {
         std::size_t name_at = 0;
         std::uint32_t parent = none;
-        std::uint32_t name_size = 0;
+        std::uint32_t name_size : 31 = 0;  // no name is longer than a path
+        std::uint32_t within : 1 = 0;      // a folder at within or below it
         std::uint32_t first_child = none;
         std::uint32_t next_sibling = none;
         std::uint32_t slot = none;    // in slots_, when named like the files
         std::uint32_t damage = none;  // in damage_
-        bool within = false;          // a folder at within or below it
     };
     // A name named like the files: what its entries made of it.
     struct slot {
@@ -147,7 +148,8 @@ private:
     // Deques, which grow without a copy of all they hold.
     std::deque<node> nodes_;
     std::string names_;
-    std::vector<std::uint32_t> index_;  // node + 1 by hash, 0 for none
+    std::unordered_map<std::string, std::size_t> variants_;  // in names_
+    std::vector<std::uint32_t> index_;                       // node + 1 by hash, 0 for none
     std::deque<slot> slots_;
     // What the caller kept of every entry held, one after the other: one
     // string, not one for each.

@@ -242,7 +242,7 @@ std::string zip_directory::read(const zip_bytes& zip) {
     for (std::uint64_t at = 0; at < size_;) {
         fields f;
         if (!fields_at(at, f)) return damaged_at(start_ + at);
-        records_.push_back(record{f.offset, f.compressed, at, records_.size()});
+        records_.push_back(record{f.offset, at, records_.size()});
         at += f.length;
     }
     // The 16-bit count of a zip without zip64 wraps past 65,535 entries.
@@ -255,10 +255,13 @@ std::string zip_directory::read(const zip_bytes& zip) {
         std::sort(records_.begin(), records_.end(), by_offset);
     // Each entry's header and data end before the next one starts, the
     // directory after them all: a zip whose entries share bytes is no
-    // tree an unpacker leaves.
-    for (std::size_t i = 0; i < records_.size(); ++i)
-        if (room(i) < local_size + records_[i].compressed)
-            return "entries overlap at byte " + std::to_string(records_[i].offset);
+    // tree an unpacker leaves.  The sizes are read again, mostly in the
+    // directory's order still.
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        fields f;
+        if (!fields_at(records_[i].at, f)) return damaged_at(start_ + records_[i].at);
+        if (room(i) < local_size + f.compressed) return "entries overlap at byte " + std::to_string(records_[i].offset);
+    }
     return "";
 }
 
