@@ -6,6 +6,7 @@
 # variants.tar.zst 100,000 entries of the case variants of the two names
 #                  in one folder, each an input or a result
 # long.tar.zst     3,000 entries of unique paths of 100 KB
+# parts.tar.xz     5,000 entries N/x/x/.../ievads.txt, 2,040 parts each
 # The goal: each under 1 s and 64 MiB.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,13 +41,16 @@ for i in range(100000):
 with open(os.path.join(work, "variants.tar"), "wb") as f:
     f.write(tar_of(entries))
 
+with open(os.path.join(work, "parts.tar.xz"), "wb") as f:
+    f.write(lzma.compress(tar_of([("%d/" % i + "x/" * 2040 + "ievads.txt", b"") for i in range(5000)]), preset=9))
+
 entries = [("%04d" % i + "x" * (100 * 1024 - 16) + "/ievads.txt", b"3 5 2 4 8") for i in range(3000)]
 with open(os.path.join(work, "long.tar"), "wb") as f:
     f.write(tar_of(entries))
 PY
 zstd -q --rm "$work/variants.tar" "$work/long.tar"
 
-for archive in deep.tar.xz variants.tar.zst long.tar.zst; do
+for archive in deep.tar.xz variants.tar.zst long.tar.zst parts.tar.xz; do
     /usr/bin/time -f '%e %M' -o "$work/time" "$gpsum" check "$work/$archive" >"$work/out" 2>&1 || true
     read -r seconds kib < <(tail -1 "$work/time")
     printf '%-17s %9d bytes   %6.2f s   peak %7d KiB   report %d bytes\n' "$archive" \

@@ -207,6 +207,23 @@ class Case:
                     return True
         return False
 
+    def through_link(self):
+        """Whether an entry named like the two files (or below one) is
+        stored below an earlier symbolic link of a tar: GNU tar writes it
+        where the link points, and gpsum fails the whole archive for it, by
+        design (archive_test holds such a tar)."""
+        if self.zip:
+            return False
+        links = set()
+        for path, kind, _ in self.entries:
+            parts = path.split("/")
+            named = any(p.lower() in ("ievads.txt", "izvads.txt") for p in parts)
+            if named and any("/".join(parts[:i]) in links for i in range(1, len(parts))):
+                return True
+            if kind == "sym":
+                links.add(path)
+        return False
+
     def name(self):
         if self.zip:
             return "c%03d.zip" % self.index
@@ -336,7 +353,7 @@ class Runner:
     def unpack(self, case, archive, folder):
         """True where the unpacker made the tree without an error, and as
         the archive's last copies have it."""
-        if case.against_last_copy():
+        if case.against_last_copy() or case.through_link():
             return False
         at = os.path.join(self.work, folder)
         shutil.rmtree(at, ignore_errors=True)

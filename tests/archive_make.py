@@ -12,11 +12,16 @@ whose bytes no longer match its checksum), cutdir.zip (cut in its central
 directory), locked.zip (a member marked encrypted), flipped.tar.xz (a
 compressed byte flipped).  Those whose headers cannot be trusted: zswap.zip
 (two local names swapped), zsize.zip (local sizes not the directory's),
-zoverlap.zip (two directory records of one entry), paxlong.tar and
+zoverlap.zip (two directory records of one entry), zcrctwin.zip (a member
+named like the files that the run does not take, its checksum failing),
+zreplaced.zip (the same in a first copy that a later one replaces),
+z64twice.zip (a zip64 locator that points at another end record than the one before it), z64disks.zip
+(a zip64 locator that counts two disks), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
-for an ACL), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
+for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
-its entries by Unicode path fields.
+its entries by Unicode path fields; pkname.tar is a tar whose first name starts
+as a zip's bytes do, tarhead.zip a zip behind what looks like a tar's header; linkdir.tar stores entries through a link to a directory.
 """
 import io
 import os
@@ -205,6 +210,72 @@ def untrusted():
             info.extra = unicode
             z.writestr(info, data)
     files["zunicode.zip"] = out.getvalue().replace(b"cafX", b"caf\x82")
+    # A link to a directory, and entries through it: GNU tar writes them in
+    # b, whose two inputs then differ only in case.
+    files["linkdir.tar"] = tar_bytes(
+        [("b/IEVADS.TXT", SUM), ("b/IZVADS.TXT", b"48"), ("a", "->b"), ("a/Ievads.txt", SUM), ("a/Izvads.txt", b"48")]
+    )
+    # A tar whose first entry's name starts as a zip does: a tar all the
+    # same, which GNU tar unpacks making a directory over a/izvads.txt.
+    files["pkname.tar"] = tar_bytes(
+        [("PK\x03\x04x", b""), ("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt/", None)]
+    )
+    # The same folder as a zip behind 512 bytes that look like a tar's
+    # header (its checksum holds), which no tar reader takes: unzip unpacks
+    # it by a zip's rules, as libarchive reads it: the directory stored
+    # first stays (GNU tar would put the file in its place).
+    head = bytearray(512)
+    head[0:5] = b"junk!"
+    head[156] = ord("!")
+    head[148:156] = b" " * 8
+    head[148:156] = b"%06o\0 " % sum(head)
+    files["tarhead.zip"] = bytes(head) + bytes(
+        zip_of([("a/ievads.txt", SUM), ("a/izvads.txt/", b""), ("a/izvads.txt", b"48")])
+    )
+
+    # a/IZVADS.TXT, which the run does not take beside a/izvads.txt, its
+    # stored 48 made 49: its checksum no longer holds, and unzip says so.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/IZVADS.TXT", b"48")])
+    at = raw.rfind(b"48PK\x01\x02")
+    raw[at : at + 2] = b"49"
+    files["zcrctwin.zip"] = raw
+    # a/izvads.txt stored twice, the first copy's 99 made 98: unzip writes
+    # the first, failing its checksum, before the second replaces it.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"99"), ("a/izvads.txt", b"48")])
+    at = raw.find(b"99PK\x03\x04")
+    raw[at : at + 2] = b"98"
+    files["zreplaced.zip"] = raw
+    # A zip64 end record right before its locator, as unzip and 7-Zip find
+    # it, whose directory holds a/izvads.txt of 99; and another before it,
+    # where the locator points, whose directory holds the same name's 48.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48"), ("a/izvads.txt", b"99")])
+    offset, size, records = directory_records(raw)
+
+    def zip64_end(count, size, at):
+        return struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, size, at)
+
+    out = bytearray(raw[:offset])
+    pointed = records[0] + records[1]
+    pointed_at = len(out)
+    out += pointed
+    decoy = len(out)
+    out += zip64_end(2, len(pointed), pointed_at)
+    kept = records[0] + records[2]
+    kept_at = len(out)
+    out += kept + zip64_end(2, len(kept), kept_at)
+    out += struct.pack("<IIQI", 0x07064B50, 0, decoy, 1)
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, len(kept), kept_at, 0)
+    files["z64twice.zip"] = bytes(out)
+    # One zip64 end record, whose locator says the zip spans two disks:
+    # libarchive then reads the end record of 32 bits, unzip the other.
+    raw = zip_of([("a/ievads.txt", SUM), ("a/izvads.txt", b"48")])
+    offset, size, records = directory_records(raw)
+    out = bytearray(raw[:offset]) + b"".join(records)
+    end_at = len(out)
+    out += zip64_end(2, size, offset)
+    out += struct.pack("<IIQI", 0x07064B50, 0, end_at, 2)
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, size, offset, 0)
+    files["z64disks.zip"] = bytes(out)
 
     def tar_of(entries, form):
         out = io.BytesIO()
@@ -238,6 +309,26 @@ def untrusted():
     )
     # A path of 4,118 bytes, as no file system holds one, in a folder that
     # is itself too long to name, and a folder of its own beside it.
+    # A global pax header naming a path: GNU tar names the entries after it
+    # so, and a/notes holding 99 becomes a/izvads.txt.
+    def member(name, data, kind=tarfile.REGTYPE):
+        info = tarfile.TarInfo(name)
+        info.mtime = 1700000000
+        info.size = len(data)
+        info.type = kind
+        return info.tobuf(tarfile.USTAR_FORMAT) + data + bytes(-len(data) % 512)
+
+    record = b" path=a/izvads.txt\n"
+    record = b"%d%s" % (len(record) + 2, record)
+    files["paxglobal.tar"] = b"".join(
+        [
+            member("a/ievads.txt", SUM),
+            member("a/izvads.txt", b"48"),
+            member("pax_global_header", record, tarfile.XGLTYPE),
+            member("a/notes", b"99"),
+            bytes(1024),
+        ]
+    )
     files["longpath.tar"] = tar_of(
         [
             ("long/" + "d" * 4100 + "/ievads.txt", SUM, tarfile.REGTYPE, {}),

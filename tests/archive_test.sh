@@ -215,10 +215,18 @@ zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central 
 zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
 zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
 zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
+zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
+zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read
+z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree)|1 input could not be read
+z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 input could not be read
 paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
+paxglobal.tar|paxglobal.tar/a: FAILED (has "99", gives "48")|1 result did NOT match
 longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
+pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
+tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
+linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read
 ROWS
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
@@ -373,6 +381,19 @@ dots.tar: FAILED (archive: 2 entries named like the files through \"..\", as \".
 "
 run check --json dots.tar
 keep_json check
+# unzip takes "../ok/izvads.txt" for ok/izvads.txt: a check of that folder
+# alone says so as the whole archive's does.
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name, data in (("ok/ievads.txt", b"3 5 2 4 8"), ("ok/izvads.txt", b"48"), ("../ok/izvads.txt", b"99")):
+        z.writestr(name, data)
+' "$base/dots.zip"
+run check dots.zip/ok
+expect "check of a folder in a zip with an entry through \"..\" to it" 1 "dots.zip/ok: OK
+dots.zip: FAILED (archive: an entry named like the files through \"..\", as \"../ok/izvads.txt\")
+" "gpsum: WARNING: 1 input could not be read
+"
 # explain reads no izvads.txt: one larger than it holds of a file is no
 # reason, as on disk.
 python3 -c '

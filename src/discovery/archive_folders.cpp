@@ -1,7 +1,6 @@
 #include "discovery/archive_folders.h"
 
 #include "discovery/archive_files.h"
-#include "platform/archive_sniff.h"
 #include "discovery/archive_tree.h"
 #include "jobs/explain.h"
 #include "jobs/folder_job.h"
@@ -211,8 +210,12 @@ bool whole(const std::vector<archive_file>& files) {
     return has(is_input) && has(is_output);
 }
 
-// The rules of the unpacker an archive stands for.
-archive_tree::rules rules_of(bool zip) { return zip ? archive_tree::rules::zip : archive_tree::rules::tar; }
+// The entry in the tree by the rules of the unpacker of the format the
+// reader reads: a file's first bytes may look like another's.
+archive_tree::placed placed_in(archive_tree& tree, const archive_reader& reader, const archive_item& item) {
+    tree.use_rules(reader.reads_zip() ? archive_tree::rules::zip : archive_tree::rules::tar);
+    return tree.place(item);
+}
 
 // A path named in an archive, as its entries' paths are taken; false for
 // one with a "..", which names no entry's folder.
@@ -231,6 +234,15 @@ bool normalized(const std::string& inner, std::string& path) {
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
     return true;
+}
+
+// Why every folder of an archive fails whose entries were stored through
+// a symbolic link: GNU tar writes them where it points, any folder.
+std::string through_links(const archive_tree& tree) {
+    std::uint64_t n = tree.through_links();
+    std::string count = n == 1 ? "an entry" : std::to_string(n) + " entries";
+    return "archive: " + count + " named like the files stored through a symbolic link, as " +
+           quoted_bytes(tree.first_through_link());
 }
 
 }  // namespace
@@ -270,8 +282,8 @@ void read_output_entry(archive_reader& reader, const archive_item& item, archive
 
 // A regular entry named like one of the files, as the pass meets it: an
 // ievads.txt run through the stream, an izvads.txt's head kept; either
-// read to its end.
-std::string read_entry(archive_reader& reader, const archive_item& item, std::string_view name) {
+// read to its end, so that its checksum is met (problem says why not).
+std::string read_entry(archive_reader& reader, const archive_item& item, std::string_view name, std::string& problem) {
     kept_entry e;
     archive_file& f = e.file;
     f.name = name;
@@ -285,7 +297,20 @@ std::string read_entry(archive_reader& reader, const archive_item& item, std::st
     } else if (!item.encrypted) {
         read_output_entry(reader, item, f);
     }
+    problem = f.problem;
     return pack(e);
+}
+
+// Why a regular entry that nothing is kept of cannot be read to its end,
+// or empty.
+std::string read_through(archive_reader& reader, const archive_item& item) {
+    if (item.encrypted) return "entry is encrypted";
+    char block[16 * 1024];
+    for (;;) {
+        std::ptrdiff_t n = reader.read(block, sizeof block);
+        if (n < 0) return reader.problem();
+        if (n == 0) return {};
+    }
 }
 
 std::vector<std::string_view> parts_within(const std::string& within) {
@@ -301,7 +326,7 @@ void archive_check::read(const std::string& path, const std::string& inner) {
     nothing_within_ = !normalized(inner, within_);
     archive_reader reader;
     bool opened = reader.open(path.c_str());
-    read_from(reader, opened, path, names_zip(path));
+    read_from(reader, opened, path);
 }
 
 void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
@@ -310,12 +335,12 @@ void archive_check::read_bytes(const std::string& name, const void* bytes, std::
     nothing_within_ = false;
     archive_reader reader;
     bool opened = reader.open_memory(bytes, size);
-    read_from(reader, opened, name, zip_content(static_cast<const unsigned char*>(bytes), size));
+    read_from(reader, opened, name);
 }
 
-void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path, bool zip) {
+void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path) {
     path_ = path;
-    tree_ = std::make_unique<archive_tree>(rules_of(zip), parts_within(within_), nothing_within_);
+    tree_ = std::make_unique<archive_tree>(parts_within(within_), nothing_within_);
     folders_.clear();
     next_folder_ = 0;
     ended_by_.clear();
@@ -337,8 +362,16 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
         any = true;
-        archive_tree::placed at = tree_->place(item);
-        if (at.kept && item.type == archive_entry_type::regular) tree_->keep(at, read_entry(reader, item, at.name));
+        archive_tree::placed at = placed_in(*tree_, reader, item);
+        // Every entry named like the files is read, the copies a run does
+        // not take (a case twin, one a later copy replaced) too: damage in
+        // any of them is its folder's.
+        if (at.named && item.type == archive_entry_type::regular) {
+            std::string problem;
+            if (at.kept) tree_->keep(at, read_entry(reader, item, at.name, problem));
+            else problem = read_through(reader, item);
+            if (!problem.empty()) tree_->damage(at.folder, problem);
+        }
         if (reader.fatal()) {
             damaged = true;
             break;
@@ -382,6 +415,13 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
                         "archive: " + count + " named like the files through \"..\", as " +
                             quoted_bytes(tree_->first_through_dots()),
                         outcome_kind::input_unreadable);
+        after_.push_back(std::move(r));
+    }
+    if (tree_->through_links() != 0) {
+        folder_record r = archive_record(record_kind::check, path, "");
+        r.entered = false;
+        r.run_status = 1;
+        archive_failure(r, through_links(*tree_), outcome_kind::input_unreadable);
         after_.push_back(std::move(r));
     }
     // Damaged entries in no folder a walk finds: the archive itself fails
@@ -446,6 +486,8 @@ folder_record archive_check::judge(std::uint32_t folder) const {
         archive_failure(r, "archive: " + std::string(damage), outcome_kind::input_unreadable);
     } else if (!ended_by_.empty() && !whole(files) && !read_badly) {
         archive_failure(r, "archive: " + ended_by_, outcome_kind::input_unreadable);
+    } else if (tree_->through_links() != 0) {
+        archive_failure(r, through_links(*tree_), outcome_kind::input_unreadable);
     }
     return r;
 }
@@ -469,13 +511,13 @@ namespace {
 bool list_folders(const std::string& path, std::vector<std::string>& folders, std::string& problem) {
     archive_reader reader;
     archive_item item;
-    archive_tree tree(rules_of(names_zip(path)), {}, false);
+    archive_tree tree({}, false);
     bool ok = reader.open(path.c_str());
     while (ok) {
         archive_reader::step s = reader.next(item);
         if (s == archive_reader::step::end) break;
         ok = s == archive_reader::step::entry;
-        if (ok) tree.place(item);
+        if (ok) placed_in(tree, reader, item);
     }
     for (std::uint32_t folder : tree.walked().folders) folders.push_back(tree.path_of(folder));
     if (ok) return true;
@@ -530,7 +572,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     // alone and writes izvads.txt to memory, so the bytes izvads.txt holds,
     // however many, are never looked at.
     std::vector<std::string_view> wanted_parts = parts_within(wanted);
-    archive_tree tree(rules_of(names_zip(archive)), wanted_parts, false);
+    archive_tree tree(wanted_parts, false);
     archive_reader reader;
     archive_item item;
     problem.clear();
@@ -543,7 +585,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             damaged = s == archive_reader::step::damaged;
             break;
         }
-        archive_tree::placed at = tree.place(item);
+        archive_tree::placed at = placed_in(tree, reader, item);
         if (!at.kept || item.type != archive_entry_type::regular || !is_input(at.name)) continue;
         if (tree.path_of(at.folder) != wanted) continue;
         if (item.encrypted) {
@@ -581,6 +623,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     if (problem.empty() && damaged && !whole(files)) problem = reader.problem();
     if (problem.empty() && !found.empty()) problem = tree.damage_of(found.front());
     if (!problem.empty()) return failed(wanted, "archive: " + problem);
+    if (tree.through_links() != 0) return failed(wanted, through_links(tree));
     folder_record r = archive_record(record_kind::explain, archive, wanted);
     archive_folder_files folder(files);
     name_lookup names(folder);

@@ -47,7 +47,7 @@ public:
     bool next(folder_record& r);
 
 private:
-    void read_from(archive_reader& reader, bool opened, const std::string& path, bool zip);
+    void read_from(archive_reader& reader, bool opened, const std::string& path);
     folder_record judge(std::uint32_t folder) const;
 
     std::string path_;

@@ -24,6 +24,27 @@ std::uint32_t hash_of(std::uint32_t parent, std::string_view name) {
     return h;
 }
 
+// FNV-1a, 64 bits, over a path's parts joined by slashes, part by part.
+struct path_hash {
+    std::uint64_t h = 14695981039346656037u;
+    bool any = false;
+    void add(std::string_view part) {
+        if (any) mix('/');
+        any = true;
+        for (char c : part) mix(c);
+    }
+    void mix(char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u; }
+};
+
+std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) path += '/';
+        path += parts[i];
+    }
+    return path;
+}
+
 }  // namespace
 
 bool named_like_the_files(std::string_view name) {
@@ -48,8 +69,8 @@ bool parts_of(std::string_view stored, std::vector<std::string_view>& parts) {
     return !parts.empty();
 }
 
-archive_tree::archive_tree(rules r, const std::vector<std::string_view>& within, bool nothing)
-    : rules_(r), within_(within.begin(), within.end()), nothing_(nothing) {
+archive_tree::archive_tree(const std::vector<std::string_view>& within, bool nothing)
+    : within_(within.begin(), within.end()), nothing_(nothing) {
     nodes_.emplace_back();
     index_.assign(64, 0);
 }
@@ -78,19 +99,25 @@ void archive_tree::grow_index() {
 std::uint32_t archive_tree::child(std::uint32_t parent, std::string_view name) {
     std::uint32_t found = find(parent, name);
     if (found != none) return found;
-    // At most half full, so that a probe ends soon.
-    if ((nodes_.size() + 1) * 2 > index_.size()) grow_index();
+    // At most three quarters full, so that a probe ends soon.
+    if ((nodes_.size() + 1) * 4 > index_.size() * 3) grow_index();
     auto id = static_cast<std::uint32_t>(nodes_.size());
     node& n = nodes_.emplace_back();
     n.parent = parent;
-    n.name_at = names_.size();
-    n.name_size = static_cast<std::uint32_t>(name.size());
+    n.name_size = static_cast<std::uint32_t>(name.size()) & 0x7FFFFFFFu;
     n.next_sibling = nodes_[parent].first_child;
     nodes_[parent].first_child = id;
-    names_.append(name);
     if (named_like_the_files(name)) {
         n.slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        // The names like the files are a few hundred case variants: each
+        // is stored once, however many folders hold it.
+        auto [at, added] = variants_.try_emplace(std::string(name), names_.size());
+        if (added) names_.append(name);
+        n.name_at = at->second;
+    } else {
+        n.name_at = names_.size();
+        names_.append(name);
     }
     std::size_t mask = index_.size() - 1;
     std::size_t i = hash_of(parent, name) & mask;
@@ -169,8 +196,31 @@ bool archive_tree::within(const std::vector<std::string_view>& parts, std::size_
     return true;
 }
 
+void archive_tree::note_damage(std::uint32_t n, const std::string& why) {
+    if (nodes_[n].damage != none) return;
+    nodes_[n].damage = static_cast<std::uint32_t>(damage_.size());
+    damage_.push_back(why);
+}
+
+void archive_tree::damage(std::uint32_t folder, const std::string& why) { note_damage(folder, why); }
+
 void archive_tree::unplaced(const std::string& damage) {
     if (unplaced_++ == 0) first_unplaced_ = damage;
+}
+
+void archive_tree::links_on_the_way(const archive_item& item, bool matters) {
+    std::size_t count = parts_.size();
+    path_hash h;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        h.add(parts_[i]);
+        if (!matters || link_hashes_.count(h.h) == 0 || links_.count(joined(parts_, i + 1)) == 0) continue;
+        if (through_links_++ == 0) first_through_link_ = item.path;
+        break;
+    }
+    if (item.type != archive_entry_type::symbolic_link) return;
+    h.add(parts_.back());
+    link_hashes_.insert(h.h);
+    links_.insert(joined(parts_, count));
 }
 
 archive_tree::placed archive_tree::place(const archive_item& item) {
@@ -178,41 +228,66 @@ archive_tree::placed archive_tree::place(const archive_item& item) {
     const std::string& damage = item.damage;
     bool too_long = item.path.size() > archive_path_limit;
     if (!parts_of(item.path, parts_)) {
-        // Unpacking refuses a path through "..": what it names is no
-        // folder's, but a check of the whole archive says it was there.
-        if (nothing_ || !within_.empty()) return {};
+        // Unpacking refuses a path through "..", or (unzip) drops the
+        // leading "../" and writes it into any folder, the one checked
+        // too: what it names is no folder's, but a check says it was there,
+        // of the whole archive or of a folder in it.
+        if (nothing_) return {};
         if (named_like_the_files(last_part(item.path)) && through_dots_++ == 0) first_through_dots_ = item.path;
         if (!damage.empty()) unplaced(damage);
         return {};
     }
     std::size_t count = parts_.size();
+    bool matters = false;
+    for (std::string_view part : parts_) matters = matters || named_like_the_files(part);
+    if (rules_ == rules::tar) links_on_the_way(item, matters);
+    agree_ = 0;
+    while (agree_ < within_.size() && agree_ < count && parts_[agree_] == within_[agree_]) ++agree_;
     if (!damage.empty()) {
         std::size_t folder_size = count - 1;
         for (std::size_t i = 0; i + 1 < count; ++i) folder_size += parts_[i].size();
         if (folder_size > archive_path_limit + 1) {
             if (within(parts_, count - 1)) unplaced(damage);
         } else {
-            std::uint32_t at = top;
-            for (std::size_t i = 0; i + 1 < count; ++i) at = child(at, parts_[i]);
-            if (nodes_[at].damage == none) {
-                nodes_[at].damage = static_cast<std::uint32_t>(damage_.size());
-                damage_.push_back(damage);
-            }
+            note_damage(folder_of(count - 1, nullptr), damage);
         }
         // Unpacking makes nothing of a path a host cannot open.
         if (too_long) return {};
     }
-    bool matters = false;
-    for (std::string_view part : parts_) matters = matters || named_like_the_files(part);
     if (!matters) return {};
-    std::uint32_t at = top;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        at = child(at, parts_[i]);
-        if (nodes_[at].slot != none && !through(at, item.order)) return {};
-    }
-    if (!named_like_the_files(parts_.back())) return {};
+    std::uint64_t order = item.order;
+    std::uint32_t at = folder_of(count - 1, &order);
+    if (at == none || !named_like_the_files(parts_.back())) return {};
     std::uint32_t slot_at = nodes_[child(at, parts_.back())].slot;
-    return placed{arrive(slot_at, item), slot_at, at, parts_.back()};
+    return placed{arrive(slot_at, item), slot_at, at, parts_.back(), true};
+}
+
+// The node of the folder of the first end parts: below the last part named
+// like the files on the way (or the top), by the parts after it.  With
+// order, each such part is gone through as an unpacker makes the
+// directories on the way; none when one cannot be.
+std::uint32_t archive_tree::folder_of(std::size_t end, const std::uint64_t* order) {
+    std::uint32_t anchor = top;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (!named_like_the_files(parts_[i])) continue;
+        std::uint32_t slot_node = child(folder_node(anchor, from, i), parts_[i]);
+        if (order != nullptr && !through(slot_node, *order)) return none;
+        anchor = slot_node;
+        from = i + 1;
+    }
+    return folder_node(anchor, from, end);
+}
+
+std::uint32_t archive_tree::folder_node(std::uint32_t anchor, std::size_t from, std::size_t end) {
+    segment_.clear();
+    for (std::size_t i = from; i < end; ++i) {
+        if (i > from) segment_ += '/';
+        segment_ += parts_[i];
+    }
+    std::uint32_t n = child(anchor, segment_);
+    nodes_[n].within = !nothing_ && agree_ == within_.size() && end >= within_.size() ? 1u : 0u;
+    return n;
 }
 
 archive_tree::walk archive_tree::walked() const {
@@ -220,33 +295,74 @@ archive_tree::walk archive_tree::walked() const {
     w.unplaced_damage = unplaced_;
     w.first_unplaced_damage = first_unplaced_;
     if (nothing_) return w;
-    std::uint32_t start = top;
-    bool there = true;
-    for (const std::string& part : within_) {
-        start = find(start, part);
-        if (start == none) return w;
-        there = there && is_directory(start);
-    }
-    // Depth first, each folder's children in byte order: a walk's order.
-    std::vector<std::pair<std::uint32_t, bool>> stack{{start, there}};
-    std::vector<std::uint32_t> children;
-    while (!stack.empty()) {
-        auto [n, exists] = stack.back();
-        stack.pop_back();
-        children.clear();
-        bool holds = false;
-        for (std::uint32_t c = nodes_[n].first_child; c != none; c = nodes_[c].next_sibling) {
-            children.push_back(c);
-            holds = holds || (nodes_[c].slot != none && left(c));
+    // Below a node (the top, or a directory named like the files): its
+    // folders, by the parts after it, and the names like the files in
+    // them, each before what is under it.  Ordered as the paths they
+    // stand for, part by part (a slash below every byte), they come as a
+    // walk takes them: by bytes, a folder before what is under it.
+    // A folder stands for its segment, a name for its folder's segment
+    // and its own; the byte at i of that path, or -1 past its end.
+    auto byte_at = [this](std::uint32_t n, std::size_t i) {
+        bool is_name = nodes_[n].slot != none;
+        std::string_view segment = name_of(is_name ? nodes_[n].parent : n);
+        std::string_view name = is_name ? name_of(n) : std::string_view();
+        std::size_t gap = name.empty() || segment.empty() ? 0 : 1;
+        char c = 0;
+        if (i < segment.size()) c = segment[i];
+        else if (name.empty()) return -1;
+        else if (i < segment.size() + gap) c = '/';
+        else if (i - segment.size() - gap < name.size()) c = name[i - segment.size() - gap];
+        else return -1;
+        return c == '/' ? 0 : static_cast<unsigned char>(c) + 1;
+    };
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t i = 0;; ++i) {
+            int x = byte_at(a, i);
+            int y = byte_at(b, i);
+            if (x != y) return x < y;
+            if (x < 0) return false;
         }
-        if (exists && (holds || nodes_[n].damage != none)) {
+    };
+    // The folders below a node and the names with folders below them.
+    struct frame {
+        std::vector<std::uint32_t> items;
+        std::size_t next = 0;
+        bool exists = true;
+    };
+    auto below = [&](std::uint32_t anchor, bool exists) {
+        frame f;
+        f.exists = exists;
+        for (std::uint32_t d = nodes_[anchor].first_child; d != none; d = nodes_[d].next_sibling) {
+            f.items.push_back(d);
+            for (std::uint32_t c = nodes_[d].first_child; c != none; c = nodes_[c].next_sibling)
+                if (nodes_[c].first_child != none) f.items.push_back(c);
+        }
+        std::sort(f.items.begin(), f.items.end(), before);
+        return f;
+    };
+    std::vector<frame> stack;
+    stack.push_back(below(top, true));
+    while (!stack.empty()) {
+        frame& f = stack.back();
+        if (f.next == f.items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::uint32_t n = f.items[f.next++];
+        if (nodes_[n].slot != none) {
+            // What is below it exists where it is a directory.
+            bool exists = f.exists && is_directory(n);
+            stack.push_back(below(n, exists));
+            continue;
+        }
+        if (!nodes_[n].within) continue;
+        bool holds = false;
+        for (std::uint32_t c = nodes_[n].first_child; c != none && !holds; c = nodes_[c].next_sibling) holds = left(c);
+        if (f.exists && (holds || nodes_[n].damage != none)) {
             w.folders.push_back(n);
         } else if (nodes_[n].damage != none && w.unplaced_damage++ == 0) {
             w.first_unplaced_damage = damage_[nodes_[n].damage];
         }
-        std::sort(children.begin(), children.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return name_of(a) > name_of(b); });
-        for (std::uint32_t c : children) stack.emplace_back(c, exists && is_directory(c));
     }
     return w;
 }
@@ -255,8 +371,9 @@ std::string archive_tree::path_of(std::uint32_t n) const {
     std::vector<std::uint32_t> chain;
     std::size_t size = 0;
     for (; n != top; n = nodes_[n].parent) {
+        if (nodes_[n].name_size == 0) continue;
         chain.push_back(n);
-        size += nodes_[n].name_size + 1;
+        size += std::size_t{nodes_[n].name_size} + 1;
     }
     std::string path;
     path.reserve(size);

@@ -1,9 +1,10 @@
 // The folders of an archive as unpacking it would leave them, built from
-// its entries' headers one at a time: a tree of the directories on the way
-// to every entry named like the two files, and for each such name in a
-// folder the one thing an unpacker leaves there.  Time and memory are
-// linear in the entries and their names: every directory is one node,
-// its name stored once.
+// its entries' headers one at a time: the folders that hold an entry named
+// like the two files, and for each such name in a folder the one thing an
+// unpacker leaves there.  A folder is a node below the last directory
+// named like the files on its way (or the top), by the parts after it:
+// the directories in between are no nodes, so that time and memory go
+// with the bytes of those paths, not with their parts.
 #pragma once
 
 #include "platform/archive_reader.h"
@@ -12,6 +13,8 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace gpsum::cli {
@@ -31,20 +34,28 @@ public:
     enum class rules { tar, zip };
     // Only the folders at within (a path of parts) and below it are given;
     // with nothing set, none (the path named went through "..").
-    archive_tree(rules r, const std::vector<std::string_view>& within, bool nothing);
+    archive_tree(const std::vector<std::string_view>& within, bool nothing);
+    // The rules of the format the reader found, known with the first
+    // header: set before each entry is placed (they do not change after).
+    void use_rules(rules r) { rules_ = r; }
 
-    // The entry whose header is at hand, in the tree.  kept when it is an
-    // entry named like the files that is left (a regular file to be read,
-    // say): folder is then the node of its folder and name its own, and
-    // what the caller keeps of it goes to keep.
+    // The entry whose header is at hand, in the tree.  named when it is an
+    // entry named like the files that an unpacker makes: folder is then the
+    // node of its folder and name its own.  kept when it is also what is
+    // left there (a regular file to be read, say): what the caller keeps of
+    // it goes to keep.
     struct placed {
         bool kept = false;
         std::uint32_t slot = 0;
         std::uint32_t folder = 0;
         std::string_view name;
+        bool named = false;
     };
     placed place(const archive_item& item);
     void keep(const placed& at, std::string_view content);
+    // An entry of the folder could not be read (a checksum, say): the
+    // folder fails for it, whether or not a run takes that entry.
+    void damage(std::uint32_t folder, const std::string& why);
 
     // The folders to give, in the order a walk takes them: by bytes, a
     // folder before what is under it.  A folder is one that holds an entry
@@ -76,15 +87,24 @@ public:
     std::uint64_t through_dots() const { return through_dots_; }
     const std::string& first_through_dots() const { return first_through_dots_; }
 
+    // Entries named like the files stored below an earlier symbolic link
+    // (tar): GNU tar writes them where the link points, which may be any
+    // folder.  Their count and the first one's path.
+    std::uint64_t through_links() const { return through_links_; }
+    const std::string& first_through_link() const { return first_through_link_; }
+
     static constexpr std::uint32_t top = 0;
 
 private:
     static constexpr std::uint32_t none = UINT32_MAX;
     static constexpr std::uint64_t never = UINT64_MAX;
+    // A folder, by the parts after the node above it (none for that node
+    // itself as a folder), or a name like the files in a folder.
     struct node {
         std::size_t name_at = 0;
         std::uint32_t parent = none;
-        std::uint32_t name_size = 0;
+        std::uint32_t name_size : 31 = 0;  // no name is longer than a path
+        std::uint32_t within : 1 = 0;      // a folder at within or below it
         std::uint32_t first_child = none;
         std::uint32_t next_sibling = none;
         std::uint32_t slot = none;    // in slots_, when named like the files
@@ -116,23 +136,36 @@ private:
     bool is_directory(std::uint32_t n) const;
     bool left(std::uint32_t n) const;
     bool within(const std::vector<std::string_view>& parts, std::size_t count) const;
+    void note_damage(std::uint32_t n, const std::string& why);
+    std::uint32_t folder_of(std::size_t end, const std::uint64_t* order);
+    std::uint32_t folder_node(std::uint32_t anchor, std::size_t from, std::size_t end);
+    void links_on_the_way(const archive_item& item, bool matters);
     void unplaced(const std::string& damage);
 
-    rules rules_;
+    rules rules_ = rules::tar;
     std::vector<std::string> within_;
     bool nothing_;
     // Deques, which grow without a copy of all they hold.
     std::deque<node> nodes_;
     std::string names_;
-    std::vector<std::uint32_t> index_;  // node + 1 by hash, 0 for none
+    std::unordered_map<std::string, std::size_t> variants_;  // in names_
+    std::vector<std::uint32_t> index_;                       // node + 1 by hash, 0 for none
     std::deque<slot> slots_;
     // What the caller kept of every entry held, one after the other: one
     // string, not one for each.
     std::string contents_;
     std::vector<std::string> damage_;
     std::vector<std::string_view> parts_;
+    std::size_t agree_ = 0;  // the leading parts of the entry at hand that within has
+    std::string segment_;
     std::uint64_t through_dots_ = 0;
     std::string first_through_dots_;
+    // The paths of the symbolic links so far, and their hashes, so that
+    // the folders on an entry's way are looked up in one pass over it.
+    std::unordered_set<std::string> links_;
+    std::unordered_set<std::uint64_t> link_hashes_;
+    std::uint64_t through_links_ = 0;
+    std::string first_through_link_;
     // Damaged entries whose folder cannot be named: a path too long, or
     // through "..".
     std::uint64_t unplaced_ = 0;

@@ -309,6 +309,9 @@ archive_reader::step archive_reader::next(archive_item& item) {
     state_->entry_end = static_cast<long long>(archive_filter_bytes(state_->a, 0));
     int status = archive_read_next_header(state_->a, &state_->entry);
     if (status == ARCHIVE_EOF) {
+        // A zip whose directory libarchive found empty: read it here too,
+        // for the damage that made it so.
+        if (state_->entries == 0 && !zip_directory_read()) return step::damaged;
         if (state_->entries < state_->directory.size()) {
             problem_ = "fewer entries than the central directory holds";
             fatal_ = true;
@@ -353,6 +356,8 @@ archive_reader::step archive_reader::next(archive_item& item) {
         item.damage = "path longer than " + std::to_string(archive_path_limit) + " bytes";
     return step::entry;
 }
+
+bool archive_reader::reads_zip() const { return state_ && state_->zip; }
 
 std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
     if (!state_ || state_->a == nullptr || fatal_) return -1;

@@ -23,6 +23,8 @@ archive_reader::step archive_reader::next(archive_item&) { return step::damaged;
 
 std::ptrdiff_t archive_reader::read(void*, std::size_t) { return -1; }
 
+bool archive_reader::reads_zip() const { return false; }
+
 bool archive_reader::opened(int) { return false; }
 void archive_reader::failed(bool fatal) { fatal_ = fatal; }
 

@@ -68,6 +68,9 @@ public:
     // "no central directory at its end", "entries overlap at byte N" (a
     // zip), "not a regular file, which an archive must be" (a pipe).
     const std::string& problem() const { return problem_; }
+    // Whether the entries read are a zip's, as the reader took the file
+    // (not as its first bytes look): known from the first header on.
+    bool reads_zip() const;
     // Whether the last failure left the reader unable to go on.
     bool fatal() const { return fatal_; }
 

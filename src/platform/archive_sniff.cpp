@@ -63,20 +63,13 @@ constexpr std::string_view zip_marks[] = {
     std::string_view("PK\x07\x08", 4),  // spanned
 };
 
-}  // namespace
-
 bool zip_content(const unsigned char* head, std::size_t size) {
     for (std::string_view mark : zip_marks)
         if (starts(head, size, mark)) return true;
     return false;
 }
 
-bool names_zip(const std::string& path) {
-    unsigned char head[sniffed_bytes];
-    std::size_t got = 0;
-    int error = 0;
-    return head_of(path, head, got, error) && zip_content(head, got);
-}
+}  // namespace
 
 file_content content_of(const unsigned char* head, std::size_t size) {
     using namespace std::string_view_literals;

@@ -15,12 +15,6 @@ enum class file_content { unreadable, archive, other };
 // finds out).
 file_content content_of(const unsigned char* head, std::size_t size);
 
-// Whether the first bytes show a zip, and whether the file at path
-// (UTF-8) does: unzip leaves other things than tar does where a directory
-// and a file share a path.
-bool zip_content(const unsigned char* head, std::size_t size);
-bool names_zip(const std::string& path);
-
 // The head of the file at path (UTF-8), told apart; error is the host's
 // when it cannot be read.
 file_content content_of_file(const std::string& path, int& error);

@@ -105,44 +105,69 @@ struct directory_place {
     std::uint64_t correction = 0;
 };
 
+// The zip64 end record its locator (at locator_at) points to, read as
+// libarchive reads it: at the offset stated, data put before the zip not
+// allowed for, the directory where that record says.  unzip and 7-Zip take
+// the record right before the locator instead: where that is another one,
+// and they disagree, the two readers would read two directories.  "" when
+// it is read, else why not.
+std::string zip64_end(const zip_bytes& zip, std::uint64_t locator_at, const unsigned char* locator,
+                      directory_place& place) {
+    if (u32(locator + 4) != 0 || u32(locator + 16) != 1)
+        return "zip64 end locator names " + std::to_string(u32(locator + 16)) + " disks";
+    std::uint64_t record_at = u64(locator + 8);
+    unsigned char record[zip64_end_size];
+    if (record_at > locator_at || locator_at - record_at < zip64_end_size ||
+        !zip.read(record_at, record, sizeof record) || !signed_as(record, 6, 6))
+        return "no zip64 end record where its locator points, byte " + std::to_string(record_at);
+    std::uint64_t before_at = locator_at - zip64_end_size;
+    unsigned char before[zip64_end_size];
+    // From the counts on: the disks, the entries, the directory's size and
+    // offset.
+    if (before_at != record_at && zip.read(before_at, before, sizeof before) && signed_as(before, 6, 6) &&
+        std::memcmp(before + 16, record + 16, zip64_end_size - 16) != 0)
+        return "zip64 end records at bytes " + std::to_string(record_at) + " and " + std::to_string(before_at) +
+               " disagree";
+    if (u32(record + 16) != 0 || u32(record + 20) != 0 || u64(record + 24) != u64(record + 32))
+        return "zip64 end record names another disk";
+    place.zip64 = true;
+    place.entries = u64(record + 32);
+    place.size = u64(record + 40);
+    place.start = u64(record + 48);
+    place.correction = 0;
+    if (place.size > record_at || place.start > record_at - place.size) return damaged_at(record_at);
+    return "";
+}
+
 // The end record nearest the end that makes sense: on the first disk, its
-// directory whole on it and before the record.
-bool find_end(const zip_bytes& zip, directory_place& place) {
-    if (zip.size < end_size) return false;
+// directory whole on it and before the record; or one a zip64 locator
+// comes before, whose own fields may be all ones.  "" when found, else why
+// not.
+std::string find_end(const zip_bytes& zip, directory_place& place) {
+    const std::string none = "no central directory at its end";
+    if (zip.size < end_size) return none;
     std::uint64_t from = zip.size > end_search ? zip.size - end_search : 0;
     std::vector<unsigned char> tail(static_cast<std::size_t>(zip.size - from));
-    if (!zip.read(from, tail.data(), tail.size())) return false;
+    if (!zip.read(from, tail.data(), tail.size())) return none;
     for (std::size_t i = tail.size() - end_size + 1; i-- > 0;) {
         const unsigned char* p = tail.data() + i;
-        if (!signed_as(p, 5, 6) || u16(p + 4) != 0 || u16(p + 6) != 0 || u16(p + 8) != u16(p + 10)) continue;
+        if (!signed_as(p, 5, 6)) continue;
         std::uint64_t at = from + i;
+        unsigned char locator[zip64_locator_size];
+        if (at >= zip64_locator_size + zip64_end_size && zip.read(at - zip64_locator_size, locator, sizeof locator) &&
+            signed_as(locator, 6, 7))
+            return zip64_end(zip, at - zip64_locator_size, locator, place);
+        if (u16(p + 4) != 0 || u16(p + 6) != 0 || u16(p + 8) != u16(p + 10)) continue;
         std::uint64_t size = u32(p + 12);
         std::uint64_t offset = u32(p + 16);
         if (offset + size > at) continue;
         place.size = size;
         place.entries = u16(p + 10);
-        std::uint64_t directory_end = at;
-        unsigned char locator[zip64_locator_size];
-        unsigned char record[zip64_end_size];
-        if (at >= zip64_locator_size + zip64_end_size && zip.read(at - zip64_locator_size, locator, sizeof locator) &&
-            signed_as(locator, 6, 7)) {
-            // The zip64 end record is taken where it would lie, right
-            // before its locator, as its stated offset would not allow
-            // for data put before the zip.
-            std::uint64_t record_at = at - zip64_locator_size - zip64_end_size;
-            if (!zip.read(record_at, record, sizeof record) || !signed_as(record, 6, 6)) return false;
-            place.zip64 = true;
-            place.entries = u64(record + 32);
-            place.size = u64(record + 40);
-            offset = u64(record + 48);
-            directory_end = record_at;
-            if (place.size > directory_end || offset > directory_end - place.size) return false;
-        }
-        place.start = directory_end - place.size;
+        place.start = at - size;
         place.correction = place.start - offset;
-        return true;
+        return "";
     }
-    return false;
+    return none;
 }
 
 }  // namespace
@@ -205,7 +230,8 @@ std::string zip_directory::read(const zip_bytes& zip) {
     records_.clear();
     held_.clear();
     directory_place place;
-    if (!find_end(zip, place)) return "no central directory at its end";
+    std::string missing = find_end(zip, place);
+    if (!missing.empty()) return missing;
     start_ = place.start;
     size_ = place.size;
     correction_ = place.correction;
@@ -216,7 +242,7 @@ std::string zip_directory::read(const zip_bytes& zip) {
     for (std::uint64_t at = 0; at < size_;) {
         fields f;
         if (!fields_at(at, f)) return damaged_at(start_ + at);
-        records_.push_back(record{f.offset, f.compressed, at, records_.size()});
+        records_.push_back(record{f.offset, at, records_.size()});
         at += f.length;
     }
     // The 16-bit count of a zip without zip64 wraps past 65,535 entries.
@@ -229,10 +255,13 @@ std::string zip_directory::read(const zip_bytes& zip) {
         std::sort(records_.begin(), records_.end(), by_offset);
     // Each entry's header and data end before the next one starts, the
     // directory after them all: a zip whose entries share bytes is no
-    // tree an unpacker leaves.
-    for (std::size_t i = 0; i < records_.size(); ++i)
-        if (room(i) < local_size + records_[i].compressed)
-            return "entries overlap at byte " + std::to_string(records_[i].offset);
+    // tree an unpacker leaves.  The sizes are read again, mostly in the
+    // directory's order still.
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        fields f;
+        if (!fields_at(records_[i].at, f)) return damaged_at(start_ + records_[i].at);
+        if (room(i) < local_size + f.compressed) return "entries overlap at byte " + std::to_string(records_[i].offset);
+    }
     return "";
 }
 

@@ -47,12 +47,11 @@ public:
     std::string entry(std::size_t i, zip_entry& entry, std::string& local_name);
 
 private:
-    // What is kept of each record until its turn, 32 bytes: the rest is
+    // What is kept of each record until its turn, 24 bytes: the rest is
     // read again then, mostly from the same block of the directory.
     struct record {
-        std::uint64_t offset;      // of the local header in the file
-        std::uint64_t compressed;  // the bytes of its data
-        std::uint64_t at;          // of the record, in the directory
+        std::uint64_t offset;  // of the local header in the file
+        std::uint64_t at;      // of the record, in the directory
         std::uint64_t index;
     };
     struct fields;
