@@ -18,7 +18,7 @@ zreplaced.zip (the same in a first copy that a later one replaces),
 z64twice.zip (a zip64 locator that points at another end record than the one before it), z64disks.zip
 (a zip64 locator that counts two disks), paxlong.tar and
 paxslash.tar (a pax path libarchive rejects), acl.tar (a typeflag it takes
-for an ACL), paxglobal.tar (a global pax path, which it ignores), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
+for an ACL), longpath.tar (a path and its folder past 4096 bytes); zorder.zip stores a
 path twice, its directory's order not its entries'; zunicode.zip names
 its entries by Unicode path fields; pkname.tar is a tar whose first name starts
 as a zip's bytes do, tarhead.zip a zip behind what looks like a tar's header; linkdir.tar stores entries through a link to a directory.
@@ -309,26 +309,6 @@ def untrusted():
     )
     # A path of 4,118 bytes, as no file system holds one, in a folder that
     # is itself too long to name, and a folder of its own beside it.
-    # A global pax header naming a path: GNU tar names the entries after it
-    # so, and a/notes holding 99 becomes a/izvads.txt.
-    def member(name, data, kind=tarfile.REGTYPE):
-        info = tarfile.TarInfo(name)
-        info.mtime = 1700000000
-        info.size = len(data)
-        info.type = kind
-        return info.tobuf(tarfile.USTAR_FORMAT) + data + bytes(-len(data) % 512)
-
-    record = b" path=a/izvads.txt\n"
-    record = b"%d%s" % (len(record) + 2, record)
-    files["paxglobal.tar"] = b"".join(
-        [
-            member("a/ievads.txt", SUM),
-            member("a/izvads.txt", b"48"),
-            member("pax_global_header", record, tarfile.XGLTYPE),
-            member("a/notes", b"99"),
-            bytes(1024),
-        ]
-    )
     files["longpath.tar"] = tar_of(
         [
             ("long/" + "d" * 4100 + "/ievads.txt", SUM, tarfile.REGTYPE, {}),

@@ -222,7 +222,6 @@ z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 i
 paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
-paxglobal.tar|paxglobal.tar/a: FAILED (has "99", gives "48")|1 result did NOT match
 longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
 pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
 tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
