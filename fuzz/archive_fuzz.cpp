@@ -13,10 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check.read_bytes("fuzzed", data, size);
     gpsum::cli::folder_record r;
     while (check.next(r)) {
-        if (r.status != 0) continue;
-        bool ok = r.checked == gpsum::cli::verdict::ok || r.checked == gpsum::cli::verdict::ok_stops;
+        if (r.status() != 0) continue;
+        using kind = gpsum::cli::outcome_kind;
+        bool ok = r.came_to == kind::ok || r.came_to == kind::stops;
         if (!ok) gpsum_fuzz::violated("status 0 without an OK");
-        if (r.checked == gpsum::cli::verdict::ok && (!r.found_known || r.found != r.expected))
+        if (r.came_to == kind::ok && (!r.found_known || r.found != r.expected))
             gpsum_fuzz::violated("an OK whose izvads.txt differs");
         if (r.folder.rfind("fuzzed", 0) != 0) gpsum_fuzz::violated("a folder outside the archive");
     }

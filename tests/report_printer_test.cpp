@@ -30,6 +30,8 @@ struct folder_case {
     int fault_index;
     bool failed_on_output;
     const char* verdict;  // the check's text after "FOLDER: "
+    // Two names that differ only in case: no such folder on Windows.
+    bool case_sensitive = false;
 };
 
 const folder_case cases[] = {
@@ -65,7 +67,8 @@ const folder_case cases[] = {
      1,
      0,
      true,
-     "FAILED (izvads.txt is ambiguous: IZVADS.TXT Izvads.txt, gives \"48\")"},
+     "FAILED (izvads.txt is ambiguous: IZVADS.TXT Izvads.txt, gives \"48\")",
+     true},
     // Both ambiguous: the input's problem is the reason, and the run gives nothing.
     {"both_ambiguous",
      {{"Ievads.txt", "3 5 2 4 8"}, {"IEVADS.TXT", "3"}, {"Izvads.txt", "48"}, {"IZVADS.TXT", "48"}},
@@ -74,7 +77,8 @@ const folder_case cases[] = {
      1,
      0,
      false,
-     "FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)"},
+     "FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)",
+     true},
     {"no_input",
      {{"izvads.txt", "48"}},
      false,
@@ -127,6 +131,9 @@ void expect_paired(const folder_record& r) {
 
 TEST_F(records, a_check_holds_its_verdict_and_stop_as_values) {
     for (const folder_case& c : cases) {
+#ifdef _WIN32
+        if (c.case_sensitive) continue;
+#endif
         SCOPED_TRACE(c.name);
         folder_record r = check_folder(entry_of(make(c)), batch_rules(false, false, nullptr));
         EXPECT_EQ(r.came_to, c.came_to);
@@ -139,6 +146,9 @@ TEST_F(records, a_check_holds_its_verdict_and_stop_as_values) {
 
 TEST_F(records, the_paired_printer_is_the_text_then_the_json) {
     for (const folder_case& c : cases) {
+#ifdef _WIN32
+        if (c.case_sensitive) continue;
+#endif
         SCOPED_TRACE(c.name);
         std::string folder = make(c);
         dos::folder_rules rules = batch_rules(false, false, nullptr);
