@@ -28,15 +28,6 @@ constexpr std::size_t explain_limit = 64 * 1024 * 1024;
 bool is_input(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), input_name); }
 bool is_output(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), output_name); }
 
-std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) path += '/';
-        path += parts[i];
-    }
-    return path;
-}
-
 std::string folder_name(const std::string& archive, const std::string& inner) {
     if (inner.empty()) return archive;
     if (!archive.empty() && archive.back() == '/') return archive + inner;

@@ -36,15 +36,6 @@ struct path_hash {
     void mix(char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u; }
 };
 
-std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) path += '/';
-        path += parts[i];
-    }
-    return path;
-}
-
 }  // namespace
 
 bool named_like_the_files(std::string_view name) {
@@ -67,6 +58,15 @@ bool parts_of(std::string_view stored, std::vector<std::string_view>& parts) {
         parts.push_back(part);
     }
     return !parts.empty();
+}
+
+std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) path += '/';
+        path += parts[i];
+    }
+    return path;
 }
 
 archive_tree::archive_tree(const std::vector<std::string_view>& within, bool nothing)

@@ -24,6 +24,8 @@ bool named_like_the_files(std::string_view name);
 // The parts of a stored path, as unpacking makes them: empty parts and "."
 // dropped, a leading slash too.  false for a path that leaves the top.
 bool parts_of(std::string_view stored, std::vector<std::string_view>& parts);
+// The first count parts joined by slashes again.
+std::string joined(const std::vector<std::string_view>& parts, std::size_t count);
 
 class archive_tree {
 public:
