@@ -3,6 +3,8 @@
 #include "platform/folder_arguments.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace gpsum::cli {
 
@@ -19,6 +21,38 @@ bool parse_jobs(const std::string& text, unsigned& jobs) {
     if (value == 0 || value > 1024) return false;
     jobs = value;
     return true;
+}
+
+// The options that take no value, by their long names: sets the one named
+// (shown as the user wrote it); nullopt for a name that is none of them,
+// else the usage error, empty when there is none.
+std::optional<std::string> take_switch(options& o, std::string_view name, const std::string& shown) {
+    auto only_for = [&](mode m, bool& flag) -> std::string {
+        if (o.what != m) return "option '" + shown + "' is only for " + (m == mode::check ? "check" : "run");
+        flag = true;
+        return {};
+    };
+    if (name == "--recursive") o.recursive = true;
+    else if (name == "--null") o.null_separated = true;
+    else if (name == "--json") o.json = true;
+    else if (name == "--quiet") return only_for(mode::check, o.quiet);
+    else if (name == "--follow-symlinks") o.follow_symlinks = true;
+    else if (name == "--replace") return only_for(mode::run, o.replace);
+    else if (name == "--progress") o.progress = progress_mode::always;
+    else if (name == "--no-progress") o.progress = progress_mode::never;
+    else if (name == "--status") return only_for(mode::check, o.status_only);
+    else return std::nullopt;
+    return std::string();
+}
+
+// The letters that stand for switches: -r, -0, -q.
+std::string_view switch_of_letter(char c) {
+    switch (c) {
+    case 'r': return "--recursive";
+    case '0': return "--null";
+    case 'q': return "--quiet";
+    default: return {};
+    }
 }
 
 parsed fail(std::string message) {
@@ -89,16 +123,9 @@ parsed parse_options(int argc, const char* const* argv) {
                     if (!parse_jobs(value, o.jobs)) return fail("invalid number of jobs: '" + value + "'");
                     break;
                 }
-                if (c == 'r') {
-                    o.recursive = true;
-                } else if (c == '0') {
-                    o.null_separated = true;
-                } else if (c == 'q') {
-                    if (o.what != mode::check) return fail("option '-q' is only for check");
-                    o.quiet = true;
-                } else {
-                    return fail(std::string("invalid option -- '") + c + "'");
-                }
+                std::string_view name = switch_of_letter(c);
+                if (name.empty()) return fail(std::string("invalid option -- '") + c + "'");
+                if (std::string error = *take_switch(o, name, std::string("-") + c); !error.empty()) return fail(error);
             }
         } else if (a == "--") {
             options_end = true;
@@ -114,27 +141,8 @@ parsed parse_options(int argc, const char* const* argv) {
                 return fail("option '--files-from' requires an argument");
             if (value.empty()) return fail("option '--files-from' needs a file name");
             o.files_from = value;
-        } else if (a == "--recursive") {
-            o.recursive = true;
-        } else if (a == "--null") {
-            o.null_separated = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--quiet") {
-            if (o.what != mode::check) return fail("option '" + a + "' is only for check");
-            o.quiet = true;
-        } else if (a == "--follow-symlinks") {
-            o.follow_symlinks = true;
-        } else if (a == "--replace") {
-            if (o.what != mode::run) return fail("option '--replace' is only for run");
-            o.replace = true;
-        } else if (a == "--progress") {
-            o.progress = progress_mode::always;
-        } else if (a == "--no-progress") {
-            o.progress = progress_mode::never;
-        } else if (a == "--status") {
-            if (o.what != mode::check) return fail("option '--status' is only for check");
-            o.status_only = true;
+        } else if (std::optional<std::string> error = take_switch(o, a, a)) {
+            if (!error->empty()) return fail(*error);
         } else {
             return fail("unrecognized option '" + a + "'");
         }

@@ -49,6 +49,20 @@ void archive_failure(folder_record& r, const std::string& reason, outcome_kind k
     r.came_to = kind;
 }
 
+// A record of the archive itself (or of a path in it that is no folder),
+// failed for reason.
+folder_record archive_failed(const std::string& archive, const std::string& inner, const std::string& reason,
+                             outcome_kind kind) {
+    folder_record r = archive_record(record_kind::check, archive, inner);
+    r.entered = false;
+    r.run_status = 1;
+    archive_failure(r, reason, kind);
+    return r;
+}
+
+// "an entry" or "N entries".
+std::string entries_counted(std::uint64_t n) { return n == 1 ? "an entry" : std::to_string(n) + " entries"; }
+
 // What a check needs of an ievads.txt's run.
 struct kept_run {
     std::string reason;
@@ -230,10 +244,8 @@ bool normalized(const std::string& inner, std::string& path) {
 // Why every folder of an archive fails whose entries were stored through
 // a symbolic link: GNU tar writes them where it points, any folder.
 std::string through_links(const archive_tree& tree) {
-    std::uint64_t n = tree.through_links();
-    std::string count = n == 1 ? "an entry" : std::to_string(n) + " entries";
-    return "archive: " + count + " named like the files stored through a symbolic link, as " +
-           quoted_bytes(tree.first_through_link());
+    return "archive: " + entries_counted(tree.through_links()) +
+           " named like the files stored through a symbolic link, as " + quoted_bytes(tree.first_through_link());
 }
 
 }  // namespace
@@ -252,23 +264,26 @@ folder_record not_an_archive(const std::string& path, int read_error) {
 
 namespace {
 
-// The head of an izvads.txt entry and its size, read to its end, so that
-// the checksum there is met.
-void read_output_entry(archive_reader& reader, const archive_item& item, archive_file& f) {
+// The rest of the entry at hand, read to its end so that the checksum
+// there is met, its first head_size bytes kept in head (when given): why
+// it could not be read, or empty.
+std::string read_to_end(archive_reader& reader, std::string* head, std::size_t head_size, std::uint64_t& count) {
     char block[16 * 1024];
-    std::uint64_t count = 0;
     for (;;) {
         std::ptrdiff_t n = reader.read(block, sizeof block);
-        if (n < 0) {
-            f.problem = reader.problem();
-            return;
-        }
-        if (n == 0) break;
-        if (f.bytes.size() < output_head)
-            f.bytes.append(block, std::min<std::size_t>(static_cast<std::size_t>(n), output_head - f.bytes.size()));
+        if (n < 0) return reader.problem();
+        if (n == 0) return {};
+        if (head != nullptr && head->size() < head_size)
+            head->append(block, std::min<std::size_t>(static_cast<std::size_t>(n), head_size - head->size()));
         count += static_cast<std::uint64_t>(n);
     }
-    f.size = item.size_known ? item.size : static_cast<std::int64_t>(count);
+}
+
+// The head of an izvads.txt entry and its size.
+void read_output_entry(archive_reader& reader, const archive_item& item, archive_file& f) {
+    std::uint64_t count = 0;
+    f.problem = read_to_end(reader, &f.bytes, output_head, count);
+    if (f.problem.empty()) f.size = item.size_known ? item.size : static_cast<std::int64_t>(count);
 }
 
 // A regular entry named like one of the files, as the pass meets it: an
@@ -296,12 +311,8 @@ std::string read_entry(archive_reader& reader, const archive_item& item, std::st
 // or empty.
 std::string read_through(archive_reader& reader, const archive_item& item) {
     if (item.encrypted) return "entry is encrypted";
-    char block[16 * 1024];
-    for (;;) {
-        std::ptrdiff_t n = reader.read(block, sizeof block);
-        if (n < 0) return reader.problem();
-        if (n == 0) return {};
-    }
+    std::uint64_t count = 0;
+    return read_to_end(reader, nullptr, 0, count);
 }
 
 std::vector<std::string_view> parts_within(const std::string& within) {
@@ -387,55 +398,32 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
                 }
                 touched = touched || !whole(files) || read_badly;
             }
-            if (!touched) {
-                folder_record r = archive_record(record_kind::check, path, "");
-                r.entered = false;
-                r.run_status = 1;
-                archive_failure(r, "archive: " + reader.problem(), outcome_kind::input_unreadable);
-                after_.push_back(std::move(r));
-            }
+            if (!touched)
+                after_.push_back(
+                    archive_failed(path, "", "archive: " + reader.problem(), outcome_kind::input_unreadable));
         }
     }
-    if (tree_->through_dots() != 0) {
-        folder_record r = archive_record(record_kind::check, path, "");
-        r.entered = false;
-        r.run_status = 1;
-        std::uint64_t n = tree_->through_dots();
-        std::string count = n == 1 ? "an entry" : std::to_string(n) + " entries";
-        archive_failure(r,
-                        "archive: " + count + " named like the files through \"..\", as " +
-                            quoted_bytes(tree_->first_through_dots()),
-                        outcome_kind::input_unreadable);
-        after_.push_back(std::move(r));
-    }
-    if (tree_->through_links() != 0) {
-        folder_record r = archive_record(record_kind::check, path, "");
-        r.entered = false;
-        r.run_status = 1;
-        archive_failure(r, through_links(*tree_), outcome_kind::input_unreadable);
-        after_.push_back(std::move(r));
-    }
+    if (tree_->through_dots() != 0)
+        after_.push_back(archive_failed(path, "",
+                                        "archive: " + entries_counted(tree_->through_dots()) +
+                                            " named like the files through \"..\", as " +
+                                            quoted_bytes(tree_->first_through_dots()),
+                                        outcome_kind::input_unreadable));
+    if (tree_->through_links() != 0)
+        after_.push_back(archive_failed(path, "", through_links(*tree_), outcome_kind::input_unreadable));
     // Damaged entries in no folder a walk finds: the archive itself fails
     // for them.
     if (w.unplaced_damage != 0) {
-        folder_record r = archive_record(record_kind::check, path, "");
-        r.entered = false;
-        r.run_status = 1;
         std::string more = w.unplaced_damage == 1
                                ? std::string()
                                : " (and " + std::to_string(w.unplaced_damage - 1) + " more damaged entries)";
-        archive_failure(r, "archive: " + w.first_unplaced_damage + more, outcome_kind::input_unreadable);
-        after_.push_back(std::move(r));
+        after_.push_back(
+            archive_failed(path, "", "archive: " + w.first_unplaced_damage + more, outcome_kind::input_unreadable));
     }
     // A path in the archive that holds no folder, as a folder on disk that
     // is not there.
-    if (!damaged && (!inner_.empty() || nothing_within_) && folders_.empty()) {
-        folder_record r = archive_record(record_kind::check, path, inner_);
-        r.entered = false;
-        r.run_status = 1;
-        archive_failure(r, "No such folder in the archive", outcome_kind::not_a_folder);
-        after_.push_back(std::move(r));
-    }
+    if (!damaged && (!inner_.empty() || nothing_within_) && folders_.empty())
+        after_.push_back(archive_failed(path, inner_, "No such folder in the archive", outcome_kind::not_a_folder));
 }
 
 folder_record archive_check::judge(std::uint32_t folder) const {
