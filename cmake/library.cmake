@@ -34,6 +34,7 @@ add_library(gpsum_objects OBJECT
   src/report/exact_decimal.cpp
   src/jobs/explain.cpp
   src/jobs/folder_job.cpp
+  src/jobs/held_folder_files.cpp
   src/jobs/lost_input_guard.cpp
   src/report/report_printer.cpp
   src/report/text_forms.cpp

@@ -1,6 +1,7 @@
 #include "discovery/archive_folders.h"
 
 #include "discovery/archive_files.h"
+#include "jobs/held_folder_files.h"
 #include "platform/archive_sniff.h"
 #include "discovery/archive_tree.h"
 #include "jobs/explain.h"
@@ -27,7 +28,6 @@ constexpr std::size_t output_head = 2 * 32;
 constexpr std::size_t explain_limit = 64 * 1024 * 1024;
 
 bool is_input(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), input_name); }
-bool is_output(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), output_name); }
 
 std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
     std::string path;
@@ -44,172 +44,16 @@ std::string folder_name(const std::string& archive, const std::string& inner) {
     return archive + '/' + inner;
 }
 
-folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner) {
-    folder_record r = new_record(kind, folder_name(archive, inner));
-    r.in_archive = true;
-    r.archive = archive;
-    r.inner = inner;
-    return r;
-}
-
-// A check that failed for the archive's sake, whatever the run made.
-void archive_failure(folder_record& r, const std::string& reason, outcome_kind kind) {
-    r.checked = verdict::failed;
-    r.reason = reason;
-    r.came_to = kind;
-    r.status = 1;
-}
-
-// What a check needs of an ievads.txt's run.
-struct kept_run {
-    std::string reason;
-    std::string text;
-    std::string captured;
-    std::int8_t status = 0;
-    std::int8_t fault_index = 0;
-    bool setup_failed = false;
-    bool opened = false;
-    bool read_error = false;
-    bool refused = false;
-
-    kept_run() = default;
-    explicit kept_run(const check_run& c)
-        : reason(c.reason), text(c.o.text, c.o.text_length), captured(c.captured),
-          status(static_cast<std::int8_t>(c.o.status)), fault_index(static_cast<std::int8_t>(c.o.stop.fault_index)),
-          setup_failed(c.o.setup_failed), opened(c.o.input_seen.opened), read_error(c.o.input_seen.read_error),
-          refused(c.refused) {}
-    check_run again() const {
-        check_run c;
-        c.reason = reason;
-        c.captured = captured;
-        c.refused = refused;
-        outcome& o = c.o;
-        o.status = status;
-        o.setup_failed = setup_failed;
-        o.input_seen.opened = opened;
-        o.input_seen.read_error = read_error;
-        std::size_t n = std::min(text.size(), sizeof o.text - 1);
-        std::memcpy(o.text, text.data(), n);
-        o.text[n] = '\0';
-        o.text_length = static_cast<unsigned>(n);
-        if (fault_index != 0) o.stop = make_stop_report(fault_index);
-        return c;
-    }
-};
-
-// What a check keeps of an entry named like the files: its file (a
-// regular one's head and size, why it could not be read) and, of an
-// ievads.txt, what its run made.
-struct kept_entry {
-    archive_file file;
-    std::optional<kept_run> run;
-};
-
-// The tree holds one of these for every name of every folder until the
-// archive's end, so each is packed into one string of bytes, once: a
-// length in one byte (255 and four more for a longer one) before each
-// text, numbers as their bytes.
-void put_text(std::string& out, std::string_view text) {
-    if (text.size() < 255) {
-        out += static_cast<char>(text.size());
-    } else {
-        out += static_cast<char>(255);
-        auto n = static_cast<std::uint32_t>(text.size());
-        out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    }
-    out.append(text);
-}
-
-template <class number>
-void put_number(std::string& out, number n) {
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-}
-
-struct reading_back {
-    std::string_view rest;
-    std::string text() {
-        std::size_t n = static_cast<unsigned char>(rest[0]);
-        rest.remove_prefix(1);
-        if (n == 255) {
-            std::uint32_t long_size;
-            std::memcpy(&long_size, rest.data(), sizeof long_size);
-            rest.remove_prefix(sizeof long_size);
-            n = long_size;
-        }
-        std::string t(rest.substr(0, n));
-        rest.remove_prefix(n);
-        return t;
-    }
-    template <class number>
-    number get() {
-        number n;
-        std::memcpy(&n, rest.data(), sizeof n);
-        rest.remove_prefix(sizeof n);
-        return n;
-    }
-};
-
-// The name and type are the tree's.
-std::string pack(const kept_entry& e) {
-    std::string out;
-    put_text(out, e.file.bytes);
-    put_number(out, e.file.size);
-    put_text(out, e.file.problem);
-    put_number(out, static_cast<std::uint8_t>(e.run.has_value()));
-    if (!e.run) return out;
-    const kept_run& k = *e.run;
-    put_text(out, k.reason);
-    put_text(out, k.text);
-    // Mostly what the run wrote is its text.
-    bool same = k.captured == k.text;
-    put_number(out, static_cast<std::uint8_t>(same));
-    if (!same) put_text(out, k.captured);
-    put_number(out, k.status);
-    put_number(out, k.fault_index);
-    put_number(out, static_cast<std::uint8_t>(k.setup_failed | k.opened << 1 | k.read_error << 2 | k.refused << 3));
-    return out;
-}
-
-// A link or a device is held with nothing packed.
-kept_entry unpack(const archive_tree::named& n) {
-    kept_entry e;
-    e.file.name = n.name;
-    e.file.type = n.type;
-    if (n.content.empty()) return e;
-    reading_back in{n.content};
-    e.file.bytes = in.text();
-    e.file.size = in.get<std::int64_t>();
-    e.file.problem = in.text();
-    if (in.get<std::uint8_t>() == 0) return e;
-    kept_run& k = e.run.emplace();
-    k.reason = in.text();
-    k.text = in.text();
-    k.captured = in.get<std::uint8_t>() != 0 ? k.text : in.text();
-    k.status = in.get<std::int8_t>();
-    k.fault_index = in.get<std::int8_t>();
-    auto flags = in.get<std::uint8_t>();
-    k.setup_failed = (flags & 1) != 0;
-    k.opened = (flags & 2) != 0;
-    k.read_error = (flags & 4) != 0;
-    k.refused = (flags & 8) != 0;
-    return e;
-}
-
-std::vector<kept_entry> unpacked_folder(const archive_tree& tree, std::uint32_t folder) {
-    std::vector<kept_entry> entries;
-    for (const archive_tree::named& n : tree.entries_of(folder)) entries.push_back(unpack(n));
-    return entries;
-}
-
 // Whether a folder holds both files, no directory of either name: it was
 // whole before damage that ends the archive after it.
-bool whole(const std::vector<archive_file>& files) {
-    auto has = [&](bool (*like)(std::string_view)) {
-        return std::any_of(files.begin(), files.end(), [&](const archive_file& f) {
-            return f.type != archive_entry_type::directory && like(f.name);
+bool whole(const std::vector<archive_tree::named>& entries) {
+    auto has = [&](const char* name) {
+        return std::any_of(entries.begin(), entries.end(), [&](const archive_tree::named& n) {
+            return n.type != archive_entry_type::directory &&
+                   same_ignoring_ascii_case(std::string(n.name).c_str(), name);
         });
     };
-    return has(is_input) && has(is_output);
+    return has(input_name) && has(output_name);
 }
 
 // The rules of the unpacker an archive stands for.
@@ -252,41 +96,22 @@ namespace {
 
 // The head of an izvads.txt entry and its size, read to its end, so that
 // the checksum there is met.
-void read_output_entry(archive_reader& reader, const archive_item& item, archive_file& f) {
+void read_output_entry(archive_reader& reader, const archive_item& item, std::string& bytes, std::int64_t& size,
+                       std::string& problem) {
     char block[16 * 1024];
     std::uint64_t count = 0;
     for (;;) {
         std::ptrdiff_t n = reader.read(block, sizeof block);
         if (n < 0) {
-            f.problem = reader.problem();
+            problem = reader.problem();
             return;
         }
         if (n == 0) break;
-        if (f.bytes.size() < output_head)
-            f.bytes.append(block, std::min<std::size_t>(static_cast<std::size_t>(n), output_head - f.bytes.size()));
+        if (bytes.size() < output_head)
+            bytes.append(block, std::min<std::size_t>(static_cast<std::size_t>(n), output_head - bytes.size()));
         count += static_cast<std::uint64_t>(n);
     }
-    f.size = item.size_known ? item.size : static_cast<std::int64_t>(count);
-}
-
-// A regular entry named like one of the files, as the pass meets it: an
-// ievads.txt run through the stream, an izvads.txt's head kept; either
-// read to its end.
-std::string read_entry(archive_reader& reader, const archive_item& item, std::string_view name) {
-    kept_entry e;
-    archive_file& f = e.file;
-    f.name = name;
-    if (item.encrypted) f.problem = "entry is encrypted";
-    if (is_input(f.name)) {
-        entry_stream_files entry(reader, f.name, item.encrypted);
-        name_lookup names(entry);
-        e.run.emplace(run_for_check(names));
-        entry.read_on();
-        if (f.problem.empty()) f.problem = entry.problem();
-    } else if (!item.encrypted) {
-        read_output_entry(reader, item, f);
-    }
-    return pack(e);
+    size = item.size_known ? item.size : static_cast<std::int64_t>(count);
 }
 
 std::vector<std::string_view> parts_within(const std::string& within) {
@@ -297,6 +122,53 @@ std::vector<std::string_view> parts_within(const std::string& within) {
 
 }  // namespace
 
+std::uint32_t archive_check::add_fact(std::string problem, std::shared_ptr<const check_run> streamed) {
+    if (problem.empty() && !streamed) return archive_tree::none;
+    facts_.push_back(fact{std::move(problem), std::move(streamed)});
+    return static_cast<std::uint32_t>(facts_.size() - 1);
+}
+
+// An ievads.txt is held whole while it and all held before it fit their
+// bounds; one that does not is run as it goes by, from the bytes held so
+// far on, and its run kept.  Either is read to its end.
+void archive_check::read_input(archive_reader& reader, const archive_item& item, const archive_tree::placed& at) {
+    std::string bytes;
+    std::string problem;
+    if (item.encrypted) {
+        tree_->keep(at, {}, 0, add_fact("entry is encrypted", nullptr));
+        return;
+    }
+    char block[16 * 1024];
+    bool fits = !item.size_known || item.size <= static_cast<std::int64_t>(held_file_limit);
+    while (fits) {
+        std::ptrdiff_t n = reader.read(block, sizeof block);
+        if (n < 0) problem = reader.problem();
+        if (n <= 0) break;
+        auto got = static_cast<std::size_t>(n);
+        fits = bytes.size() + got <= held_file_limit && held_bytes_ + bytes.size() + got <= held_total_limit;
+        bytes.append(block, got);
+    }
+    if (fits) {
+        held_bytes_ += bytes.size();
+        tree_->keep(at, bytes, static_cast<std::int64_t>(bytes.size()), add_fact(std::move(problem), nullptr));
+        return;
+    }
+    entry_stream_files entry(reader, std::string(at.name), false, std::move(bytes));
+    name_lookup names(entry);
+    auto run = std::make_shared<check_run>(run_for_check(names));
+    entry.read_on();
+    tree_->keep(at, {}, 0, add_fact(entry.problem(), std::move(run)));
+}
+
+void archive_check::read_output(archive_reader& reader, const archive_item& item, const archive_tree::placed& at) {
+    std::string bytes;
+    std::int64_t size = 0;
+    std::string problem;
+    if (item.encrypted) problem = "entry is encrypted";
+    else read_output_entry(reader, item, bytes, size, problem);
+    tree_->keep(at, bytes, size, add_fact(std::move(problem), nullptr));
+}
+
 void archive_check::read(const std::string& path, const std::string& inner) {
     inner_ = inner;
     nothing_within_ = !normalized(inner, within_);
@@ -305,19 +177,12 @@ void archive_check::read(const std::string& path, const std::string& inner) {
     read_from(reader, opened, path, names_zip(path));
 }
 
-void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
-    inner_.clear();
-    within_.clear();
-    nothing_within_ = false;
-    archive_reader reader;
-    bool opened = reader.open_memory(bytes, size);
-    read_from(reader, opened, name, zip_content(static_cast<const unsigned char*>(bytes), size));
-}
-
 void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path, bool zip) {
     path_ = path;
     tree_ = std::make_unique<archive_tree>(rules_of(zip), parts_within(within_), nothing_within_);
     folders_.clear();
+    facts_.clear();
+    held_bytes_ = 0;
     next_folder_ = 0;
     ended_by_.clear();
     after_.clear();
@@ -339,7 +204,10 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
         }
         any = true;
         archive_tree::placed at = tree_->place(item);
-        if (at.kept && item.type == archive_entry_type::regular) tree_->keep(at, read_entry(reader, item, at.name));
+        if (at.kept && item.type == archive_entry_type::regular) {
+            if (is_input(at.name)) read_input(reader, item, at);
+            else read_output(reader, item, at);
+        }
         if (reader.fatal()) {
             damaged = true;
             break;
@@ -355,14 +223,11 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             ended_by_ = reader.problem();
             bool touched = false;
             for (std::uint32_t folder : folders_) {
-                std::vector<kept_entry> entries_here = unpacked_folder(*tree_, folder);
-                std::vector<archive_file> files;
-                bool read_badly = false;
-                for (const kept_entry& e : entries_here) {
-                    files.push_back(e.file);
-                    read_badly = read_badly || !e.file.problem.empty();
-                }
-                touched = touched || !whole(files) || read_badly;
+                std::vector<archive_tree::named> entries_here = tree_->entries_of(folder);
+                bool read_badly = std::any_of(entries_here.begin(), entries_here.end(), [&](const auto& n) {
+                    return n.extra != archive_tree::none && !facts_[n.extra].problem.empty();
+                });
+                touched = touched || !whole(entries_here) || read_badly;
             }
             if (!touched) {
                 folder_record r = archive_record(record_kind::check, path, "");
@@ -408,56 +273,37 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
     }
 }
 
-folder_record archive_check::judge(std::uint32_t folder) const {
-    folder_record r = archive_record(record_kind::check, path_, tree_->path_of(folder));
-    std::vector<kept_entry> entries = unpacked_folder(*tree_, folder);
-    std::vector<archive_file> files;
-    std::vector<std::string> matches;
-    bool read_badly = false;
-    for (const kept_entry& e : entries) {
-        files.push_back(e.file);
-        matches.push_back(e.file.name);
-        read_badly = read_badly || !e.file.problem.empty();
+std::shared_ptr<const held_folder> archive_check::held(std::uint32_t folder) const {
+    auto h = std::make_shared<held_folder>();
+    h->archive = path_;
+    h->inner = tree_->path_of(folder);
+    h->damage = tree_->damage_of(folder);
+    h->ended_by = ended_by_;
+    for (const archive_tree::named& n : tree_->entries_of(folder)) {
+        held_file& f = h->files.emplace_back();
+        f.name = n.name;
+        f.type = n.type;
+        f.bytes = n.content;
+        f.size = n.size;
+        if (n.extra == archive_tree::none) continue;
+        f.problem = facts_[n.extra].problem;
+        f.streamed = facts_[n.extra].streamed;
     }
-    archive_folder_files folder_files(files);
-    name_lookup names(folder_files);
-    names.seed(matches);
-    auto held_as = [&](const std::string& name) -> const kept_entry* {
-        for (const kept_entry& e : entries)
-            if (e.file.name == name) return &e;
-        return nullptr;
-    };
-    // The resolver says which entry the run reads; a regular one was run as
-    // it went by.
-    dos::result input = names.get_attributes(input_name);
-    const kept_entry* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
-    if (in != nullptr && in->run) finish_check(r, in->run->again(), names);
-    else finish_check(r, run_for_check(names), names);
-    const kept_entry* out = held_as(names.name_used(output_name));
-    std::string_view damage = tree_->damage_of(folder);
-    if (in != nullptr && in->run && !in->file.problem.empty()) {
-        r.run_status = 1;
-        r.has_result = false;
-        r.expected_known = false;
-        archive_failure(r, "archive: " + in->file.problem, outcome_kind::input_unreadable);
-    } else if (out != nullptr && out->file.type == archive_entry_type::regular && !out->file.problem.empty()) {
-        r.found_known = false;
-        archive_failure(r, "archive: " + out->file.problem, outcome_kind::output_unreadable);
-    } else if (!damage.empty()) {
-        archive_failure(r, "archive: " + std::string(damage), outcome_kind::input_unreadable);
-    } else if (!ended_by_.empty() && !whole(files) && !read_badly) {
-        archive_failure(r, "archive: " + ended_by_, outcome_kind::input_unreadable);
-    }
-    return r;
+    return h;
 }
 
-bool archive_check::next(folder_record& r) {
+bool archive_check::next(list_entry& entry) {
+    entry.problem.clear();
+    entry.held.reset();
+    entry.made.reset();
     if (tree_ && next_folder_ < folders_.size()) {
-        r = judge(folders_[next_folder_++]);
+        entry.held = held(folders_[next_folder_++]);
+        entry.folder = folder_name(entry.held->archive, entry.held->inner);
         return true;
     }
     if (after_next_ < after_.size()) {
-        r = std::move(after_[after_next_++]);
+        entry.folder = after_[after_next_].folder;
+        entry.made = std::make_shared<const folder_record>(std::move(after_[after_next_++]));
         return true;
     }
     return false;
@@ -551,8 +397,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             problem = "entry is encrypted";
             break;
         }
-        kept_entry e;
-        std::string& bytes = e.file.bytes;
+        std::string bytes;
         char block[16 * 1024];
         for (;;) {
             std::ptrdiff_t n = reader.read(block, sizeof block);
@@ -564,26 +409,29 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
             }
             bytes.append(block, static_cast<std::size_t>(n));
         }
-        e.file.size = static_cast<std::int64_t>(bytes.size());
-        tree.keep(at, pack(e));
+        tree.keep(at, bytes, static_cast<std::int64_t>(bytes.size()), archive_tree::none);
         if (!problem.empty()) break;
     }
     std::vector<std::uint32_t> found = tree.walked().folders;
-    std::vector<kept_entry> entries;
-    if (!found.empty() && tree.path_of(found.front()) == wanted) entries = unpacked_folder(tree, found.front());
-    std::vector<archive_file> files;
+    std::vector<archive_tree::named> entries;
+    if (!found.empty() && tree.path_of(found.front()) == wanted) entries = tree.entries_of(found.front());
+    std::vector<held_file> files;
     std::vector<std::string> matches;
-    for (const kept_entry& e : entries) {
-        files.push_back(e.file);
-        matches.push_back(e.file.name);
+    for (const archive_tree::named& n : entries) {
+        held_file& f = files.emplace_back();
+        f.name = n.name;
+        f.type = n.type;
+        f.bytes = n.content;
+        f.size = n.size;
+        matches.push_back(f.name);
     }
     // As a check takes it: a folder whole before the damage keeps what it
     // had.
-    if (problem.empty() && damaged && !whole(files)) problem = reader.problem();
+    if (problem.empty() && damaged && !whole(entries)) problem = reader.problem();
     if (problem.empty() && !found.empty()) problem = tree.damage_of(found.front());
     if (!problem.empty()) return failed(wanted, "archive: " + problem);
     folder_record r = archive_record(record_kind::explain, archive, wanted);
-    archive_folder_files folder(files);
+    held_folder_files folder(files);
     name_lookup names(folder);
     names.seed(matches);
     explain_with(r, names);

@@ -80,6 +80,7 @@ bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
 bool folder_list::next(list_entry& entry) {
     entry.seen = walk_seen{};
     entry.made.reset();
+    entry.held.reset();
     entry.unlooked = false;
     // A long walk that finds nothing keeps the batch waiting as a slow list
     // does, and lets the hook end it.
@@ -111,13 +112,7 @@ bool folder_list::next(list_entry& entry) {
 
 bool folder_list::next_in_archive(list_entry& entry) {
     if (!in_archive_) return false;
-    folder_record r;
-    if (archive_->next(r)) {
-        entry.folder = r.folder;
-        entry.problem.clear();
-        entry.made = std::make_shared<const folder_record>(std::move(r));
-        return true;
-    }
+    if (archive_->next(entry)) return true;
     in_archive_ = false;
     return false;
 }

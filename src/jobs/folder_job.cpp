@@ -2,12 +2,14 @@
 
 #include "platform/archive_sniff.h"
 #include "jobs/capture_files.h"
+#include "jobs/held_folder_files.h"
 #include "jobs/lost_input_guard.h"
 #include "report/report_printer.h"
 #include "report/text_forms.h"
 #include "platform/list_source.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -261,7 +263,86 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     r.status = ok ? 0 : 1;
 }
 
+namespace {
+
+std::string folder_name(const std::string& archive, const std::string& inner) {
+    if (inner.empty()) return archive;
+    if (!archive.empty() && archive.back() == '/') return archive + inner;
+    return archive + '/' + inner;
+}
+
+// Whether a folder holds both files, no directory of either name: it was
+// whole before damage that ends the archive after it.
+bool whole(const std::vector<held_file>& files) {
+    auto has = [&](const char* name) {
+        return std::any_of(files.begin(), files.end(), [&](const held_file& f) {
+            return f.type != archive_entry_type::directory && same_ignoring_ascii_case(f.name.c_str(), name);
+        });
+    };
+    return has(input_name) && has(output_name);
+}
+
+// A check of a folder held from an archive: as on disk, over its held
+// files, with the names seeded from its entries; then what the archive
+// could not give fails it: the input it was reading, the izvads.txt, a
+// header of the folder, or the end of an archive it was not whole before.
+folder_record check_held(const held_folder& folder) {
+    folder_record r = archive_record(record_kind::check, folder.archive, folder.inner);
+    std::vector<std::string> matches;
+    bool read_badly = false;
+    for (const held_file& f : folder.files) {
+        matches.push_back(f.name);
+        read_badly = read_badly || !f.problem.empty();
+    }
+    held_folder_files files(folder.files);
+    name_lookup names(files);
+    names.seed(matches);
+    auto held_as = [&](const std::string& name) -> const held_file* {
+        for (const held_file& f : folder.files)
+            if (f.name == name) return &f;
+        return nullptr;
+    };
+    dos::result input = names.get_attributes(input_name);
+    const held_file* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
+    bool in_read = in != nullptr && in->type == archive_entry_type::regular;
+    if (in_read && in->streamed) finish_check(r, *in->streamed, names);
+    else finish_check(r, run_for_check(names), names);
+    const held_file* out = held_as(names.name_used(output_name));
+    if (in_read && !in->problem.empty()) {
+        r.run_status = 1;
+        r.has_result = false;
+        r.expected_known = false;
+        archive_failure(r, "archive: " + in->problem, outcome_kind::input_unreadable);
+    } else if (out != nullptr && out->type == archive_entry_type::regular && !out->problem.empty()) {
+        r.found_known = false;
+        archive_failure(r, "archive: " + out->problem, outcome_kind::output_unreadable);
+    } else if (!folder.damage.empty()) {
+        archive_failure(r, "archive: " + folder.damage, outcome_kind::input_unreadable);
+    } else if (!folder.ended_by.empty() && !whole(folder.files) && !read_badly) {
+        archive_failure(r, "archive: " + folder.ended_by, outcome_kind::input_unreadable);
+    }
+    return r;
+}
+
+}  // namespace
+
+folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner) {
+    folder_record r = new_record(kind, folder_name(archive, inner));
+    r.in_archive = true;
+    r.archive = archive;
+    r.inner = inner;
+    return r;
+}
+
+void archive_failure(folder_record& r, const std::string& reason, outcome_kind kind) {
+    r.checked = verdict::failed;
+    r.reason = reason;
+    r.came_to = kind;
+    r.status = 1;
+}
+
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {
+    if (entry.held) return check_held(*entry.held);
     if (entry.made) return *entry.made;
     folder_record r = new_record(record_kind::check, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
