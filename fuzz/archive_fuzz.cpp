@@ -5,14 +5,16 @@
 #include "harness.h"
 
 #include "discovery/archive_folders.h"
+#include "jobs/folder_job.h"
 
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     gpsum::cli::archive_check check;
     check.read_bytes("fuzzed", data, size);
-    gpsum::cli::folder_record r;
-    while (check.next(r)) {
+    gpsum::cli::list_entry e;
+    while (check.next(e)) {
+        gpsum::cli::folder_record r = gpsum::cli::check_folder(e, gpsum::dos::folder_rules{});
         if (r.status() != 0) continue;
         using kind = gpsum::cli::outcome_kind;
         bool ok = r.came_to == kind::ok || r.came_to == kind::stops;

@@ -271,7 +271,8 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
                  (opts.progress == progress_mode::when_terminal && !opts.status_only && standard_stream_is_terminal(2));
     // The total is known only when every folder is named on the command
     // line: a list or a walk finds its folders as it goes.
-    bool total_known = opts.files_from.empty() && !opts.recursive;
+    // An archive named holds more folders than its one name.
+    bool total_known = opts.files_from.empty() && !opts.recursive && !list.names_archives();
     progress_line progress(shown, total_known ? std::max<std::uint64_t>(1, opts.folders.size()) : 0,
                            shown && output_shares_progress());
     // Every thread holds the interrupting signals, which the watch takes: on
@@ -310,8 +311,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             return !r->interrupts.requested();
         },
         &read_state);
-    // No more workers than folders when all of them are known: an archive
-    // named among them is read on this thread, whatever its size.
+    // No more workers than folders when all of them are known.
     if (total_known) jobs = static_cast<unsigned>(std::clamp<std::size_t>(opts.folders.size(), 1, jobs));
     // Where no thread can start, one job whatever was asked: the reports
     // come in the same order either way.

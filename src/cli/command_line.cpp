@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "discovery/archive_folders.h"
+#include "discovery/argument_look.h"
 #include "platform/archive_sniff.h"
 #include "cli/batch.h"
 #include "report/batch_summary.h"
@@ -94,13 +95,13 @@ std::string shown_name(const std::string& name) {
 }
 
 // An archive named where it cannot be taken: run writes, and a build
-// without the readers reads none.  Looked at before anything is touched.
-std::string archive_refused(const options& opts) {
-    for (const std::string& named : opts.folders) {
-        std::string archive = named, inner;
-        if (!names_archive(named) && !path_in_archive(named, archive, inner)) continue;
+// without the readers reads none.  Looked at before anything is touched,
+// each named path once; the list takes these looks on.
+std::string archive_refused(const options& opts, const std::vector<argument_look>& looks) {
+    for (const argument_look& look : looks) {
+        if (look.kind != argument_kind::archive && look.kind != argument_kind::in_archive) continue;
         if (opts.what == mode::run)
-            return "run writes izvads.txt files and cannot write into " + shown_name(archive) +
+            return "run writes izvads.txt files and cannot write into " + shown_name(look.archive) +
                    "; unpack it, or use check";
         if (!archives_built_in()) return "this build reads no archives";
     }
@@ -108,12 +109,18 @@ std::string archive_refused(const options& opts) {
 }
 
 int batch(const options& opts, const report_printer& printer) {
-    if (std::string refused = archive_refused(opts); !refused.empty()) return usage_error(refused);
+    std::vector<argument_look> looks;
+    for (const std::string& named : opts.folders) looks.push_back(look_at(named));
+    if (std::string refused = archive_refused(opts, looks); !refused.empty()) return usage_error(refused);
     std::vector<std::string> named = opts.folders;
-    if (named.empty() && opts.files_from.empty()) named.push_back(".");
+    if (named.empty() && opts.files_from.empty()) {
+        named.push_back(".");
+        looks.push_back(look_at("."));
+    }
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
     list.walk_each(opts.recursive);
     list.read_archives(opts.what == mode::check);
+    list.named_looks(std::move(looks));
     if (!list.open()) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         return usage_status;
@@ -155,21 +162,16 @@ int explain(const options& opts, const report_printer& printer) {
     std::string folder = opts.folders.empty() ? "." : opts.folders[0];
     // An archive, or a folder in one: a path that is no folder, a leading
     // part of which is an archive.
-    std::string archive = folder;
-    std::string inner;
-    bool inner_given = false;
-    bool in_archive = names_archive(folder);
-    if (!in_archive) inner_given = in_archive = path_in_archive(folder, archive, inner);
+    argument_look look = look_at(folder);
+    bool in_archive = look.kind == argument_kind::archive || look.kind == argument_kind::in_archive;
     if (in_archive && !archives_built_in()) return usage_error("this build reads no archives");
     folder_record record;
     if (in_archive) {
         std::string usage;
-        record = explain_in_archive(archive, inner, inner_given, usage);
+        record = explain_in_archive(look.archive, look.inner, look.kind == argument_kind::in_archive, usage);
         if (!usage.empty()) return usage_error(usage);
-    } else if (names_regular_file(folder.c_str())) {
-        int error = 0;
-        bool unreadable = content_of_file(folder, error) == file_content::unreadable;
-        record = not_an_archive(folder, unreadable ? error : 0);
+    } else if (look.kind == argument_kind::plain_file || look.kind == argument_kind::unreadable_file) {
+        record = not_an_archive(folder, look.error);
         record.kind = record_kind::explain;
     } else {
         record = explain_folder(folder, opts.follow_symlinks);

@@ -1,11 +1,20 @@
-// The folders of an archive, checked in one pass over it as a stream: each
-// ievads.txt is run as it goes by, each izvads.txt kept as far as a check
-// shows it, and at the end every directory is judged by the same name
-// rules and the same check as a folder on disk, in the order of a walk.
-// What waits for the end is a tree of the archive's folders as unpacking
-// leaves them (archive_tree.h).
+// The folders of an archive, read in one pass over it as a stream: each
+// ievads.txt held whole (up to the bounds below), each izvads.txt as far as
+// a check reads of one, and at the end every folder given, in the order of
+// a walk, as a folder held in memory for the same check as a folder on
+// disk.  What waits for the end is a tree of the archive's folders as
+// unpacking leaves them (archive_tree.h).
+//
+// An ievads.txt larger than held_file_limit, or one that would take the
+// bytes held for the archive past held_total_limit, is not held: it is run
+// as it goes by, on the thread reading the archive, and its folder's check
+// takes that run as it is.  So the memory an archive takes is bounded
+// whatever its inputs, and an input of any size is still checked.
 #pragma once
 
+#include "discovery/archive_tree.h"
+#include "jobs/folder_entry.h"
+#include "jobs/check_run.h"
 #include "report/folder_record.h"
 
 #include <cstdint>
@@ -13,13 +22,10 @@
 #include <string>
 #include <vector>
 
-namespace gpsum {
-class archive_reader;
-}
-
 namespace gpsum::cli {
 
-class archive_tree;
+inline constexpr std::size_t held_file_limit = 4 * 1024 * 1024;
+inline constexpr std::size_t held_total_limit = 64 * 1024 * 1024;
 
 class archive_check {
 public:
@@ -43,12 +49,34 @@ public:
     }
     // The same over an archive's bytes in memory, named name.
     void read_bytes(const std::string& name, const void* bytes, std::size_t size);
-    // The next folder's record; false when every one has been given.
-    bool next(folder_record& r);
+    // What a pass reads: a check reads every entry named like the files
+    // to its end, holds each ievads.txt (run as it goes by past the bounds
+    // below) and the head of each izvads.txt; a listing reads the headers
+    // alone; explain holds the ievads.txt files whole, up to 64 MiB each,
+    // and reads nothing else.
+    enum class pass { check, list, explain };
+    void read_for(pass p) { pass_ = p; }
+    // The damage that ended the archive (or "not an archive"), or empty.
+    const std::string& ended_by() const { return problem_; }
+    // The folders read, by their paths in the archive, in a walk's order.
+    std::vector<std::string> folder_paths() const;
+    // The next folder, held, or a record of the archive itself (its
+    // damage), which come after the folders; false when all are given.
+    bool next(list_entry& entry);
+    // The folders and records still to give.
+    std::size_t left() const { return folders_.size() - next_folder_ + after_.size() - after_next_; }
 
 private:
     void read_from(archive_reader& reader, bool opened, const std::string& path);
-    folder_record judge(std::uint32_t folder) const;
+    std::string read_input(archive_reader& reader, const archive_item& item, const archive_tree::placed& at);
+    std::string read_output(archive_reader& reader, const archive_item& item, const archive_tree::placed& at);
+    std::shared_ptr<const held_folder> held(std::uint32_t folder) const;
+    // What is held of an entry beside its bytes, for the few that have it.
+    struct fact {
+        std::string problem;
+        std::shared_ptr<const check_run> streamed;
+    };
+    std::uint32_t add_fact(std::string problem, std::shared_ptr<const check_run> streamed);
 
     std::string path_;
     std::string inner_;            // the path checked from, as named
@@ -56,10 +84,15 @@ private:
     bool nothing_within_ = false;  // it names no folder (a "..")
     going_hook hook_ = nullptr;
     void* hook_context_ = nullptr;
-    std::unique_ptr<archive_tree> tree_;
+    std::shared_ptr<archive_tree> tree_;
+    pass pass_ = pass::check;
     std::vector<std::uint32_t> folders_;  // the tree's, in a walk's order
     std::size_t next_folder_ = 0;
+    std::vector<fact> facts_;
+    std::size_t held_bytes_ = 0;
     std::string ended_by_;              // the damage that ended the archive, or empty
+    std::string problem_;               // the same, or why it is none
+    std::string whole_archive_;         // why every folder of it fails, or empty
     std::vector<folder_record> after_;  // records of the archive itself, last
     std::size_t after_next_ = 0;
 };

@@ -170,12 +170,17 @@ bool archive_tree::arrive(std::uint32_t slot_at, const archive_item& item) {
     // many times over), takes no room.
     if (s.content_size != 0 && s.content_at + s.content_size == contents_.size()) contents_.resize(s.content_at);
     s.content_size = 0;
+    s.size = 0;
+    s.extra = none;
     return true;
 }
 
-void archive_tree::keep(const placed& at, std::string_view content) {
+void archive_tree::keep(const placed& at, std::string_view content, std::int64_t size, std::uint32_t extra) {
     slot& s = slots_[at.slot];
-    s.content_at = contents_.size();
+    s.size = size;
+    s.extra = extra;
+    // Nothing held points nowhere: the end may be cut back by a copy replaced.
+    s.content_at = content.empty() ? 0 : contents_.size();
     s.content_size = static_cast<std::uint32_t>(content.size());
     contents_.append(content);
 }
@@ -392,7 +397,7 @@ std::vector<archive_tree::named> archive_tree::entries_of(std::uint32_t folder) 
         if (is_directory(c)) entries.push_back(named{name_of(c), archive_entry_type::directory, {}});
         else
             entries.push_back(named{name_of(c), static_cast<archive_entry_type>(s.type),
-                                    std::string_view(contents_).substr(s.content_at, s.content_size)});
+                                    std::string_view(contents_).substr(s.content_at, s.content_size), s.size, s.extra});
     }
     return entries;
 }

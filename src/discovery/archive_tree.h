@@ -54,7 +54,10 @@ public:
         bool named = false;
     };
     placed place(const archive_item& item);
-    void keep(const placed& at, std::string_view content);
+    // What the caller holds of the entry: its bytes (all or the first), its
+    // size, and extra, a number of its own for anything more (none when
+    // there is nothing).
+    void keep(const placed& at, std::string_view content, std::int64_t size, std::uint32_t extra);
     // An entry of the folder could not be read (a checksum, say): the
     // folder fails for it, whether or not a run takes that entry.
     void damage(std::uint32_t folder, const std::string& why);
@@ -79,6 +82,8 @@ public:
         std::string_view name;
         archive_entry_type type;
         std::string_view content;
+        std::int64_t size = 0;
+        std::uint32_t extra = none;
     };
     std::vector<named> entries_of(std::uint32_t folder) const;
     // Why a header of an entry in the folder cannot be trusted, or empty.
@@ -96,9 +101,9 @@ public:
     const std::string& first_through_link() const { return first_through_link_; }
 
     static constexpr std::uint32_t top = 0;
+    static constexpr std::uint32_t none = UINT32_MAX;
 
 private:
-    static constexpr std::uint32_t none = UINT32_MAX;
     static constexpr std::uint64_t never = UINT64_MAX;
     // A folder, by the parts after the node above it (none for that node
     // itself as a folder), or a name like the files in a folder.
@@ -119,6 +124,8 @@ private:
         std::uint64_t first_other = never;      // zip: the first that is no directory
         std::size_t content_at = 0;             // in contents_
         std::uint32_t content_size = 0;
+        std::int64_t size = 0;
+        std::uint32_t extra = none;
         std::uint8_t type = 0;   // of the entry held, an archive_entry_type
         bool has_entry = false;  // a non-directory is held
         bool directory = false;  // tar: it is a directory now

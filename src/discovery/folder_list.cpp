@@ -1,7 +1,6 @@
 #include "discovery/folder_list.h"
 
 #include "discovery/archive_folders.h"
-#include "platform/archive_sniff.h"
 #include "report/text_forms.h"
 #include "platform/archive_reader.h"
 
@@ -80,6 +79,7 @@ bool folder_list::take(const char* bytes, std::size_t size, list_entry& entry) {
 bool folder_list::next(list_entry& entry) {
     entry.seen = walk_seen{};
     entry.made.reset();
+    entry.held.reset();
     entry.unlooked = false;
     // A long walk that finds nothing keeps the batch waiting as a slow list
     // does, and lets the hook end it.
@@ -96,40 +96,57 @@ bool folder_list::next(list_entry& entry) {
             walking_ = false;
             walk_ended_ = walk_.ended();
         }
+        std::size_t named_at = named_next_;
         if (!next_named_or_listed(entry)) return false;
         if (!entry.problem.empty()) return true;
-        if (files_at_their_turn()) {
+        bool named = named_at < looks_.size() && named_next_ > named_at;
+        if (read_archives_ && !named && !walk_each_) {
+            // A listed entry is looked at by its job, at its turn.
             entry.unlooked = true;
             return true;
         }
-        if (read_archives_ && !take_file_or_path(entry)) continue;
+        if (read_archives_) {
+            // A named path was looked at by the command line already.
+            argument_look look = named ? std::move(looks_[named_at]) : look_at(entry.folder);
+            if (!take_look(look, entry)) continue;
+        }
         if (!walk_each_ || entry.made) return true;
         walk_.start(entry.folder);
         walking_ = true;
     }
 }
 
+bool folder_list::take_named_file(list_entry& entry) { return take_look(look_at(entry.folder), entry); }
+
+bool folder_list::names_archives() const {
+    for (const argument_look& look : looks_)
+        if (look.kind == argument_kind::archive || look.kind == argument_kind::in_archive) return true;
+    return false;
+}
+
 bool folder_list::next_in_archive(list_entry& entry) {
     if (!in_archive_) return false;
-    folder_record r;
-    if (archive_->next(r)) {
-        entry.folder = r.folder;
-        entry.problem.clear();
-        entry.made = std::make_shared<const folder_record>(std::move(r));
-        return true;
-    }
+    if (archive_->next(entry)) return true;
     in_archive_ = false;
     return false;
 }
 
-// A regular file named as a folder, or a path through one (an archive and a
-// folder in it): false when an archive is now read, whose folders follow;
-// true with the entry to give otherwise.
-bool folder_list::take_file_or_path(list_entry& entry) {
-    if (names_regular_file(entry.folder.c_str())) return take_file(entry);
-    std::string archive, inner;
-    if (!path_in_archive(entry.folder, archive, inner)) return true;
-    return start_archive(archive, inner, entry);
+// What a path was found to be: false when it is an archive, now read,
+// whose folders follow; true with the entry to give otherwise (a record
+// made for a file that is no archive).
+bool folder_list::take_look(const argument_look& look, list_entry& entry) {
+    switch (look.kind) {
+    case argument_kind::folder: return true;
+    case argument_kind::archive: return start_archive(look.archive, {}, entry);
+    case argument_kind::in_archive: return start_archive(look.archive, look.inner, entry);
+    case argument_kind::plain_file:
+        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder));
+        return true;
+    case argument_kind::unreadable_file:
+        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder, look.error));
+        return true;
+    }
+    return true;
 }
 
 // An archive named, now read, its folders to follow: false.  true, with the
@@ -144,22 +161,6 @@ bool folder_list::start_archive(const std::string& archive, const std::string& i
     archive_->read(archive, inner);
     in_archive_ = true;
     return false;
-}
-
-// A regular file named as a folder: false when it is an archive, now read,
-// whose folders follow; true with the entry to give otherwise.
-bool folder_list::take_file(list_entry& entry) {
-    int error = 0;
-    switch (content_of_file(entry.folder, error)) {
-    case file_content::unreadable:
-        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder, error));
-        return true;
-    case file_content::other:
-        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder));
-        return true;
-    case file_content::archive: break;
-    }
-    return start_archive(entry.folder, {}, entry);
 }
 
 bool folder_list::next_named_or_listed(list_entry& entry) {

@@ -2,6 +2,7 @@
 // a list read as it goes, so that a list of any length takes flat memory.
 #pragma once
 
+#include "discovery/argument_look.h"
 #include "jobs/folder_entry.h"
 #include "report/folder_record.h"
 #include "discovery/folder_walk.h"
@@ -56,19 +57,19 @@ public:
     // directory the walk cannot read is an entry with a problem.
     void walk_each(bool walk) { walk_each_ = walk; }
     // With read set (check), an entry that is a regular file is taken as an
-    // archive: its entries are the archive's folders, each with its record
-    // made as the archive was read; a file that is none is an entry with
-    // its record made too.
+    // archive: its entries are the archive's folders, each held in memory
+    // as the archive was read; a file that is none is an entry with its
+    // record made.  Each entry is looked at once, here (look_at), unless
+    // the command line gave its look with the named ones.
     void read_archives(bool read) { read_archives_ = read; }
-    // With read_archives and no walk, next looks at no entry (no stat of
-    // each in the thread that reads the list): the batch, finding that an
-    // entry names a regular file and no folder, takes its records at its
-    // turn from take_named_file and next_in_archive.
-    bool files_at_their_turn() const { return read_archives_ && !walk_each_; }
-    // For such an entry: true with the entry to give (its record made, or a
-    // problem); false when it is an archive, now read, whose records come
-    // from next_in_archive until that returns false.
-    bool take_named_file(list_entry& entry) { return take_file_or_path(entry); }
+    void named_looks(std::vector<argument_look> looks) { looks_ = std::move(looks); }
+    // Whether an archive, or a path in one, is among the named paths.
+    bool names_archives() const;
+    // A listed entry (no walk) is not looked at on the list's thread: its
+    // job, finding that it names a regular file and no folder, leaves it to
+    // the batch, which takes its records at its turn from take_named_file
+    // (true with the entry to give) and, for an archive, next_in_archive.
+    bool take_named_file(list_entry& entry);
     bool next_in_archive(list_entry& entry);
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
@@ -78,12 +79,12 @@ private:
     bool fill();
     bool next_named_or_listed(list_entry& entry);
     bool take(const char* bytes, std::size_t size, list_entry& entry);
-    bool take_file(list_entry& entry);
-    bool take_file_or_path(list_entry& entry);
+    bool take_look(const argument_look& look, list_entry& entry);
     bool start_archive(const std::string& archive, const std::string& inner, list_entry& entry);
 
     std::vector<std::string> named_;
     std::size_t named_next_ = 0;
+    std::vector<argument_look> looks_;
     std::string list_name_;
     char separator_;
     list_source source_;

@@ -1,6 +1,7 @@
 // What a folder's job is given: the folder, as discovery found it.
 #pragma once
 
+#include "jobs/held_folder.h"
 #include "report/folder_record.h"
 
 #include <cstdint>
@@ -34,7 +35,10 @@ struct list_entry {
     walk_seen seen;  // a folder a walk found: what it saw there
     // Named or listed with files_at_their_turn: what it names is not known.
     bool unlooked = false;
-    // A folder of an archive, checked as the archive passed: its record.
+    // A folder of an archive, held in memory as the archive was read.
+    std::shared_ptr<const held_folder> held;
+    // A record discovery made itself (an archive's damage, a file that is
+    // no archive).
     std::shared_ptr<const folder_record> made;
     bool operator==(const list_entry&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/archive_sniff.h"
 #include "jobs/capture_files.h"
+#include "jobs/held_folder_files.h"
 #include "jobs/lost_input_guard.h"
 #include "platform/folder_policy.h"
 #include "report/report_printer.h"
@@ -9,6 +10,7 @@
 #include "platform/list_source.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -236,7 +238,77 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     }
 }
 
+namespace {
+
+std::string folder_name(const std::string& archive, const std::string& inner) {
+    if (inner.empty()) return archive;
+    if (!archive.empty() && archive.back() == '/') return archive + inner;
+    return archive + '/' + inner;
+}
+
+// A check of a folder held from an archive: as on disk, over its held
+// files, with the names seeded from its entries; then what the archive
+// could not give fails it: the input it was reading, the izvads.txt, a
+// header of the folder, the end of an archive it was not whole before, or
+// what fails every folder of the archive.
+folder_record check_held(const held_folder& folder) {
+    folder_record r = archive_record(record_kind::check, folder.archive, folder.inner);
+    std::vector<std::string> matches;
+    bool read_badly = false;
+    for (const held_file& f : folder.files) {
+        matches.push_back(f.name);
+        read_badly = read_badly || !f.problem.empty();
+    }
+    held_folder_files files(folder.files);
+    name_lookup names(files);
+    names.seed(matches);
+    auto held_as = [&](const std::string& name) -> const held_file* {
+        for (const held_file& f : folder.files)
+            if (f.name == name) return &f;
+        return nullptr;
+    };
+    dos::result input = names.get_attributes(input_name);
+    const held_file* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
+    bool in_read = in != nullptr && in->type == archive_entry_type::regular;
+    if (in_read && in->streamed) finish_check(r, *in->streamed, names);
+    else finish_check(r, run_for_check(names), names);
+    const held_file* out = held_as(names.name_used(output_name));
+    if (in_read && !in->problem.empty()) {
+        r.run_status = 1;
+        r.has_result = false;
+        r.expected_known = false;
+        archive_failure(r, "archive: " + in->problem, outcome_kind::input_unreadable);
+    } else if (out != nullptr && out->type == archive_entry_type::regular && !out->problem.empty()) {
+        r.found_known = false;
+        archive_failure(r, "archive: " + out->problem, outcome_kind::output_unreadable);
+    } else if (!folder.damage.empty()) {
+        archive_failure(r, "archive: " + folder.damage, outcome_kind::input_unreadable);
+    } else if (!folder.ended_by.empty() && !held_whole(folder) && !read_badly) {
+        archive_failure(r, "archive: " + folder.ended_by, outcome_kind::input_unreadable);
+    } else if (!folder.whole_archive.empty()) {
+        archive_failure(r, folder.whole_archive, outcome_kind::input_unreadable);
+    }
+    return r;
+}
+
+}  // namespace
+
+folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner) {
+    folder_record r = new_record(kind, folder_name(archive, inner));
+    r.in_archive = true;
+    r.archive = archive;
+    r.inner = inner;
+    return r;
+}
+
+void archive_failure(folder_record& r, const std::string& reason, outcome_kind kind) {
+    r.failed_on_output = false;
+    r.reason = reason;
+    r.came_to = kind;
+}
+
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {
+    if (entry.held) return check_held(*entry.held);
     if (entry.made) return *entry.made;
     folder_record r = new_record(record_kind::check, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);

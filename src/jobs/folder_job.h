@@ -1,6 +1,7 @@
 // One folder of a batch: its run or its check, as a record for a printer.
 #pragma once
 
+#include "jobs/check_run.h"
 #include "jobs/folder_entry.h"
 #include "report/folder_record.h"
 #include "numfiles/name_lookup.h"
@@ -45,21 +46,21 @@ void record_run(folder_record& r, const outcome& o, const std::string& reason, c
 // it, under the batch's rules.  A folder a walk found is not listed again:
 // the walk's read of it stands for the listing.
 folder_record run_folder(const list_entry& entry, const dos::folder_rules& rules);
-// What a check's run over a folder gave, before izvads.txt is read.
-struct check_run {
-    outcome o;
-    std::string reason;
-    std::string captured;  // what the run wrote, unless its input was refused
-    bool refused = false;  // the folder's input was refused
-};
 // The run of a check over names, through a capture of izvads.txt.
 check_run run_for_check(name_lookup& names);
 // The check's record from its run and the izvads.txt that names find.
 void finish_check(folder_record& r, const check_run& c, name_lookup& names);
 
+// The record of a folder of an archive (inner its path there, empty for the
+// archive itself), and a check that failed for the archive's sake,
+// whatever the run made.
+folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner);
+void archive_failure(folder_record& r, const std::string& reason, outcome_kind kind);
+
 // gpsum check on one folder: the run over a capture of izvads.txt, which
-// writes nothing, and its result against the file's bytes.  An entry that
-// comes with its record made (a folder of an archive) is that record.
+// writes nothing, and its result against the file's bytes.  A folder of an
+// archive is checked over its held files the same way; an entry that comes
+// with its record made (the archive's own) is that record.
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules);
 
 }  // namespace gpsum::cli

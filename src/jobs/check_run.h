@@ -1,0 +1,17 @@
+// What a check's run over a folder gave, before izvads.txt is read.
+#pragma once
+
+#include "progression/run.h"
+
+#include <string>
+
+namespace gpsum::cli {
+
+struct check_run {
+    outcome o;
+    std::string reason;
+    std::string captured;  // what the run wrote, unless its input was refused
+    bool refused = false;  // the folder's input was refused
+};
+
+}  // namespace gpsum::cli
