@@ -111,11 +111,12 @@ unsigned pool_size(unsigned jobs, unsigned long open_file_limit) {
 
 namespace {
 
-// Many workers: folders numbered in list order; slot i % window holds
-// report i until it is printed.  A folder is handed out only while its
-// slot is free.  The window is 16 reports a worker, so that a folder that
-// takes long holds up the others only after about 16 folders each, and 64
-// at least for a small pool; it bounds the reports held in memory.
+// Many workers: folders numbered in list order; slot i % slots holds
+// report i until it is printed.  A folder is handed out only while the
+// window has room.  The window is 16 folders on disk a worker, so that a
+// folder that takes long holds up the others only after about 16 folders
+// each, and 64 at least for a small pool; it bounds the reports held in
+// memory.
 //
 // The one lock guards the queue and the slots.  Folders go out, and their
 // reports come back, in runs: a worker takes the lock twice a run and the
@@ -124,18 +125,41 @@ namespace {
 // at the start (and so for a short list) each goes out alone and every
 // worker gets one; from 16 a worker on, two runs of 8 fill a worker's 16
 // of the window.
+//
+// Runs and window are counted in eighths of a folder on disk.  A folder
+// held in memory with small files (an archive's) costs far less than the
+// calls a folder on disk takes, so it counts from an eighth, for its bytes:
+// such folders go out up to 64 a run, and the lock is taken as seldom for
+// them as for folders on disk, where with runs of 8 the workers would
+// spend their time waiting for it.
 constexpr std::size_t longest_run = 8;
+constexpr unsigned whole_cost = 8;
 std::size_t run_length(std::uint64_t handed, unsigned jobs) {
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(handed / (2 * std::uint64_t{jobs}), 1, longest_run));
+}
+unsigned cost_of(const list_entry& e) {
+    if (!e.held) return whole_cost;
+    std::size_t bytes = 0;
+    for (const held_file& f : e.held->files) bytes += f.bytes.size();
+    return static_cast<unsigned>(std::min<std::size_t>(whole_cost, 1 + bytes / 4096));
 }
 
 void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts, const entry_work& perform,
               batch_totals& totals, progress_line& progress) {
-    const std::size_t window = std::max<std::size_t>(64, std::size_t{16} * jobs);
-    std::vector<std::optional<entry_report>> slots(window);
+    const std::uint64_t window = whole_cost * std::max<std::uint64_t>(64, std::uint64_t{16} * jobs);
+    // Every folder in the window costs an eighth at least, and the last one
+    // handed out may take it past its end by less than a whole one.
+    const std::size_t slot_count = static_cast<std::size_t>(window + whole_cost);
+    std::vector<std::optional<entry_report>> slots(slot_count);
+    std::vector<unsigned> costs(slot_count);
     auto slot = [&](std::uint64_t index) -> std::optional<entry_report>& {
-        return slots[static_cast<std::size_t>(index % window)];
+        return slots[static_cast<std::size_t>(index % slot_count)];
     };
+    // Moved by this thread alone: the cost of what was handed out and not
+    // yet printed, and of all handed out.
+    std::uint64_t in_window = 0;
+    std::uint64_t handed_cost = 0;
+    auto printed_one = [&](std::uint64_t index) { in_window -= costs[static_cast<std::size_t>(index % slot_count)]; };
     using job = std::pair<std::uint64_t, list_entry>;
     std::deque<std::vector<job>> queue;
     std::mutex lock;
@@ -198,7 +222,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             if (ready.empty()) return;
             held.unlock();
             for (const entry_report& r : ready) {
-                ++printed;
+                printed_one(printed++);
                 reporting = emit_entry(r, list, perform, interrupts, totals, progress);
                 if (!reporting) break;
             }
@@ -225,17 +249,23 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         // A report that could not be written, or a signal: nothing more is
         // handed out.
         if (!reporting || interrupts.requested()) break;
-        if (!list_done && handed - printed < window) {
+        if (!list_done && in_window < window) {
             // A run read without the lock: only this thread moves handed,
             // printed and pending.
             held.unlock();
+            std::uint64_t run_cost = 0;
             do {
                 if (!list.next(entry)) {
                     list_done = true;
                     break;
                 }
+                unsigned cost = cost_of(entry);
+                costs[static_cast<std::size_t>(handed % slot_count)] = cost;
+                run_cost += cost;
+                in_window += cost;
+                handed_cost += cost;
                 pending.emplace_back(handed++, std::move(entry));
-            } while (pending.size() < run_length(handed, jobs) && handed - printed < window);
+            } while (run_cost < whole_cost * run_length(handed_cost / whole_cost, jobs) && in_window < window);
             held.lock();
             hand_out();
             continue;
@@ -255,7 +285,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     // order, without the folders that were never started.
     for (std::thread& t : workers) t.join();
     list.while_waiting(nullptr, nullptr);
-    for (; reporting && printed < handed; ++printed)
+    for (; reporting && printed < handed; printed_one(printed++))
         if (slot(printed).has_value())
             reporting = emit_entry(*slot(printed), list, perform, interrupts, totals, progress);
 }
