@@ -162,6 +162,9 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     auto printed_one = [&](std::uint64_t index) { in_window -= costs[static_cast<std::size_t>(index % slot_count)]; };
     using job = std::pair<std::uint64_t, list_entry>;
     std::deque<std::vector<job>> queue;
+    // Runs of an archive's inputs, made while the archive is still read on
+    // this thread: taken before any folder, for the folders wait for them.
+    std::deque<early_run> early;
     std::mutex lock;
     std::condition_variable work_ready;
     std::condition_variable report_ready;
@@ -175,8 +178,16 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             std::vector<std::pair<std::uint64_t, entry_report>> done;
             std::unique_lock<std::mutex> held(lock);
             for (;;) {
-                work_ready.wait(held, [&] { return !queue.empty() || no_more; });
-                if (queue.empty() || interrupts.requested()) return;
+                work_ready.wait(held, [&] { return !queue.empty() || !early.empty() || no_more; });
+                if (no_more || interrupts.requested()) return;
+                if (!early.empty()) {
+                    early_run e = std::move(early.front());
+                    early.pop_front();
+                    held.unlock();
+                    e.run->of(e.file);
+                    held.lock();
+                    continue;
+                }
                 std::vector<job> run = std::move(queue.front());
                 queue.pop_front();
                 held.unlock();
@@ -242,6 +253,13 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         return reporting && !interrupts.requested();
     };
     list.while_waiting([](void* c) { return (*static_cast<std::function<bool()>*>(c))(); }, &waiting);
+    std::function<void(early_run&&)> run_early = [&](early_run&& e) {
+        std::lock_guard<std::mutex> guard(lock);
+        early.push_back(std::move(e));
+        work_ready.notify_one();
+    };
+    list.run_early([](void* c, early_run&& e) { (*static_cast<std::function<void(early_run&&)>*>(c))(std::move(e)); },
+                   &run_early);
     list_entry entry;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
@@ -285,6 +303,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     // order, without the folders that were never started.
     for (std::thread& t : workers) t.join();
     list.while_waiting(nullptr, nullptr);
+    list.run_early(nullptr, nullptr);
     for (; reporting && printed < handed; printed_one(printed++))
         if (slot(printed).has_value())
             reporting = emit_entry(*slot(printed), list, perform, interrupts, totals, progress);

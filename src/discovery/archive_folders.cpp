@@ -134,10 +134,11 @@ folder_record not_an_archive(const std::string& path, int read_error) {
     return r;
 }
 
-std::uint32_t archive_check::add_fact(std::string problem, std::shared_ptr<const check_run> streamed) {
-    if (problem.empty() && !streamed) return archive_tree::none;
-    facts_.push_back(fact{std::move(problem), std::move(streamed)});
-    return static_cast<std::uint32_t>(facts_.size() - 1);
+std::uint32_t archive_check::add_fact(std::string problem, std::string bytes, std::shared_ptr<input_run> run,
+                                      std::int64_t size) {
+    if (problem.empty() && bytes.empty() && !run && size < 0) return archive_tree::none;
+    store_->facts.push_back(fact{std::move(problem), std::move(bytes), std::move(run), size});
+    return static_cast<std::uint32_t>(store_->facts.size() - 1);
 }
 
 // An ievads.txt is held whole while it and all held before it fit their
@@ -148,7 +149,7 @@ std::uint32_t archive_check::add_fact(std::string problem, std::shared_ptr<const
 std::string archive_check::read_input(archive_reader& reader, const archive_item& item,
                                       const archive_tree::placed& at) {
     if (item.encrypted) {
-        tree_->keep(at, {}, 0, add_fact("entry is encrypted", nullptr));
+        store_->tree.keep(at, {}, add_fact("entry is encrypted"));
         return "entry is encrypted";
     }
     bool explaining = pass_ == pass::explain;
@@ -158,6 +159,8 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
     std::string problem;
     char block[16 * 1024];
     bool fits = !item.size_known || item.size <= static_cast<std::int64_t>(file_limit);
+    // Grown once for what the header says, not by doubling.
+    if (fits && item.size_known) bytes.reserve(static_cast<std::size_t>(item.size));
     while (fits) {
         std::ptrdiff_t n = reader.read(block, sizeof block);
         if (n < 0) problem = reader.problem();
@@ -166,21 +169,35 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         fits = bytes.size() + got <= file_limit && held_bytes_ + bytes.size() + got <= total_limit;
         if (fits || !explaining) bytes.append(block, got);
     }
+    if (fits && bytes.size() < held_apart) {
+        held_bytes_ += bytes.size();
+        store_->tree.keep(at, bytes, add_fact(problem));
+        return problem;
+    }
     if (fits) {
         held_bytes_ += bytes.size();
-        tree_->keep(at, bytes, static_cast<std::int64_t>(bytes.size()), add_fact(problem, nullptr));
+        auto size = static_cast<std::int64_t>(bytes.size());
+        auto run = std::make_shared<input_run>();
+        std::uint32_t extra = add_fact(problem, std::move(bytes), run);
+        store_->tree.keep(at, {}, extra);
+        if (early_ != nullptr) {
+            const fact& f = store_->facts[extra];
+            early_run early{run, held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size,
+                                           f.problem, run}};
+            early_(early_context_, std::move(early));
+        }
         return problem;
     }
     if (explaining) {
         problem = std::string(at.name) + " is larger than 64 MiB";
-        tree_->keep(at, {}, 0, add_fact(problem, nullptr));
+        store_->tree.keep(at, {}, add_fact(problem));
         return problem;
     }
     entry_stream_files entry(reader, std::string(at.name), false, std::move(bytes));
     name_lookup names(entry);
-    auto run = std::make_shared<check_run>(run_for_check(names));
+    auto run = std::make_shared<input_run>(run_for_check(names));
     entry.read_on();
-    tree_->keep(at, {}, 0, add_fact(entry.problem(), std::move(run)));
+    store_->tree.keep(at, {}, add_fact(entry.problem(), {}, std::move(run)));
     return entry.problem();
 }
 
@@ -198,32 +215,32 @@ std::string archive_check::read_output(archive_reader& reader, const archive_ite
         problem = read_to_end(reader, &head, output_head, count);
         if (problem.empty()) size = item.size_known ? item.size : static_cast<std::int64_t>(count);
     }
-    tree_->keep(at, head, size, add_fact(problem, nullptr));
+    store_->tree.keep(at, head, add_fact(problem, {}, nullptr, size == static_cast<std::int64_t>(head.size()) ? -1 : size));
     return problem;
 }
 
 void archive_check::read(const std::string& path, const std::string& inner) {
     inner_ = inner;
     nothing_within_ = !normalized(inner, within_);
-    archive_reader reader;
-    bool opened = reader.open(path.c_str());
-    read_from(reader, opened, path);
+    auto reader = std::make_unique<archive_reader>();
+    bool opened = reader->open(path.c_str());
+    read_from(std::move(reader), opened, path);
 }
 
 void archive_check::read_bytes(const std::string& name, const void* bytes, std::size_t size) {
     inner_.clear();
     within_.clear();
     nothing_within_ = false;
-    archive_reader reader;
-    bool opened = reader.open_memory(bytes, size);
-    read_from(reader, opened, name);
+    auto reader = std::make_unique<archive_reader>();
+    bool opened = reader->open_memory(bytes, size);
+    read_from(std::move(reader), opened, name);
 }
 
-void archive_check::read_from(archive_reader& reader, bool opened, const std::string& path) {
+void archive_check::read_from(std::unique_ptr<archive_reader> held_reader, bool opened, const std::string& path) {
+    archive_reader& reader = *held_reader;
     path_ = path;
-    tree_ = std::make_shared<archive_tree>(parts_within(within_), nothing_within_);
+    store_ = std::make_shared<store>(parts_within(within_), nothing_within_);
     folders_.clear();
-    facts_.clear();
     held_bytes_ = 0;
     next_folder_ = 0;
     ended_by_.clear();
@@ -237,7 +254,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
     std::uint64_t entries = 0;
     while (!damaged) {
         if (hook_ != nullptr && ++entries % 64 == 0 && !hook_(hook_context_)) {
-            tree_.reset();
+            store_.reset();
             return;
         }
         archive_reader::step s = reader.next(item);
@@ -247,7 +264,7 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
         any = true;
-        archive_tree::placed at = placed_in(*tree_, reader, item);
+        archive_tree::placed at = placed_in(store_->tree, reader, item);
         // Every entry named like the files is read, the copies a check
         // does not take (a case twin, one a later copy replaced) too:
         // damage in any of them is its folder's.
@@ -256,9 +273,9 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             if (!at.kept) problem = read_through(reader, item);
             else if (is_input(at.name)) problem = read_input(reader, item, at);
             else problem = read_output(reader, item, at);
-            if (!problem.empty()) tree_->damage(at.folder, problem);
+            if (!problem.empty()) store_->tree.damage(at.folder, problem);
         } else if (at.kept && item.type == archive_entry_type::regular && pass_ == pass::explain &&
-                   is_input(at.name) && tree_->path_of(at.folder) == within_) {
+                   is_input(at.name) && store_->tree.path_of(at.folder) == within_) {
             read_input(reader, item, at);
         }
         if (reader.fatal()) {
@@ -266,36 +283,39 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
             break;
         }
     }
-    archive_tree::walk w = tree_->walked();
+    if (damaged) problem_ = reader.problem();
+    // The reader's memory (a zip's directory, say) is let go before the
+    // walk takes its own.
+    held_reader.reset();
+    archive_tree::walk w = store_->tree.walked();
     folders_ = std::move(w.folders);
     if (damaged) {
-        problem_ = reader.problem();
-        if (!any && reader.problem() == "not an archive") {
+        if (!any && problem_ == "not an archive") {
             after_.push_back(not_an_archive(path));
         } else {
             // A folder not yet whole may have had the rest of it beyond.
-            ended_by_ = reader.problem();
+            ended_by_ = problem_;
             bool touched = false;
             for (std::uint32_t folder : folders_) {
-                std::vector<archive_tree::named> entries_here = tree_->entries_of(folder);
+                std::vector<archive_tree::named> entries_here = store_->tree.entries_of(folder);
                 bool read_badly = std::any_of(entries_here.begin(), entries_here.end(), [&](const auto& n) {
-                    return n.extra != archive_tree::none && !facts_[n.extra].problem.empty();
+                    return n.extra != archive_tree::none && !store_->facts[n.extra].problem.empty();
                 });
                 touched = touched || !whole(entries_here) || read_badly;
             }
             if (!touched)
                 after_.push_back(
-                    archive_failed(path, "", "archive: " + reader.problem(), outcome_kind::input_unreadable));
+                    archive_failed(path, "", "archive: " + problem_, outcome_kind::input_unreadable));
         }
     }
-    if (tree_->through_dots() != 0)
+    if (store_->tree.through_dots() != 0)
         after_.push_back(archive_failed(path, "",
-                                        "archive: " + entries_counted(tree_->through_dots()) +
+                                        "archive: " + entries_counted(store_->tree.through_dots()) +
                                             " named like the files through \"..\", as " +
-                                            quoted_bytes(tree_->first_through_dots()),
+                                            quoted_bytes(store_->tree.first_through_dots()),
                                         outcome_kind::input_unreadable));
-    if (tree_->through_links() != 0) {
-        whole_archive_ = through_links(*tree_);
+    if (store_->tree.through_links() != 0) {
+        whole_archive_ = through_links(store_->tree);
         after_.push_back(archive_failed(path, "", whole_archive_, outcome_kind::input_unreadable));
     }
     // Damaged entries in no folder a walk finds: the archive itself fails
@@ -315,29 +335,36 @@ void archive_check::read_from(archive_reader& reader, bool opened, const std::st
 
 std::shared_ptr<const held_folder> archive_check::held(std::uint32_t folder) const {
     auto h = std::make_shared<held_folder>();
-    h->owner = tree_;
+    h->owner = store_;
     h->archive = path_;
-    h->inner = tree_->path_of(folder);
-    h->damage = tree_->damage_of(folder);
+    h->inner = store_->tree.path_of(folder);
+    h->damage = store_->tree.damage_of(folder);
     h->ended_by = ended_by_;
     h->whole_archive = whole_archive_;
-    for (const archive_tree::named& n : tree_->entries_of(folder)) {
+    for (const archive_tree::named& n : store_->tree.entries_of(folder)) {
         held_file& f = h->files.emplace_back();
         f.name = n.name;
         f.type = n.type;
         f.bytes = n.content;
-        f.size = n.size;
-        if (n.extra == archive_tree::none) continue;
-        f.problem = facts_[n.extra].problem;
-        f.streamed = facts_[n.extra].streamed;
+        if (n.extra != archive_tree::none) {
+            const fact& held_fact = store_->facts[n.extra];
+            f.problem = held_fact.problem;
+            if (!held_fact.bytes.empty()) f.bytes = held_fact.bytes;
+            f.run = held_fact.run;
+            if (held_fact.size >= 0) {
+                f.size = held_fact.size;
+                continue;
+            }
+        }
+        f.size = static_cast<std::int64_t>(f.bytes.size());
     }
     return h;
 }
 
 std::vector<std::string> archive_check::folder_paths() const {
     std::vector<std::string> paths;
-    if (tree_)
-        for (std::uint32_t folder : folders_) paths.push_back(tree_->path_of(folder));
+    if (store_)
+        for (std::uint32_t folder : folders_) paths.push_back(store_->tree.path_of(folder));
     return paths;
 }
 
@@ -345,7 +372,7 @@ bool archive_check::next(list_entry& entry) {
     entry.problem.clear();
     entry.held.reset();
     entry.made.reset();
-    if (tree_ && next_folder_ < folders_.size()) {
+    if (store_ && next_folder_ < folders_.size()) {
         entry.held = held(folders_[next_folder_++]);
         entry.folder = folder_name(entry.held->archive, entry.held->inner);
         return true;

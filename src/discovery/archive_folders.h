@@ -8,7 +8,8 @@
 // An ievads.txt larger than held_file_limit, or one that would take the
 // bytes held for the archive past held_total_limit, is not held: it is run
 // as it goes by, on the thread reading the archive, and its folder's check
-// takes that run as it is.  So the memory an archive takes is bounded
+// takes that run as it is.  One held apart (held_apart) may be run by the
+// batch's workers while the archive is read on (run_early).  So the memory an archive takes is bounded
 // whatever its inputs, and an input of any size is still checked.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "report/folder_record.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,13 @@ public:
     }
     // The same over an archive's bytes in memory, named name.
     void read_bytes(const std::string& name, const void* bytes, std::size_t size);
+    // Called with each ievads.txt held apart as soon as it is read, so
+    // that its run may be made while the archive is read on.
+    using early_hook = void (*)(void* context, early_run&& early);
+    void run_early(early_hook hook, void* context) {
+        early_ = hook;
+        early_context_ = context;
+    }
     // What a pass reads: a check reads every entry named like the files
     // to its end, holds each ievads.txt (run as it goes by past the bounds
     // below) and the head of each izvads.txt; a listing reads the headers
@@ -67,16 +76,28 @@ public:
     std::size_t left() const { return folders_.size() - next_folder_ + after_.size() - after_next_; }
 
 private:
-    void read_from(archive_reader& reader, bool opened, const std::string& path);
+    void read_from(std::unique_ptr<archive_reader> reader, bool opened, const std::string& path);
     std::string read_input(archive_reader& reader, const archive_item& item, const archive_tree::placed& at);
     std::string read_output(archive_reader& reader, const archive_item& item, const archive_tree::placed& at);
     std::shared_ptr<const held_folder> held(std::uint32_t folder) const;
-    // What is held of an entry beside its bytes, for the few that have it.
+    // What is held of an entry beside what the tree keeps, for the few
+    // that have it: why it could not be read, an input's bytes held apart
+    // and its run.
     struct fact {
         std::string problem;
-        std::shared_ptr<const check_run> streamed;
+        std::string bytes;
+        std::shared_ptr<input_run> run;
+        std::int64_t size = -1;  // the entry's, where it is not what is held of it
     };
-    std::uint32_t add_fact(std::string problem, std::shared_ptr<const check_run> streamed);
+    std::uint32_t add_fact(std::string problem, std::string bytes = {}, std::shared_ptr<input_run> run = nullptr,
+                           std::int64_t size = -1);
+    // What a pass holds, shared with the folders given from it until the
+    // last of them is checked.
+    struct store {
+        store(const std::vector<std::string_view>& within, bool nothing) : tree(within, nothing) {}
+        archive_tree tree;
+        std::deque<fact> facts;  // which stay where they are as more come
+    };
 
     std::string path_;
     std::string inner_;            // the path checked from, as named
@@ -84,11 +105,12 @@ private:
     bool nothing_within_ = false;  // it names no folder (a "..")
     going_hook hook_ = nullptr;
     void* hook_context_ = nullptr;
-    std::shared_ptr<archive_tree> tree_;
+    std::shared_ptr<store> store_;
+    early_hook early_ = nullptr;
+    void* early_context_ = nullptr;
     pass pass_ = pass::check;
     std::vector<std::uint32_t> folders_;  // the tree's, in a walk's order
     std::size_t next_folder_ = 0;
-    std::vector<fact> facts_;
     std::size_t held_bytes_ = 0;
     std::string ended_by_;              // the damage that ended the archive, or empty
     std::string problem_;               // the same, or why it is none

@@ -1,5 +1,7 @@
 #include "discovery/archive_tree.h"
 
+#include <cstring>
+
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"
 
@@ -168,21 +170,34 @@ bool archive_tree::arrive(std::uint32_t slot_at, const archive_item& item) {
     s.type = static_cast<std::uint8_t>(item.type);
     // The copy replaced, when it was the last kept (explain's ievads.txt,
     // many times over), takes no room.
-    if (s.content_size != 0 && s.content_at + s.content_size == contents_.size()) contents_.resize(s.content_at);
+    if (s.content_size != 0 && s.content_at + s.content_size == contents_end_) contents_end_ = s.content_at;
     s.content_size = 0;
-    s.size = 0;
-    s.extra = none;
+    extras_.erase(slot_at);
     return true;
 }
 
-void archive_tree::keep(const placed& at, std::string_view content, std::int64_t size, std::uint32_t extra) {
+void archive_tree::keep(const placed& at, std::string_view content, std::uint32_t extra) {
     slot& s = slots_[at.slot];
-    s.size = size;
-    s.extra = extra;
-    // Nothing held points nowhere: the end may be cut back by a copy replaced.
-    s.content_at = content.empty() ? 0 : contents_.size();
+    if (extra != none) extras_[at.slot] = extra;
     s.content_size = static_cast<std::uint32_t>(content.size());
-    contents_.append(content);
+    // Nothing held points nowhere: the end may be cut back by a copy replaced.
+    s.content_at = 0;
+    if (content.empty()) return;
+    // A content never spans two blocks: one that does not fit where the
+    // last block ends starts the next.
+    std::size_t capacity = contents_.size() * content_block;
+    if (contents_end_ % content_block + content.size() > content_block)
+        contents_end_ = (contents_end_ / content_block + 1) * content_block;
+    if (contents_end_ == capacity) contents_.push_back(std::make_unique_for_overwrite<char[]>(content_block));
+    s.content_at = contents_end_;
+    std::memcpy(contents_[contents_end_ / content_block].get() + contents_end_ % content_block, content.data(),
+                content.size());
+    contents_end_ += content.size();
+}
+
+std::string_view archive_tree::content_of(const slot& s) const {
+    if (s.content_size == 0) return {};
+    return {contents_[s.content_at / content_block].get() + s.content_at % content_block, s.content_size};
 }
 
 bool archive_tree::is_directory(std::uint32_t n) const {
@@ -394,10 +409,13 @@ std::vector<archive_tree::named> archive_tree::entries_of(std::uint32_t folder) 
     for (std::uint32_t c = nodes_[folder].first_child; c != none; c = nodes_[c].next_sibling) {
         if (nodes_[c].slot == none || !left(c)) continue;
         const slot& s = slots_[nodes_[c].slot];
-        if (is_directory(c)) entries.push_back(named{name_of(c), archive_entry_type::directory, {}});
-        else
-            entries.push_back(named{name_of(c), static_cast<archive_entry_type>(s.type),
-                                    std::string_view(contents_).substr(s.content_at, s.content_size), s.size, s.extra});
+        if (is_directory(c)) {
+            entries.push_back(named{name_of(c), archive_entry_type::directory, {}});
+            continue;
+        }
+        auto extra = extras_.find(nodes_[c].slot);
+        entries.push_back(named{name_of(c), static_cast<archive_entry_type>(s.type), content_of(s),
+                                extra == extras_.end() ? none : extra->second});
     }
     return entries;
 }

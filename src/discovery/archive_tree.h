@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,10 +55,11 @@ public:
         bool named = false;
     };
     placed place(const archive_item& item);
-    // What the caller holds of the entry: its bytes (all or the first), its
-    // size, and extra, a number of its own for anything more (none when
-    // there is nothing).
-    void keep(const placed& at, std::string_view content, std::int64_t size, std::uint32_t extra);
+    // What the caller holds of the entry: its bytes (all or the first, no
+    // more than content_block), and extra, a number of its own for anything
+    // more (none when there is nothing).
+    static constexpr std::size_t content_block = 1 << 20;
+    void keep(const placed& at, std::string_view content, std::uint32_t extra);
     // An entry of the folder could not be read (a checksum, say): the
     // folder fails for it, whether or not a run takes that entry.
     void damage(std::uint32_t folder, const std::string& why);
@@ -82,7 +84,6 @@ public:
         std::string_view name;
         archive_entry_type type;
         std::string_view content;
-        std::int64_t size = 0;
         std::uint32_t extra = none;
     };
     std::vector<named> entries_of(std::uint32_t folder) const;
@@ -124,8 +125,6 @@ private:
         std::uint64_t first_other = never;      // zip: the first that is no directory
         std::size_t content_at = 0;             // in contents_
         std::uint32_t content_size = 0;
-        std::int64_t size = 0;
-        std::uint32_t extra = none;
         std::uint8_t type = 0;   // of the entry held, an archive_entry_type
         bool has_entry = false;  // a non-directory is held
         bool directory = false;  // tar: it is a directory now
@@ -160,9 +159,14 @@ private:
     std::unordered_map<std::string, std::size_t> variants_;  // in names_
     std::vector<std::uint32_t> index_;                       // node + 1 by hash, 0 for none
     std::deque<slot> slots_;
-    // What the caller kept of every entry held, one after the other: one
-    // string, not one for each.
-    std::string contents_;
+    // What the caller kept of every entry held, one after the other in
+    // blocks that never move, so that what is kept stays where it is and
+    // no block is copied as more come.
+    std::vector<std::unique_ptr<char[]>> contents_;
+    std::size_t contents_end_ = 0;
+    std::string_view content_of(const slot& s) const;
+    // The caller's extra numbers, by slot: few have one.
+    std::unordered_map<std::uint32_t, std::uint32_t> extras_;
     std::vector<std::string> damage_;
     std::vector<std::string_view> parts_;
     std::size_t agree_ = 0;  // the leading parts of the entry at hand that within has

@@ -158,6 +158,7 @@ bool folder_list::start_archive(const std::string& archive, const std::string& i
     }
     if (!archive_) archive_ = std::make_unique<archive_check>();
     archive_->while_reading(reading_hook_, reading_context_);
+    archive_->run_early(early_hook_, early_context_);
     archive_->read(archive, inner);
     in_archive_ = true;
     return false;

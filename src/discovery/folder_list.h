@@ -16,6 +16,7 @@
 namespace gpsum::cli {
 
 class archive_check;
+using archive_check_early_hook = void (*)(void* context, early_run&& early);
 
 class folder_list {
 public:
@@ -51,6 +52,12 @@ public:
     void while_reading_archives(wait_hook hook, void* context) {
         reading_hook_ = hook;
         reading_context_ = context;
+    }
+    // The runs an archive's reading may have made beside it go to hook
+    // (archive_check::run_early).
+    void run_early(archive_check_early_hook hook, void* context) {
+        early_hook_ = hook;
+        early_context_ = context;
     }
     // With walk set, each folder named or listed is walked (-r) and its
     // entries are the batch folders under it, in the walk's order; a
@@ -94,6 +101,8 @@ private:
     void* hook_context_ = nullptr;
     wait_hook reading_hook_ = nullptr;
     void* reading_context_ = nullptr;
+    archive_check_early_hook early_hook_ = nullptr;
+    void* early_context_ = nullptr;
     std::uint64_t entries_ = 0;
     int error_ = 0;
     std::vector<char> block_;

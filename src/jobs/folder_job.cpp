@@ -270,7 +270,7 @@ folder_record check_held(const held_folder& folder) {
     dos::result input = names.get_attributes(input_name);
     const held_file* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
     bool in_read = in != nullptr && in->type == archive_entry_type::regular;
-    if (in_read && in->streamed) finish_check(r, *in->streamed, names);
+    if (in_read && in->run) finish_check(r, in->run->of(*in), names);
     else finish_check(r, run_for_check(names), names);
     const held_file* out = held_as(names.name_used(output_name));
     if (in_read && !in->problem.empty()) {
@@ -292,6 +292,20 @@ folder_record check_held(const held_folder& folder) {
 }
 
 }  // namespace
+
+input_run::input_run(check_run made) {
+    std::call_once(once_, [&] { result_ = std::move(made); });
+}
+
+const check_run& input_run::of(const held_file& file) {
+    std::call_once(once_, [&] {
+        std::vector<held_file> alone{file};
+        held_folder_files files(alone);
+        name_lookup names(files);
+        result_ = run_for_check(names);
+    });
+    return result_;
+}
 
 folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner) {
     folder_record r = new_record(kind, folder_name(archive, inner));
