@@ -253,12 +253,12 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         return reporting && !interrupts.requested();
     };
     list.while_waiting([](void* c) { return (*static_cast<std::function<bool()>*>(c))(); }, &waiting);
-    std::function<void(early_run&&)> run_early = [&](early_run&& e) {
+    std::function<void(early_run &&)> run_early = [&](early_run&& e) {
         std::lock_guard<std::mutex> guard(lock);
         early.push_back(std::move(e));
         work_ready.notify_one();
     };
-    list.run_early([](void* c, early_run&& e) { (*static_cast<std::function<void(early_run&&)>*>(c))(std::move(e)); },
+    list.run_early([](void* c, early_run&& e) { (*static_cast<std::function<void(early_run &&)>*>(c))(std::move(e)); },
                    &run_early);
     list_entry entry;
     std::unique_lock<std::mutex> held(lock);

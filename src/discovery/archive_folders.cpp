@@ -182,8 +182,8 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         store_->tree.keep(at, {}, extra);
         if (early_ != nullptr) {
             const fact& f = store_->facts[extra];
-            early_run early{run, held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size,
-                                           f.problem, run}};
+            early_run early{
+                run, held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run}};
             early_(early_context_, std::move(early));
         }
         return problem;
@@ -215,7 +215,8 @@ std::string archive_check::read_output(archive_reader& reader, const archive_ite
         problem = read_to_end(reader, &head, output_head, count);
         if (problem.empty()) size = item.size_known ? item.size : static_cast<std::int64_t>(count);
     }
-    store_->tree.keep(at, head, add_fact(problem, {}, nullptr, size == static_cast<std::int64_t>(head.size()) ? -1 : size));
+    store_->tree.keep(at, head,
+                      add_fact(problem, {}, nullptr, size == static_cast<std::int64_t>(head.size()) ? -1 : size));
     return problem;
 }
 
@@ -274,8 +275,8 @@ void archive_check::read_from(std::unique_ptr<archive_reader> held_reader, bool 
             else if (is_input(at.name)) problem = read_input(reader, item, at);
             else problem = read_output(reader, item, at);
             if (!problem.empty()) store_->tree.damage(at.folder, problem);
-        } else if (at.kept && item.type == archive_entry_type::regular && pass_ == pass::explain &&
-                   is_input(at.name) && store_->tree.path_of(at.folder) == within_) {
+        } else if (at.kept && item.type == archive_entry_type::regular && pass_ == pass::explain && is_input(at.name) &&
+                   store_->tree.path_of(at.folder) == within_) {
             read_input(reader, item, at);
         }
         if (reader.fatal()) {
@@ -304,8 +305,7 @@ void archive_check::read_from(std::unique_ptr<archive_reader> held_reader, bool 
                 touched = touched || !whole(entries_here) || read_badly;
             }
             if (!touched)
-                after_.push_back(
-                    archive_failed(path, "", "archive: " + problem_, outcome_kind::input_unreadable));
+                after_.push_back(archive_failed(path, "", "archive: " + problem_, outcome_kind::input_unreadable));
         }
     }
     if (store_->tree.through_dots() != 0)
