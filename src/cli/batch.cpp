@@ -51,34 +51,25 @@ bool flush_reports(batch_totals& totals) {
     return !failed && !std::ferror(stdout);
 }
 
-// What a worker gives for an entry: its report, or, for a check that takes
-// the list's files at their turn, the path of the regular file it named,
-// whose records the list gives at its turn in the order.
+// What a worker gives for an entry: its report, or, for a listed path its
+// check found to name a regular file, the reports of the folders that
+// file stands for (an archive's), made by the same worker in their order.
 struct entry_report {
     folder_report report;
-    std::string named_file;
+    bool names_file = false;
+    std::vector<folder_report> of_file;
 };
 using entry_work = std::function<entry_report(const list_entry&)>;
 
-// Writes what was given for an entry, in the list's order: a named file's
-// records as reports of their own.  After a signal no archive is read: its
-// folders were never started.
-bool emit_entry(const entry_report& r, folder_list& list, const entry_work& perform, const interrupt_watch& interrupts,
-                batch_totals& totals, progress_line& progress) {
-    if (r.named_file.empty()) return emit(r.report, totals, progress);
+// Writes what was given for an entry, in the list's order.
+bool emit_entry(const entry_report& r, batch_totals& totals, progress_line& progress) {
+    if (!r.names_file) return emit(r.report, totals, progress);
     // An archive holds more folders than its one name: the total the line
     // shows is no longer known.
     progress.forget_total();
-    list_entry e;
-    e.folder = r.named_file;
-    if (list.take_named_file(e)) return emit(perform(e).report, totals, progress);
-    bool written = true;
-    while (written && !interrupts.requested() && list.next_in_archive(e))
-        written = emit(perform(e).report, totals, progress);
-    // What the batch, ended, leaves of the archive is never given.
-    while (list.next_in_archive(e)) {
-    }
-    return written;
+    for (const folder_report& one : r.of_file)
+        if (!emit(one, totals, progress)) return false;
+    return true;
 }
 
 // The record of a list entry that names no folder.
@@ -220,13 +211,11 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         work_ready.notify_one();
     };
     // Prints what is ready, in order; called with the lock held, which it
-    // lets go while it prints.  Within a read of the list (in_list), it
-    // stops before a named file, whose records the list gives.
+    // lets go while it prints.
     std::vector<entry_report> ready;
-    auto print_ready = [&](std::unique_lock<std::mutex>& held, bool in_list) {
+    auto print_ready = [&](std::unique_lock<std::mutex>& held) {
         while (reporting) {
             for (std::uint64_t at = printed; at < handed && slot(at).has_value(); ++at) {
-                if (in_list && !slot(at)->named_file.empty()) break;
                 ready.push_back(std::move(*slot(at)));
                 slot(at).reset();
             }
@@ -234,7 +223,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             held.unlock();
             for (const entry_report& r : ready) {
                 printed_one(printed++);
-                reporting = emit_entry(r, list, perform, interrupts, totals, progress);
+                reporting = emit_entry(r, totals, progress);
                 if (!reporting) break;
             }
             ready.clear();
@@ -246,7 +235,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::function<bool()> waiting = [&] {
         std::unique_lock<std::mutex> held(lock);
         hand_out();
-        print_ready(held, true);
+        print_ready(held);
         held.unlock();
         reporting = flush_reports(totals) && reporting;
         progress.tick();
@@ -263,7 +252,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     list_entry entry;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        print_ready(held, false);
+        print_ready(held);
         // A report that could not be written, or a signal: nothing more is
         // handed out.
         if (!reporting || interrupts.requested()) break;
@@ -305,8 +294,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     list.while_waiting(nullptr, nullptr);
     list.run_early(nullptr, nullptr);
     for (; reporting && printed < handed; printed_one(printed++))
-        if (slot(printed).has_value())
-            reporting = emit_entry(*slot(printed), list, perform, interrupts, totals, progress);
+        if (slot(printed).has_value()) reporting = emit_entry(*slot(printed), totals, progress);
 }
 
 }  // namespace
@@ -343,8 +331,19 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             return r;
         }
         folder_record record = work(e, rules);
-        if (record.names_file) r.named_file = e.folder;
-        else r.report = printer.print(record);
+        if (!record.names_file) {
+            r.report = printer.print(record);
+            return r;
+        }
+        // After a signal no archive is read: its folders were never started.
+        r.names_file = true;
+        file_folders folders;
+        folders.while_reading([](void* c) { return !static_cast<const interrupt_watch*>(c)->requested(); },
+                              &interrupts);
+        list_entry one;
+        if (!folders.start(e.folder, look_at(e.folder))) return r;
+        while (!interrupts.requested() && folders.next(one))
+            r.of_file.push_back(printer.print(one.problem.empty() ? work(one, rules) : entry_record(list, one)));
         return r;
     };
     // While an archive is read the line goes on and a signal ends the pass;
@@ -381,7 +380,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
             &state);
         list_entry entry;
         while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
-            if (!emit_entry(perform(entry), list, perform, interrupts, totals, progress)) break;
+            if (!emit_entry(perform(entry), totals, progress)) break;
         list.while_waiting(nullptr, nullptr);
     } else {
         run_pool(list, jobs, interrupts, perform, totals, progress);

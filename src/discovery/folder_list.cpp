@@ -84,7 +84,7 @@ bool folder_list::next(list_entry& entry) {
     // A long walk that finds nothing keeps the batch waiting as a slow list
     // does, and lets the hook end it.
     for (;;) {
-        if (next_in_archive(entry)) return true;
+        if (files_.next(entry)) return true;
         if (walk_ended_) return false;
         if (walking_) {
             if (walk_.next(step_, hook_, hook_context_)) {
@@ -108,7 +108,7 @@ bool folder_list::next(list_entry& entry) {
         if (read_archives_) {
             // A named path was looked at by the command line already.
             argument_look look = named ? std::move(looks_[named_at]) : look_at(entry.folder);
-            if (!take_look(look, entry)) continue;
+            if (files_.start(entry.folder, look)) continue;
         }
         if (!walk_each_ || entry.made) return true;
         walk_.start(entry.folder);
@@ -116,51 +116,9 @@ bool folder_list::next(list_entry& entry) {
     }
 }
 
-bool folder_list::take_named_file(list_entry& entry) { return take_look(look_at(entry.folder), entry); }
-
 bool folder_list::names_archives() const {
     for (const argument_look& look : looks_)
         if (look.kind == argument_kind::archive || look.kind == argument_kind::in_archive) return true;
-    return false;
-}
-
-bool folder_list::next_in_archive(list_entry& entry) {
-    if (!in_archive_) return false;
-    if (archive_->next(entry)) return true;
-    in_archive_ = false;
-    return false;
-}
-
-// What a path was found to be: false when it is an archive, now read,
-// whose folders follow; true with the entry to give otherwise (a record
-// made for a file that is no archive).
-bool folder_list::take_look(const argument_look& look, list_entry& entry) {
-    switch (look.kind) {
-    case argument_kind::folder: return true;
-    case argument_kind::archive: return start_archive(look.archive, {}, entry);
-    case argument_kind::in_archive: return start_archive(look.archive, look.inner, entry);
-    case argument_kind::plain_file:
-        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder));
-        return true;
-    case argument_kind::unreadable_file:
-        entry.made = std::make_shared<const folder_record>(not_an_archive(entry.folder, look.error));
-        return true;
-    }
-    return true;
-}
-
-// An archive named, now read, its folders to follow: false.  true, with the
-// entry's problem, in a build that reads none.
-bool folder_list::start_archive(const std::string& archive, const std::string& inner, list_entry& entry) {
-    if (!archives_built_in()) {
-        entry.problem = "this build reads no archives";
-        return true;
-    }
-    if (!archive_) archive_ = std::make_unique<archive_check>();
-    archive_->while_reading(reading_hook_, reading_context_);
-    archive_->run_early(early_hook_, early_context_);
-    archive_->read(archive, inner);
-    in_archive_ = true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "discovery/argument_look.h"
+#include "discovery/file_folders.h"
 #include "jobs/folder_entry.h"
 #include "report/folder_record.h"
 #include "discovery/folder_walk.h"
@@ -15,8 +16,6 @@
 
 namespace gpsum::cli {
 
-class archive_check;
-using archive_check_early_hook = void (*)(void* context, early_run&& early);
 
 class folder_list {
 public:
@@ -49,16 +48,10 @@ public:
     // returns false the archive's pass ends and none of its folders is
     // given.  Called where the archive is read, it must not print reports
     // (the one being written may be the archive's own).
-    void while_reading_archives(wait_hook hook, void* context) {
-        reading_hook_ = hook;
-        reading_context_ = context;
-    }
+    void while_reading_archives(wait_hook hook, void* context) { files_.while_reading(hook, context); }
     // The runs an archive's reading may have made beside it go to hook
     // (archive_check::run_early).
-    void run_early(archive_check_early_hook hook, void* context) {
-        early_hook_ = hook;
-        early_context_ = context;
-    }
+    void run_early(archive_check::early_hook hook, void* context) { files_.run_early(hook, context); }
     // With walk set, each folder named or listed is walked (-r) and its
     // entries are the batch folders under it, in the walk's order; a
     // directory the walk cannot read is an entry with a problem.
@@ -73,11 +66,8 @@ public:
     // Whether an archive, or a path in one, is among the named paths.
     bool names_archives() const;
     // A listed entry (no walk) is not looked at on the list's thread: its
-    // job, finding that it names a regular file and no folder, leaves it to
-    // the batch, which takes its records at its turn from take_named_file
-    // (true with the entry to give) and, for an archive, next_in_archive.
-    bool take_named_file(list_entry& entry);
-    bool next_in_archive(list_entry& entry);
+    // job, finding that it names a regular file and no folder, takes the
+    // folders it stands for itself (file_folders).
     // The descriptor the list is read from, or -1.
     int descriptor() const { return source_.descriptor(); }
     const std::string& list_name() const { return list_name_; }
@@ -86,8 +76,6 @@ private:
     bool fill();
     bool next_named_or_listed(list_entry& entry);
     bool take(const char* bytes, std::size_t size, list_entry& entry);
-    bool take_look(const argument_look& look, list_entry& entry);
-    bool start_archive(const std::string& archive, const std::string& inner, list_entry& entry);
 
     std::vector<std::string> named_;
     std::size_t named_next_ = 0;
@@ -99,10 +87,6 @@ private:
     bool skipping_ = false;  // within an entry too long to keep
     wait_hook hook_ = nullptr;
     void* hook_context_ = nullptr;
-    wait_hook reading_hook_ = nullptr;
-    void* reading_context_ = nullptr;
-    archive_check_early_hook early_hook_ = nullptr;
-    void* early_context_ = nullptr;
     std::uint64_t entries_ = 0;
     int error_ = 0;
     std::vector<char> block_;
@@ -114,8 +98,7 @@ private:
     folder_walk walk_;
     walk_step step_;
     bool read_archives_ = false;
-    bool in_archive_ = false;
-    std::unique_ptr<archive_check> archive_;
+    file_folders files_;
 };
 
 // The problem of one entry of a list, or empty when it names a folder.
