@@ -190,19 +190,30 @@ else
     fail "two SIGFPE from outside end a batch: status $status, stderr '$(cat "$base/err")'"
 fi
 
-# The default number of jobs: gpsum check over a list of one folder starts
-# one thread for each worker (none for a single job, which the main thread
-# takes) and one for the watcher of the interrupting signals.  The workers
-# are the processors the affinity allows, as nproc counts them: a run
-# pinned to two processors starts two.  A low limit on open files (gpsum raises its own to the hard one) allows
-# fewer: three for each run beyond sixteen.
-#   clones [-jN] [PREFIX...]: the threads started, with -jN if given.
+# The default number of jobs: gpsum check over a list of folders, each
+# slow enough that every worker is asked for, starts one thread for each
+# worker (none for a single job, which the main thread takes) and one for
+# the watcher of the interrupting signals.  The workers are the processors
+# the affinity allows, as nproc counts them: a run pinned to two processors
+# starts two.  A low limit on open files (gpsum raises its own to the hard
+# one) allows fewer: three for each run beyond sixteen.  A worker starts
+# only when work waits for one, so a list of one folder starts one.
+#   clones [-jN] [-nCOUNT] [PREFIX...]: the threads started, with -jN if
+#   given, over COUNT folders (one by default).
+slow_input=$base/slow_input
+awk 'BEGIN { printf "1000000 5"; for (i = 0; i < 1000000; i++) printf " 1"; }' >"$slow_input"
 clones() {
-    local jobs=()
+    local jobs=() count=1
     case "${1-}" in -j*) jobs=("$1") && shift ;; esac
-    fresh ievads.txt "3 5 2 4 8"
-    printf '48' >"$dir/izvads.txt"
-    printf '%s\n' "$dir" >"$base/list"
+    case "${1-}" in -n*) count=${1#-n} && shift ;; esac
+    dir=$(mktemp -d -p "$base")
+    chmod 755 "$dir"
+    : >"$base/list"
+    for ((i = 0; i < count; i++)); do
+        mkdir "$dir/$i"
+        ln "$slow_input" "$dir/$i/ievads.txt"
+        printf '%s\n' "$dir/$i" >>"$base/list"
+    done
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 timeout 60 "$@" strace -f -c -o "$base/summary" \
         -e trace=clone,clone3 "$gpsum" check "${jobs[@]}" --files-from "$base/list" >/dev/null 2>&1)
     # Calls less errors: a clone3 the kernel refuses is made again as clone.
@@ -220,12 +231,13 @@ threads_for() {
 }
 online=$(getconf _NPROCESSORS_ONLN)
 allowed=$(nproc)
-free=$(clones)
+many=$(($(nproc) * 4))
+free=$(clones -n$many)
 if [ "$allowed" -ge 3 ]; then
     # The first two processors this script may run on.
     two=$(taskset -c -p $$ | sed 's/.*: //' | tr ',' '\n' | while IFS=- read -r lo hi; do seq "$lo" "${hi:-$lo}"; done |
         head -n 2 | paste -sd,)
-    pinned=$(clones taskset -c "$two")
+    pinned=$(clones -n$many taskset -c "$two")
     pinned_allowed=2
 else
     pinned=$free
@@ -238,8 +250,10 @@ else
 fi
 # One job asked for, on any number of processors: the main thread takes
 # it, and the watcher is the one thread started.
-single=$(clones -j1)
+single=$(clones -j1 -n4)
 if [ "$single" = 1 ]; then ok "-j1 starts no worker (the watcher only)"; else fail "-j1 starts $single threads"; fi
+one=$(clones)
+if [ "$one" = 2 ]; then ok "a list of one folder starts one worker"; else fail "a list of one folder starts $one threads"; fi
 
 # The bare run's system calls are a contract: on "3 5 2 4 8" their number
 # with izvads.txt absent and present is the one recorded for the build

@@ -163,39 +163,48 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     // Set as the handing out ends: a worker starts no more of its run.
     std::atomic<bool> halted{false};
 
+    // A worker starts only when work waits that no idle worker will take:
+    // a batch of a few folders, or an archive of few, starts no more
+    // threads than it has folders.  idle is guarded by the lock.
     std::vector<std::thread> workers;
-    for (unsigned w = 0; w < jobs; ++w) {
-        workers.emplace_back([&] {
-            std::vector<std::pair<std::uint64_t, entry_report>> done;
-            std::unique_lock<std::mutex> held(lock);
-            for (;;) {
-                work_ready.wait(held, [&] { return !queue.empty() || !early.empty() || no_more; });
-                if (no_more || interrupts.requested()) return;
-                if (!early.empty()) {
-                    early_run e = std::move(early.front());
-                    early.pop_front();
-                    held.unlock();
-                    e.run->of(e.file);
-                    held.lock();
-                    continue;
-                }
-                std::vector<job> run = std::move(queue.front());
-                queue.pop_front();
+    unsigned idle = 0;
+    auto worker = [&] {
+        std::vector<std::pair<std::uint64_t, entry_report>> done;
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            ++idle;
+            work_ready.wait(held, [&] { return !queue.empty() || !early.empty() || no_more; });
+            --idle;
+            if (no_more || interrupts.requested()) return;
+            if (!early.empty()) {
+                early_run e = std::move(early.front());
+                early.pop_front();
                 held.unlock();
-                done.clear();
-                // After a signal, or once nothing more is handed out, the
-                // folder under way ends and the rest of the run is never
-                // started, as if it had stayed in the queue.
-                for (job& j : run) {
-                    if (interrupts.requested() || halted.load(std::memory_order_relaxed)) break;
-                    done.emplace_back(j.first, perform(j.second));
-                }
+                e.run->of(e.file);
                 held.lock();
-                for (auto& [index, r] : done) slot(index) = std::move(r);
-                report_ready.notify_one();
+                continue;
             }
-        });
-    }
+            std::vector<job> run = std::move(queue.front());
+            queue.pop_front();
+            held.unlock();
+            done.clear();
+            // After a signal, or once nothing more is handed out, the
+            // folder under way ends and the rest of the run is never
+            // started, as if it had stayed in the queue.
+            for (job& j : run) {
+                if (interrupts.requested() || halted.load(std::memory_order_relaxed)) break;
+                done.emplace_back(j.first, perform(j.second));
+            }
+            held.lock();
+            for (auto& [index, r] : done) slot(index) = std::move(r);
+            report_ready.notify_one();
+        }
+    };
+    // Called with the lock held, work just queued.
+    auto wake_worker = [&] {
+        if (idle < queue.size() + early.size() && workers.size() < jobs) workers.emplace_back(worker);
+        else work_ready.notify_one();
+    };
 
     std::uint64_t handed = 0;
     std::uint64_t printed = 0;
@@ -208,7 +217,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         if (pending.empty()) return;
         queue.push_back(std::move(pending));
         pending = {};
-        work_ready.notify_one();
+        wake_worker();
     };
     // Prints what is ready, in order; called with the lock held, which it
     // lets go while it prints.
@@ -245,7 +254,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::function<void(early_run &&)> run_early = [&](early_run&& e) {
         std::lock_guard<std::mutex> guard(lock);
         early.push_back(std::move(e));
-        work_ready.notify_one();
+        wake_worker();
     };
     list.run_early([](void* c, early_run&& e) { (*static_cast<std::function<void(early_run &&)>*>(c))(std::move(e)); },
                    &run_early);
