@@ -37,6 +37,7 @@ struct tar_pipe {
     long long keep_from = -1;  // the offset from which blocks given up are kept, or -1
     std::string kept;          // those bytes, from keep_from on
     std::string headers_read(struct archive* tar);
+    std::string headers_given();
 };
 
 // The tar reader's source: raw's blocks, handed on as they are.  The one
@@ -86,6 +87,21 @@ std::string tar_pipe::headers_read(struct archive* tar) {
     return bytes;
 }
 
+// All the tar reader was given from keep_from on: the headers of an entry
+// it failed to read.
+std::string tar_pipe::headers_given() {
+    std::string bytes;
+    long long end = block_at + static_cast<long long>(block_size);
+    if (keep_from >= 0 && keep_from <= end) {
+        bytes = std::move(kept);
+        long long from = keep_from > block_at ? keep_from : block_at;
+        bytes.append(reinterpret_cast<const char*>(block) + (from - block_at), static_cast<std::size_t>(end - from));
+    }
+    keep_from = -1;
+    kept.clear();
+    return bytes;
+}
+
 }  // namespace
 
 struct archive_reader::state {
@@ -121,7 +137,8 @@ struct archive_reader::state {
     bool from_body = false;  // the entry at hand is read from body
     std::string body;
     std::size_t body_at = 0;
-    bool at_end = false;  // the end read, with entries still queued before it
+    bool at_end = false;   // the end read, with entries still queued before it
+    bool failing = false;  // the archive failed, with entries still queued before it
     struct archive* filtered() const {
         return pipe.raw != nullptr ? pipe.raw : a;
     }
@@ -430,7 +447,8 @@ bool archive_reader::piped_tar() {
 // header's; a typeflag A entry among them is queued before it.
 void archive_reader::tar_headers(archive_item& item, int status) {
     state& s = *state_;
-    std::string headers = s.pipe.headers_read(s.a);
+    bool header = status == ARCHIVE_OK || status == ARCHIVE_WARN;
+    std::string headers = header || status == ARCHIVE_EOF ? s.pipe.headers_read(s.a) : s.pipe.headers_given();
     tar_chain chain = read_tar_chain(reinterpret_cast<const unsigned char*>(headers.data()), headers.size(), s.globals);
     auto governed = [](archive_item& entry, const tar_globals& globals, bool own_path) {
         if (globals.renames && !own_path) entry.path = globals.path;
@@ -448,6 +466,9 @@ void archive_reader::tar_headers(archive_item& item, int status) {
         q.item.path = acl.path;
         q.item.size_known = true;
         q.item.size = static_cast<std::int64_t>(acl.body.size());
+        // Where the header after it cannot be read, the entry's own may
+        // not be whole: it fails as the archive does.
+        if (!header && status != ARCHIVE_EOF) q.item.damage = problem_;
         governed(q.item, acl.globals, false);
         if (acl.extended && q.item.damage.empty()) q.item.damage = extended;
         misnamed = misnamed || acl.extended;
@@ -455,7 +476,7 @@ void archive_reader::tar_headers(archive_item& item, int status) {
         q.body = std::move(acl.body);
         s.queue.push_back(std::move(q));
     }
-    if (status == ARCHIVE_EOF) return;
+    if (!header) return;
     governed(item, s.globals, chain.own_path);
     if (misnamed && item.damage.empty()) item.damage = extended;
 }
@@ -495,6 +516,10 @@ archive_reader::step archive_reader::next(archive_item& item) {
     utf8_names names;
     if (!state_->queue.empty()) return queued(item);
     if (state_->at_end) return end_read();
+    if (state_->failing) {
+        fatal_ = true;
+        return step::damaged;
+    }
     state_->from_body = false;
     // The rest of the entry at hand, as the next header would skip it, so
     // that where its data ends is known.  What goes wrong there that no
@@ -528,7 +553,12 @@ archive_reader::step archive_reader::next(archive_item& item) {
     }
     if (!header) {
         failed(true);
-        return step::damaged;
+        if (piped) tar_headers(item, status);
+        if (state_->queue.empty()) return step::damaged;
+        // The entries it swallowed first, failing with it.
+        fatal_ = false;
+        state_->failing = true;
+        return queued(item);
     }
     state_->note_position();
     if (state_->entries == 0 && !zip_directory_read()) return step::damaged;
