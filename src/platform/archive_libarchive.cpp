@@ -477,6 +477,8 @@ void archive_reader::tar_headers(archive_item& item, int status) {
         s.queue.push_back(std::move(q));
     }
     if (!header) return;
+    // libarchive named it by the headers that named the A entry.
+    if (misnamed && !chain.own_name) item.path = chain.name;
     governed(item, s.globals, chain.own_path);
     if (misnamed && item.damage.empty()) item.damage = extended;
 }

@@ -81,10 +81,14 @@ tar_globals read_globals(std::string_view body) {
     return globals;
 }
 
-bool names_path(std::string_view body) {
+// The path an extended header gives, if it gives one.
+bool names_path(std::string_view body, std::string& path) {
     bool named = false;
-    pax_records(body, [&](std::string_view key, std::string_view) {
-        if (key == "path" || key == "GNU.sparse.name") named = true;
+    pax_records(body, [&](std::string_view key, std::string_view value) {
+        if (key == "path" || key == "GNU.sparse.name") {
+            named = true;
+            path = std::string(value);
+        }
     });
     return named;
 }
@@ -94,11 +98,14 @@ bool names_path(std::string_view body) {
 tar_chain read_tar_chain(const unsigned char* bytes, std::size_t size, tar_globals& globals) {
     tar_chain chain;
     bool extended = false;  // an x, L or K header since the last entry
+    std::string long_name, extended_path;
     for (std::size_t at = 0; at + block <= size;) {
         const unsigned char* h = bytes + at;
         char type = static_cast<char>(h[156]);
-        if (type != 'x' && type != 'X' && type != 'g' && type != 'L' && type != 'K' && type != 'A' && type != 'V')
+        if (type != 'x' && type != 'X' && type != 'g' && type != 'L' && type != 'K' && type != 'A' && type != 'V') {
+            chain.name = header_name(h);
             break;
+        }
         std::uint64_t length = number(h + 124, 12);
         std::size_t start = at + block;
         std::size_t body_size = length <= size - start ? static_cast<std::size_t>(length) : size - start;
@@ -108,15 +115,19 @@ tar_chain read_tar_chain(const unsigned char* bytes, std::size_t size, tar_globa
         case 'x':
         case 'X':
             extended = true;
-            if (names_path(body)) chain.own_path = true;
+            if (names_path(body, extended_path)) chain.own_path = chain.own_name = true;
             break;
         case 'L':
-        case 'K': extended = true; break;
-        case 'A':
-            chain.acl_entries.push_back(tar_acl_entry{header_name(h), std::string(body), globals, extended});
-            extended = false;
-            chain.own_path = false;
+            extended = chain.own_name = true;
+            long_name = field_text(reinterpret_cast<const unsigned char*>(body.data()), body.size());
             break;
+        case 'K': extended = true; break;
+        case 'A': {
+            std::string name = chain.own_path ? extended_path : chain.own_name ? long_name : header_name(h);
+            chain.acl_entries.push_back(tar_acl_entry{std::move(name), std::string(body), globals, extended});
+            extended = chain.own_path = chain.own_name = false;
+            break;
+        }
         default: break;
         }
         if (length > size - start) break;

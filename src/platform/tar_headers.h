@@ -30,7 +30,7 @@ struct tar_acl_entry {
     std::string body;
     tar_globals globals;  // as they were where it is stored
     // Named or sized by an extended or long-name header before it, which
-    // libarchive gives the next entry instead.
+    // libarchive gives the next entry instead (path is the name it gives).
     bool extended = false;
 };
 
@@ -38,6 +38,8 @@ struct tar_acl_entry {
 struct tar_chain {
     std::vector<tar_acl_entry> acl_entries;
     bool own_path = false;  // an extended header of the entry gives its path
+    bool own_name = false;  // that, or a long name
+    std::string name;       // the name in the entry's own header
 };
 
 // Reads the headers at bytes (from an entry's first header up to its
