@@ -273,9 +273,11 @@ TARS = {
                  header("x", b"99", b"A"), header("b/ievads.txt", S)],
     "gacl": [pax(b"g", path="a/izvads.txt"), header("a/ievads.txt", b"99", b"A"), pax(b"x", path="a/ievads.txt"),
              header("b/ievads.txt", S)],
+    # Cut after its last entry, the blocks of zeros lost.
+    "gcut": [header("a/ievads.txt", S), pax(b"g", path="a/izvads.txt"), header("z/notes", b"99")],
 }
 for name, headers in TARS.items():
-    raw = b"".join(headers) + bytes(1024)
+    raw = b"".join(headers) + (bytes(1024) if name != "gcut" else b"")
     open("%s/%s.tar" % (sys.argv[1], name), "wb").write(raw)
     open("%s/%s.tar.gz" % (sys.argv[1], name), "wb").write(gzip.compress(raw, mtime=0))
 PY
@@ -300,6 +302,7 @@ acl2.tar.gz|acl2.tar.gz/a: FAILED (has "99", gives "48")\nacl2.tar.gz/b: FAILED 
 aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096)|2 inputs could not be read
 aclnamed.tar|aclnamed.tar/a: FAILED (archive: a typeflag A entry named by the extended header before it)\naclnamed.tar/b: FAILED (archive: damaged at byte 4608)|2 inputs could not be read
 gacl.tar|gacl.tar/a: FAILED (archive: damaged at byte 3584)|1 input could not be read
+gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072)|1 result did NOT match\n1 input could not be read
 ROWS
 # The check is that of the tree GNU tar leaves, where no header after a
 # typeflag A entry has libarchive's warning.

@@ -77,10 +77,20 @@ std::string tar_pipe::headers_read(struct archive* tar) {
     long long data = static_cast<long long>(archive_filter_bytes(tar, 0));
     long long end = block_at + static_cast<long long>(block_size);
     std::string bytes;
-    if (data - first > 512 && first >= keep_from && keep_from >= 0 && data <= end) {
-        if (first < block_at) bytes = kept.substr(static_cast<std::size_t>(first - keep_from));
-        long long from = first > block_at ? first : block_at;
-        bytes.append(reinterpret_cast<const char*>(block) + (from - block_at), static_cast<std::size_t>(data - from));
+    // kept holds [keep_from, block_at), the block [block_at, end); the tar
+    // reader may have asked for a block past the bytes it took (at the
+    // end, the empty one).
+    bool held = keep_from >= 0 && keep_from <= first && data <= end &&
+                static_cast<long long>(kept.size()) == std::max(block_at - keep_from, 0LL);
+    if (held && data - first > 512) {
+        if (first < block_at)
+            bytes = kept.substr(static_cast<std::size_t>(first - keep_from),
+                                static_cast<std::size_t>(std::min(data, block_at) - first));
+        if (data > block_at) {
+            long long from = std::max(first, block_at);
+            bytes.append(reinterpret_cast<const char*>(block) + (from - block_at),
+                         static_cast<std::size_t>(data - from));
+        }
     }
     keep_from = -1;
     kept.clear();
@@ -91,11 +101,13 @@ std::string tar_pipe::headers_read(struct archive* tar) {
 // it failed to read.
 std::string tar_pipe::headers_given() {
     std::string bytes;
-    long long end = block_at + static_cast<long long>(block_size);
-    if (keep_from >= 0 && keep_from <= end) {
+    if (keep_from >= 0 && static_cast<long long>(kept.size()) == std::max(block_at - keep_from, 0LL)) {
         bytes = std::move(kept);
-        long long from = keep_from > block_at ? keep_from : block_at;
-        bytes.append(reinterpret_cast<const char*>(block) + (from - block_at), static_cast<std::size_t>(end - from));
+        long long from = std::max(keep_from, block_at);
+        long long end = block_at + static_cast<long long>(block_size);
+        if (from < end)
+            bytes.append(reinterpret_cast<const char*>(block) + (from - block_at),
+                         static_cast<std::size_t>(end - from));
     }
     keep_from = -1;
     kept.clear();
