@@ -232,7 +232,8 @@ ROWS
 # replaces it, its path renaming each that has no path of its own (a long
 # name does not count), its size, sparse map or link target unsettling
 # them; a typeflag A entry is a regular file, which libarchive takes for
-# an ACL of the next entry.  Each plain and gzipped.
+# an ACL of the next entry; a pax path's bytes are the name, composed or
+# not.  Some plain and gzipped too.
 python3 - "$base" <<'PY'
 import gzip, sys, tarfile
 S = b"3 5 2 4 8"
@@ -273,6 +274,9 @@ TARS = {
                  header("x", b"99", b"A"), header("b/ievads.txt", S)],
     "gacl": [pax(b"g", path="a/izvads.txt"), header("a/ievads.txt", b"99", b"A"), pax(b"x", path="a/ievads.txt"),
              header("b/ievads.txt", S)],
+    # A pax path stored decomposed, which libarchive composes (NFC).
+    "nfd": [pax(b"x", path="cafe\u0301/ievads.txt"), header("cafe/ievads.txt", S),
+            pax(b"x", path="cafe\u0301/izvads.txt"), header("cafe/izvads.txt", b"48")],
     # Cut after its last entry, the blocks of zeros lost.
     "gcut": [header("a/ievads.txt", S), pax(b"g", path="a/izvads.txt"), header("z/notes", b"99")],
 }
@@ -281,12 +285,14 @@ for name, headers in TARS.items():
     open("%s/%s.tar" % (sys.argv[1], name), "wb").write(raw)
     open("%s/%s.tar.gz" % (sys.argv[1], name), "wb").write(gzip.compress(raw, mtime=0))
 PY
-#   archive|report, lines split by \n|warnings, split by \n
+#   archive|report, lines split by \n|warnings, split by \n (none: status 0)
 while IFS='|' read -r archive report warnings; do
     run check "$archive"
-    expect "headers GNU tar reads otherwise: $archive" 1 "$(printf '%b' "$report")
-" "$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
-"
+    want_err=$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
+    want_status=1
+    [ -z "$warnings" ] && want_status=0 || want_err+=$'\n'
+    expect "headers GNU tar reads otherwise: $archive" "$want_status" "$(printf '%b' "$report")
+" "$want_err"
 done <<'ROWS'
 gpath.tar|gpath.tar/a: FAILED (has "99", gives "48")|1 result did NOT match
 gpath.tar.gz|gpath.tar.gz/a: FAILED (has "99", gives "48")|1 result did NOT match
@@ -302,11 +308,12 @@ acl2.tar.gz|acl2.tar.gz/a: FAILED (has "99", gives "48")\nacl2.tar.gz/b: FAILED 
 aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096)|2 inputs could not be read
 aclnamed.tar|aclnamed.tar/a: FAILED (archive: a typeflag A entry named by the extended header before it)\naclnamed.tar/b: FAILED (archive: damaged at byte 4608)|2 inputs could not be read
 gacl.tar|gacl.tar/a: FAILED (archive: damaged at byte 3584)|1 input could not be read
+nfd.tar|nfd.tar/cafe\xcc\x81: OK|
 gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072)|1 result did NOT match\n1 input could not be read
 ROWS
 # The check is that of the tree GNU tar leaves, where no header after a
 # typeflag A entry has libarchive's warning.
-for archive in gpath greset gown; do
+for archive in gpath greset gown nfd; do
     mkdir "$base/$archive.d"
     tar -xf "$base/$archive.tar" -C "$base/$archive.d" 2>/dev/null
     run check -r "$archive.d"

@@ -491,6 +491,7 @@ void archive_reader::tar_headers(archive_item& item, int status) {
     if (!header) return;
     // libarchive named it by the headers that named the A entry.
     if (misnamed && !chain.own_name) item.path = chain.name;
+    if (chain.own_path && status == ARCHIVE_OK) item.path = chain.path;
     governed(item, s.globals, chain.own_path);
     if (misnamed && item.damage.empty()) item.damage = extended;
 }

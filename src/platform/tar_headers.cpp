@@ -81,12 +81,14 @@ tar_globals read_globals(std::string_view body) {
     return globals;
 }
 
-// The path an extended header gives, if it gives one.
+// The path an extended header gives, if it gives one: a sparse file's
+// real name before its path, as GNU tar and libarchive take them.
 bool names_path(std::string_view body, std::string& path) {
-    bool named = false;
+    bool named = false, sparse = false;
     pax_records(body, [&](std::string_view key, std::string_view value) {
-        if (key == "path" || key == "GNU.sparse.name") {
+        if (key == "GNU.sparse.name" || (key == "path" && !sparse)) {
             named = true;
+            sparse = sparse || key != "path";
             path = std::string(value);
         }
     });
@@ -115,7 +117,10 @@ tar_chain read_tar_chain(const unsigned char* bytes, std::size_t size, tar_globa
         case 'x':
         case 'X':
             extended = true;
-            if (names_path(body, extended_path)) chain.own_path = chain.own_name = true;
+            if (names_path(body, extended_path)) {
+                chain.own_path = chain.own_name = true;
+                chain.path = extended_path;
+            }
             break;
         case 'L':
             extended = chain.own_name = true;

@@ -40,6 +40,9 @@ struct tar_chain {
     bool own_path = false;  // an extended header of the entry gives its path
     bool own_name = false;  // that, or a long name
     std::string name;       // the name in the entry's own header
+    // The path its extended header gives, as stored: libarchive gives it
+    // in Unicode's composed form (NFC), where GNU tar writes the bytes.
+    std::string path;
 };
 
 // Reads the headers at bytes (from an entry's first header up to its
