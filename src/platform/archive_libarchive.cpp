@@ -69,7 +69,6 @@ la_ssize_t piped_read(struct archive* tar, void* data, const void** buffer) {
     return static_cast<la_ssize_t>(size);
 }
 
-
 // The bytes the tar reader read from the entry's first header to its
 // data, when there was more than the entry's own header; "" otherwise.
 std::string tar_pipe::headers_read(struct archive* tar) {
@@ -168,7 +167,6 @@ struct archive_reader::state {
         if (fd >= 0) close(fd);
     }
 };
-
 
 bool archives_built_in() { return true; }
 const char* archive_features() { return "archives (zip, tar, 7z; gzip, bzip2, xz, zstd)"; }
@@ -491,6 +489,8 @@ void archive_reader::tar_headers(archive_item& item, int status) {
     if (!header) return;
     // libarchive named it by the headers that named the A entry.
     if (misnamed && !chain.own_name) item.path = chain.name;
+    // A path libarchive warned of is one it would not take: its name
+    // stands, with the warning.
     if (chain.own_path && status == ARCHIVE_OK) item.path = chain.path;
     governed(item, s.globals, chain.own_path);
     if (misnamed && item.damage.empty()) item.damage = extended;
@@ -548,6 +548,7 @@ archive_reader::step archive_reader::next(archive_item& item) {
     }
     state_->read_failed = false;
     state_->entry_end = static_cast<long long>(archive_filter_bytes(state_->a, 0));
+    // A tar's headers to come are kept from here on.
     state_->pipe.keep_from = state_->entry_end;
     int status = archive_read_next_header(state_->a, &state_->entry);
     bool header = status == ARCHIVE_OK || status == ARCHIVE_WARN;
