@@ -7,7 +7,12 @@
 #                  in one folder, each an input or a result
 # long.tar.zst     3,000 entries of unique paths of 100 KB
 # parts.tar.xz     5,000 entries N/x/x/.../ievads.txt, 2,040 parts each
-# The goal: each under 1 s and 64 MiB.
+# The goal: each under 1 s and 64 MiB.  long.tar.zst misses it inside
+# libarchive (3.6), whatever the locale (C measured slower than C.UTF-8):
+# its tar reader converts the path of every regular entry to wide
+# characters, one mbrtowc a byte, to look for a slash at its end (about
+# 60% of the time), and composes each pax path's UTF-8 (NFC, about 27%),
+# some 13 ns a byte of path; gpsum asks for neither.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 gpsum=$(realpath "${1:-$top/build/test-gcc-O2/gpsum}")

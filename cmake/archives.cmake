@@ -46,6 +46,7 @@ endif()
 if(gpsum_reads_archives)
   message(STATUS "gpsum archives: libarchive")
   target_sources(gpsum_command_objects PRIVATE src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp
+    src/platform/tar_headers.cpp
     src/platform/zip_directory.cpp)
   # Archives past 2 GiB are opened and read by offset on 32-bit systems too.
   set_source_files_properties(src/platform/archive_libarchive.cpp src/platform/gzip_trailers.cpp

@@ -9,7 +9,9 @@ trees that hold the two file names in every case and kind: case variants,
 directories named like them (stored, or implied by a deeper path), links,
 paths stored twice, empty files, inputs that stop, results right, wrong and
 missing, "./" prefixes; zips also with their central directory in another
-order than their entries, or missing a record.  Each is unpacked by GNU tar
+order than their entries, or missing a record; tars also with a global pax header that renames the
+entries after it (and one after it that stops that), or a typeflag A entry
+(a regular file to GNU tar) of a valid ACL's bytes.  Each is unpacked by GNU tar
 or unzip into a fresh folder, and where the unpacker succeeds,
 "gpsum check ARCHIVE" must give what "gpsum check -r FOLDER" gives, line for
 line but for the folder's prefix, on both streams and in the status, and so
@@ -54,6 +56,25 @@ WRONG = [b"47", b"", b"48\r\n", b"0", b"stops"]
 FOLDERS = ["", "a", "a/b", "a/b/c", "b c", "caf\u00e9", "UP", "x/y", "deep/er/still", "z"]
 OTHER = ["notes", "ievads.bak", "IZVADS", "izvads.txt~"]
 SHOWN = 20  # failures shown in full
+# A Solaris ACL that libarchive reads without a warning: its type (POSIX),
+# then its text.
+ACL = b"01000003\0user::rw-,group::r--,other::r--\0"
+
+
+def raw_header(how, name, body):
+    """A global pax header giving path=name (none: a comment alone), or a
+    typeflag A entry of name and body, with its blocks."""
+    if how == "global":
+        record = (" path=%s\n" % name if name is not None else " comment=stop\n").encode()
+        length = len(record) + 1
+        while len(str(length)) + len(record) != length:
+            length += 1
+        name, body, kind = "pax_global_header", str(length).encode() + record, tarfile.XGLTYPE
+    else:
+        kind = b"A"
+    info = tarfile.TarInfo(name)
+    info.size, info.type, info.mtime = len(body), kind, 1700000000
+    return info.tobuf(tarfile.USTAR_FORMAT, "utf-8", "surrogateescape") + body + bytes(-len(body) % 512)
 
 
 def case_variant(rng, name):
@@ -86,7 +107,13 @@ class Case:
         self.central = None
         self.entries = []
         self.dots = {}  # entry index -> the path as stored, "./" before it
+        # entry index -> headers stored before it: ("global", path or None,
+        # which stops the one before) or ("acl", path, bytes).  Drawn apart,
+        # so that the other cases stay as they were.
+        self.before = {}
         self.make()
+        if not self.zip:
+            self.headers_before(random.Random((seed * 1000003 + index) ^ 0x5EED))
 
     def make(self):
         rng = self.rng
@@ -141,6 +168,52 @@ class Case:
         else:
             self.format = rng.choice([tarfile.GNU_FORMAT, tarfile.PAX_FORMAT, tarfile.USTAR_FORMAT])
             self.compress = rng.choice([None, None, "gz", "bz2", "xz"])
+
+    def headers_before(self, rng):
+        if rng.random() < 0.15:
+            at = rng.randrange(len(self.entries) + 1)
+            path = join(rng.choice(FOLDERS), case_variant(rng, rng.choice(["ievads.txt", "izvads.txt"])))
+            self.before.setdefault(at, []).append(("global", path, None))
+            if rng.random() < 0.5 and at < len(self.entries):
+                self.before.setdefault(rng.randint(at + 1, len(self.entries)), []).append(("global", None, None))
+        if rng.random() < 0.15 and self.entries:
+            at = rng.randrange(len(self.entries))
+            path = join(rng.choice(FOLDERS), case_variant(rng, rng.choice(["ievads.txt", "izvads.txt", "notes"])))
+            self.before.setdefault(at, []).append(("acl", path, ACL))
+
+    def tar_info(self, i):
+        _, kind, data = self.entries[i]
+        info = tarfile.TarInfo(self.stored(i) or ".")
+        info.mtime = 1700000000
+        if kind == "dir":
+            info.type, info.mode = tarfile.DIRTYPE, 0o755
+        elif kind == "sym":
+            info.type, info.linkname, info.mode = tarfile.SYMTYPE, data, 0o777
+        elif kind == "hard":
+            info.type, info.linkname, info.mode = tarfile.LNKTYPE, data, 0o644
+        else:
+            info.size, info.mode = len(data), 0o644
+        return info
+
+    def unpacked(self):
+        """The entries as GNU tar takes them: renamed by a global path where
+        no pax path of their own names them, A entries as files."""
+        if self.zip:
+            return self.entries
+        out, renamed = [], None
+        for i in range(len(self.entries) + 1):
+            for how, name, body in self.before.get(i, []):
+                if how == "global":
+                    renamed = name
+                elif how == "acl":
+                    out.append((renamed or name, "file", body))
+            if i == len(self.entries):
+                break
+            path, kind, data = self.entries[i]
+            raw = self.tar_info(i).tobuf(self.format, "utf-8", "surrogateescape")
+            own = raw[156:157] == b"x" and b" path=" in raw[512:1024]
+            out.append((path if own or not renamed else renamed, kind, data))
+        return out
 
     def payload(self, kind, path):
         rng = self.rng
@@ -201,9 +274,10 @@ class Case:
         path or below it."""
         if self.zip:
             return False
-        for i, (path, kind, data) in enumerate(self.entries):
+        entries = self.unpacked()
+        for i, (path, kind, data) in enumerate(entries):
             if kind == "sym" and (data.startswith("/") or ".." in data.split("/")):
-                if any(p == path or p.startswith(path + "/") for p, _, _ in self.entries[i + 1 :]):
+                if any(p == path or p.startswith(path + "/") for p, _, _ in entries[i + 1 :]):
                     return True
         return False
 
@@ -215,7 +289,7 @@ class Case:
         if self.zip:
             return False
         links = set()
-        for path, kind, _ in self.entries:
+        for path, kind, _ in self.unpacked():
             parts = path.split("/")
             named = any(p.lower() in ("ievads.txt", "izvads.txt") for p in parts)
             if named and any("/".join(parts[:i]) in links for i in range(1, len(parts))):
@@ -242,21 +316,15 @@ class Case:
     def tar_bytes(self):
         out = io.BytesIO()
         with tarfile.open(fileobj=out, mode="w", format=self.format) as t:
-            for i, (_, kind, data) in enumerate(self.entries):
-                info = tarfile.TarInfo(self.stored(i) or ".")
-                info.mtime = 1700000000
-                if kind == "dir":
-                    info.type, info.mode = tarfile.DIRTYPE, 0o755
-                    t.addfile(info)
-                elif kind == "sym":
-                    info.type, info.linkname, info.mode = tarfile.SYMTYPE, data, 0o777
-                    t.addfile(info)
-                elif kind == "hard":
-                    info.type, info.linkname, info.mode = tarfile.LNKTYPE, data, 0o644
-                    t.addfile(info)
-                else:
-                    info.size, info.mode = len(data), 0o644
-                    t.addfile(info, io.BytesIO(data))
+            for i in range(len(self.entries) + 1):
+                for how, name, body in self.before.get(i, []):
+                    raw = raw_header(how, name, body)
+                    t.fileobj.write(raw)
+                    t.offset += len(raw)
+                if i == len(self.entries):
+                    break
+                _, kind, data = self.entries[i]
+                t.addfile(self.tar_info(i), io.BytesIO(data) if kind == "file" else None)
         raw = out.getvalue()
         if self.compress == "gz":
             import gzip
@@ -324,7 +392,12 @@ class Case:
 
     def listing(self):
         lines = []
-        for i, (path, kind, data) in enumerate(self.entries):
+        for i in range(len(self.entries) + 1):
+            for how, name, _ in self.before.get(i, []):
+                lines.append("     %s %s" % ({"global": "global path", "acl": "typeflag A"}[how], json.dumps(name)))
+            if i == len(self.entries):
+                break
+            path, kind, data = self.entries[i]
             shown = {"file": repr(data)[1:], "dir": "", "sym": "-> " + str(data), "hard": "=> " + str(data)}[kind]
             lines.append("  %2d %-4s %-28s %s" % (i, kind, json.dumps(self.stored(i) or ".", ensure_ascii=False), shown))
         if self.central:
@@ -490,10 +563,20 @@ def minimize(runner, case):
                 changed = True
                 continue
             case.central = central
+        if case.before:
+            before, case.before = case.before, {}
+            if differs(runner, case, "min"):
+                changed = True
+                continue
+            case.before = before
         for i in range(len(case.entries)):
-            entries, dots, central = case.entries, case.dots, case.central
+            entries, dots, central, before = case.entries, case.dots, case.central, case.before
             case.entries = entries[:i] + entries[i + 1 :]
             case.dots = {(j if j < i else j - 1): p for j, p in dots.items() if j != i}
+            # The headers before the entry dropped go before the one after it.
+            case.before = {}
+            for j, headers in before.items():
+                case.before.setdefault(j if j <= i else j - 1, []).extend(headers)
             if case.central:
                 how, which = case.central
                 if how == "reorder":
@@ -505,7 +588,7 @@ def minimize(runner, case):
             if case.entries and differs(runner, case, "min"):
                 changed = True
                 break
-            case.entries, case.dots, case.central = entries, dots, central
+            case.entries, case.dots, case.central, case.before = entries, dots, central, before
         if not changed and case.dots:
             dots, case.dots = case.dots, {}
             if differs(runner, case, "min"):

@@ -227,6 +227,100 @@ pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output
 tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
 linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read
 ROWS
+# Headers libarchive reads otherwise than GNU tar, in tars made by hand:
+# a global pax header (g) holds for every entry after it until the next
+# replaces it, its path renaming each that has no path of its own (a long
+# name does not count), its size, sparse map or link target unsettling
+# them; a typeflag A entry is a regular file, which libarchive takes for
+# an ACL of the next entry; a pax path's bytes are the name, composed or
+# not.  Some plain and gzipped too.
+python3 - "$base" <<'PY'
+import gzip, sys, tarfile
+S = b"3 5 2 4 8"
+def header(name, data=b"", kind=b"0"):
+    info = tarfile.TarInfo(name)
+    info.size, info.type, info.mtime = len(data), kind, 1700000000
+    if kind == b"2":
+        info.size, info.linkname = 0, data.decode()
+        data = b""
+    return info.tobuf(tarfile.USTAR_FORMAT) + data + bytes(-len(data) % 512)
+def pax(kind, **keywords):
+    body = b""
+    for key, value in keywords.items():
+        record = (" %s=%s\n" % (key.replace("_", "."), value)).encode()
+        length = len(record) + 1
+        while len(str(length)) + len(record) != length:
+            length += 1
+        body += str(length).encode() + record
+    return header("pax_header", body, kind)
+def long_name(name):
+    return header("././@LongLink", name.encode() + b"\0", b"L")
+TARS = {
+    "gpath": [header("a/ievads.txt", S), header("a/izvads.txt", b"48"), pax(b"g", path="a/izvads.txt"),
+              header("z/notes", b"99")],
+    "greset": [header("a/ievads.txt", S), pax(b"g", path="a/izvads.txt"), header("z/notes", b"48"),
+               pax(b"g", comment="cafe"), header("z/izvads.txt", b"99")],
+    "gown": [pax(b"g", path="a/izvads.txt"), pax(b"x", path="a/ievads.txt"), header("q/x", S),
+             header("b/izvads.txt", b"48"), long_name("l/ievads.txt"), header("l/ievads.txt", b"47")],
+    "gsize": [pax(b"g", size="2"), header("a/ievads.txt", S), header("a/izvads.txt", b"48")],
+    "gsparse": [pax(b"g", GNU_sparse_name="s/ievads.txt"), header("a/ievads.txt", S), header("a/izvads.txt", b"48")],
+    "glink": [pax(b"g", linkpath="izvads.txt"), header("a/ievads.txt", S), header("a/izvads.txt", b"48"),
+              header("b/ievads.txt", S), header("b/izvads.txt", b"c", b"2"), header("c/izvads.txt", b"48")],
+    "gempty": [header("a/ievads.txt", S), header("a/izvads.txt", b"48"), pax(b"g", path=""), header("b/x", b"1")],
+    "acl2": [header("a/ievads.txt", S), header("a/izvads.txt", b"48"), header("a/izvads.txt", b"99", b"A"),
+             header("b/ievads.txt", S), header("b/izvads.txt", b"48")],
+    "aclend": [header("a/ievads.txt", S), header("a/izvads.txt", b"48"), header("a/izvads.txt", b"99", b"A")],
+    "aclnamed": [header("a/ievads.txt", S), header("a/izvads.txt", b"48"), long_name("a/izvads.txt"),
+                 header("x", b"99", b"A"), header("b/ievads.txt", S)],
+    "gacl": [pax(b"g", path="a/izvads.txt"), header("a/ievads.txt", b"99", b"A"), pax(b"x", path="a/ievads.txt"),
+             header("b/ievads.txt", S)],
+    # A pax path stored decomposed, which libarchive composes (NFC).
+    "nfd": [pax(b"x", path="cafe\u0301/ievads.txt"), header("cafe/ievads.txt", S),
+            pax(b"x", path="cafe\u0301/izvads.txt"), header("cafe/izvads.txt", b"48")],
+    # Cut after its last entry, the blocks of zeros lost.
+    "gcut": [header("a/ievads.txt", S), pax(b"g", path="a/izvads.txt"), header("z/notes", b"99")],
+}
+for name, headers in TARS.items():
+    raw = b"".join(headers) + (bytes(1024) if name != "gcut" else b"")
+    open("%s/%s.tar" % (sys.argv[1], name), "wb").write(raw)
+    open("%s/%s.tar.gz" % (sys.argv[1], name), "wb").write(gzip.compress(raw, mtime=0))
+PY
+#   archive|report, lines split by \n|warnings, split by \n (none: status 0)
+while IFS='|' read -r archive report warnings; do
+    run check "$archive"
+    want_err=$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
+    want_status=1
+    [ -z "$warnings" ] && want_status=0 || want_err+=$'\n'
+    expect "headers GNU tar reads otherwise: $archive" "$want_status" "$(printf '%b' "$report")
+" "$want_err"
+done <<'ROWS'
+gpath.tar|gpath.tar/a: FAILED (has "99", gives "48")|1 result did NOT match
+gpath.tar.gz|gpath.tar.gz/a: FAILED (has "99", gives "48")|1 result did NOT match
+greset.tar|greset.tar/a: OK\ngreset.tar/z: FAILED (ievads.txt: No such file or directory)|1 input could not be read
+greset.tar.gz|greset.tar.gz/a: OK\ngreset.tar.gz/z: FAILED (ievads.txt: No such file or directory)|1 input could not be read
+gown.tar|gown.tar/a: FAILED (has "47", gives "48")|1 result did NOT match
+gsize.tar|gsize.tar/a: FAILED (archive: a global header sets every entry's size)|1 input could not be read
+gsparse.tar.gz|gsparse.tar.gz/a: FAILED (archive: a global header gives every entry a sparse map)|1 input could not be read
+glink.tar|glink.tar/a: OK\nglink.tar/b: FAILED (archive: a global header sets every link's target)\nglink.tar/c: FAILED (ievads.txt: No such file or directory)|2 inputs could not be read
+gempty.tar|gempty.tar/a: OK\ngempty.tar: FAILED (archive: a global header gives every entry an empty name)|1 input could not be read
+acl2.tar|acl2.tar/a: FAILED (has "99", gives "48")\nacl2.tar/b: FAILED (archive: damaged at byte 3584)|1 result did NOT match\n1 input could not be read
+acl2.tar.gz|acl2.tar.gz/a: FAILED (has "99", gives "48")\nacl2.tar.gz/b: FAILED (archive: damaged at byte 160)|1 result did NOT match\n1 input could not be read
+aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096)|2 inputs could not be read
+aclnamed.tar|aclnamed.tar/a: FAILED (archive: a typeflag A entry named by the extended header before it)\naclnamed.tar/b: FAILED (archive: damaged at byte 4608)|2 inputs could not be read
+gacl.tar|gacl.tar/a: FAILED (archive: damaged at byte 3584)|1 input could not be read
+nfd.tar|nfd.tar/cafe\xcc\x81: OK|
+gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072)|1 result did NOT match\n1 input could not be read
+ROWS
+# The check is that of the tree GNU tar leaves, where no header after a
+# typeflag A entry has libarchive's warning.
+for archive in gpath greset gown nfd; do
+    mkdir "$base/$archive.d"
+    tar -xf "$base/$archive.tar" -C "$base/$archive.d" 2>/dev/null
+    run check -r "$archive.d"
+    disk_status=$status disk_out=${out//$archive.d/$archive.tar} disk_err=$err
+    run check "$archive.tar"
+    expect "check $archive.tar: as GNU tar unpacks it" "$disk_status" "$disk_out" "$disk_err"
+done
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
 " ""

@@ -4,13 +4,17 @@
 #include "platform/archive_reader.h"
 
 #include "platform/gzip_trailers.h"
+#include "platform/tar_headers.h"
 #include "platform/zip_directory.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <locale.h>
 #include <string_view>
@@ -18,6 +22,98 @@
 #include <unistd.h>
 
 namespace gpsum {
+
+namespace {
+
+// A tar is read by two readers: raw decompresses the stream (format raw),
+// and the tar reader reads the tar from raw's blocks as they are (see
+// piped_read), so that the headers libarchive reads before an entry's own
+// can be read here too, in the same pass.
+struct tar_pipe {
+    struct archive* raw = nullptr;
+    const unsigned char* block = nullptr;  // the last of raw's blocks given on
+    std::size_t block_size = 0;
+    long long block_at = 0;    // its offset in the decompressed stream
+    long long keep_from = -1;  // the offset from which blocks given up are kept, or -1
+    std::string kept;          // those bytes, from keep_from on
+    std::string headers_read(struct archive* tar);
+    std::string headers_given();
+};
+
+// The tar reader's source: raw's blocks, handed on as they are.  The one
+// given before is given up now; its tail from keep_from is kept first.
+la_ssize_t piped_read(struct archive* tar, void* data, const void** buffer) {
+    auto* s = static_cast<tar_pipe*>(data);
+    long long end = s->block_at + static_cast<long long>(s->block_size);
+    if (s->keep_from >= 0 && s->keep_from < end) {
+        long long from = s->keep_from > s->block_at ? s->keep_from : s->block_at;
+        s->kept.append(reinterpret_cast<const char*>(s->block) + (from - s->block_at),
+                       static_cast<std::size_t>(end - from));
+    }
+    s->block_at = end;
+    s->block = nullptr;
+    s->block_size = 0;
+    const void* bytes = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    int status = archive_read_data_block(s->raw, &bytes, &size, &offset);
+    if (status == ARCHIVE_EOF) return 0;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+        const char* said = archive_error_string(s->raw);
+        archive_set_error(tar, archive_errno(s->raw), "%s", said != nullptr ? said : "damaged");
+        return -1;
+    }
+    s->block = static_cast<const unsigned char*>(bytes);
+    s->block_size = size;
+    *buffer = bytes;
+    return static_cast<la_ssize_t>(size);
+}
+
+// The bytes the tar reader read from the entry's first header to its
+// data, when there was more than the entry's own header; "" otherwise.
+std::string tar_pipe::headers_read(struct archive* tar) {
+    long long first = static_cast<long long>(archive_read_header_position(tar));
+    long long data = static_cast<long long>(archive_filter_bytes(tar, 0));
+    long long end = block_at + static_cast<long long>(block_size);
+    std::string bytes;
+    // kept holds [keep_from, block_at), the block [block_at, end); the tar
+    // reader may have asked for a block past the bytes it took (at the
+    // end, the empty one).
+    bool held = keep_from >= 0 && keep_from <= first && data <= end &&
+                static_cast<long long>(kept.size()) == std::max(block_at - keep_from, 0LL);
+    if (held && data - first > 512) {
+        if (first < block_at)
+            bytes = kept.substr(static_cast<std::size_t>(first - keep_from),
+                                static_cast<std::size_t>(std::min(data, block_at) - first));
+        if (data > block_at) {
+            long long from = std::max(first, block_at);
+            bytes.append(reinterpret_cast<const char*>(block) + (from - block_at),
+                         static_cast<std::size_t>(data - from));
+        }
+    }
+    keep_from = -1;
+    kept.clear();
+    return bytes;
+}
+
+// All the tar reader was given from keep_from on: the headers of an entry
+// it failed to read.
+std::string tar_pipe::headers_given() {
+    std::string bytes;
+    if (keep_from >= 0 && static_cast<long long>(kept.size()) == std::max(block_at - keep_from, 0LL)) {
+        bytes = std::move(kept);
+        long long from = std::max(keep_from, block_at);
+        long long end = block_at + static_cast<long long>(block_size);
+        if (from < end)
+            bytes.append(reinterpret_cast<const char*>(block) + (from - block_at),
+                         static_cast<std::size_t>(end - from));
+    }
+    keep_from = -1;
+    kept.clear();
+    return bytes;
+}
+
+}  // namespace
 
 struct archive_reader::state {
     struct archive* a = nullptr;
@@ -36,12 +132,38 @@ struct archive_reader::state {
     bool zip = false;
     zip_bytes zip_file;
     zip_directory directory;
+    // Of a tar, a reads pipe's blocks; otherwise a reads the archive alone.
+    tar_pipe pipe;
+    bool tried_pipe = false;
+    tar_globals globals;
+    // Entries to give before libarchive's next: a typeflag A entry it
+    // swallowed, and then the entry it gave in its place.
+    struct queued {
+        archive_item item;
+        bool ordered = false;  // its order given already (a zip's, by its directory)
+        bool from_body = false;
+        std::string body;
+    };
+    std::deque<queued> queue;
+    bool from_body = false;  // the entry at hand is read from body
+    std::string body;
+    std::size_t body_at = 0;
+    bool at_end = false;   // the end read, with entries still queued before it
+    bool failing = false;  // the archive failed, with entries still queued before it
+    struct archive* filtered() const {
+        return pipe.raw != nullptr ? pipe.raw : a;
+    }
+    // The raw bytes read: the file's, under a decompressing filter; of a
+    // tar stored as it is, raw hands on its blocks whole, and the tar
+    // reader's count is the one that moves.
     void note_position() {
-        long long at = static_cast<long long>(archive_filter_bytes(a, -1));
+        struct archive* counted = pipe.raw != nullptr && archive_filter_count(pipe.raw) < 2 ? a : filtered();
+        long long at = static_cast<long long>(archive_filter_bytes(counted, -1));
         if (at > position) position = at;
     }
     ~state() {
         if (a != nullptr) archive_read_free(a);
+        if (pipe.raw != nullptr) archive_read_free(pipe.raw);
         if (fd >= 0) close(fd);
     }
 };
@@ -226,8 +348,9 @@ archive_reader::step archive_reader::ended() {
         fatal_ = true;
         return step::damaged;
     }
-    int filters = archive_filter_count(a);
-    if (filters >= 2 && archive_filter_code(a, filters - 2) == ARCHIVE_FILTER_GZIP) {
+    struct archive* filtered = state_->filtered();
+    int filters = archive_filter_count(filtered);
+    if (filters >= 2 && archive_filter_code(filtered, filters - 2) == ARCHIVE_FILTER_GZIP) {
         std::string gzip = state_->fd >= 0            ? gzip_trailers_problem(state_->fd)
                            : state_->bytes != nullptr ? gzip_trailers_problem(state_->bytes, state_->size)
                                                       : std::string();
@@ -291,10 +414,128 @@ bool archive_reader::paired_zip_entry(archive_item& item, bool warned) {
     return true;
 }
 
+// The tar read again from its start, by the two readers of tar_pipe; the
+// first reader, which found it a tar, is done with.
+bool archive_reader::piped_tar() {
+    state& s = *state_;
+    s.tried_pipe = true;
+    archive_read_free(s.a);
+    s.a = nullptr;
+    s.entry = nullptr;
+    s.position = 0;
+    s.entry_end = 0;
+    struct archive* raw = archive_read_new();
+    struct archive* tar = archive_read_new();
+    s.pipe.raw = raw;
+    s.a = tar;
+    if (raw == nullptr || tar == nullptr) {
+        problem_ = "Cannot allocate memory";
+        fatal_ = true;
+        return false;
+    }
+    archive_read_support_filter_gzip(raw);
+    archive_read_support_filter_bzip2(raw);
+    archive_read_support_filter_xz(raw);
+    archive_read_support_filter_zstd(raw);
+    archive_read_support_format_raw(raw);
+    archive_read_support_format_tar(tar);
+    int status = ARCHIVE_FATAL;
+    if (s.fd >= 0 && ::lseek(s.fd, 0, SEEK_SET) == 0) status = archive_read_open_fd(raw, s.fd, 64 * 1024);
+    if (s.fd < 0) status = archive_read_open_memory(raw, s.bytes, s.size);
+    struct archive_entry* whole = nullptr;
+    if (status == ARCHIVE_OK) status = archive_read_next_header(raw, &whole);
+    if (status == ARCHIVE_OK) status = archive_read_open(tar, &s.pipe, nullptr, piped_read, nullptr);
+    if (status == ARCHIVE_OK) return true;
+    const char* said = archive_error_string(raw);
+    if (said != nullptr) archive_set_error(tar, archive_errno(raw), "%s", said);
+    failed(true);
+    return false;
+}
+
+// What the headers libarchive read before the entry's own say (see
+// tar_headers.h), applied to the entry libarchive gave, status its
+// header's; a typeflag A entry among them is queued before it.
+void archive_reader::tar_headers(archive_item& item, int status) {
+    state& s = *state_;
+    bool header = status == ARCHIVE_OK || status == ARCHIVE_WARN;
+    std::string headers = header || status == ARCHIVE_EOF ? s.pipe.headers_read(s.a) : s.pipe.headers_given();
+    tar_chain chain = read_tar_chain(reinterpret_cast<const unsigned char*>(headers.data()), headers.size(), s.globals);
+    auto governed = [](archive_item& entry, const tar_globals& globals, bool own_path) {
+        if (globals.renames && !own_path) entry.path = globals.path;
+        bool link = entry.type == archive_entry_type::symbolic_link || entry.type == archive_entry_type::hard_link;
+        std::string why = !globals.unsettled.empty() ? globals.unsettled
+                          : !globals.resizes.empty() ? globals.resizes
+                          : link                     ? globals.relinks
+                                                     : std::string();
+        if (entry.damage.empty()) entry.damage = why;
+    };
+    const char* extended = "a typeflag A entry named by the extended header before it";
+    bool misnamed = false;
+    for (tar_acl_entry& acl : chain.acl_entries) {
+        state::queued q;
+        q.item.path = acl.path;
+        q.item.size_known = true;
+        q.item.size = static_cast<std::int64_t>(acl.body.size());
+        // Where the header after it cannot be read, the entry's own may
+        // not be whole: it fails as the archive does.
+        if (!header && status != ARCHIVE_EOF) q.item.damage = problem_;
+        governed(q.item, acl.globals, false);
+        if (acl.extended && q.item.damage.empty()) q.item.damage = extended;
+        misnamed = misnamed || acl.extended;
+        q.from_body = true;
+        q.body = std::move(acl.body);
+        s.queue.push_back(std::move(q));
+    }
+    if (!header) return;
+    // libarchive named it by the headers that named the A entry.
+    if (misnamed && !chain.own_name) item.path = chain.name;
+    // A path libarchive warned of is one it would not take: its name
+    // stands, with the warning.
+    if (chain.own_path && status == ARCHIVE_OK) item.path = chain.path;
+    governed(item, s.globals, chain.own_path);
+    if (misnamed && item.damage.empty()) item.damage = extended;
+}
+
+// The next of the entries queued, in their order.
+archive_reader::step archive_reader::queued(archive_item& item) {
+    state& s = *state_;
+    state::queued& q = s.queue.front();
+    item = std::move(q.item);
+    if (!q.ordered) item.order = s.entries++;
+    s.from_body = q.from_body;
+    s.body = std::move(q.body);
+    s.body_at = 0;
+    s.queue.pop_front();
+    // Some writers mark a directory only by the slash at the end.
+    if (!item.path.empty() && item.path.back() == '/') item.type = archive_entry_type::directory;
+    if (item.damage.empty() && item.path.size() > archive_path_limit)
+        item.damage = "path longer than " + std::to_string(archive_path_limit) + " bytes";
+    return step::entry;
+}
+
+archive_reader::step archive_reader::end_read() {
+    // A zip whose directory libarchive found empty: read it here too, for
+    // the damage that made it so.
+    if (state_->entries == 0 && !zip_directory_read()) return step::damaged;
+    if (state_->entries < state_->directory.size()) {
+        problem_ = "fewer entries than the central directory holds";
+        fatal_ = true;
+        return step::damaged;
+    }
+    return ended();
+}
+
 archive_reader::step archive_reader::next(archive_item& item) {
     if (!state_ || state_->a == nullptr || fatal_) return step::damaged;
     if (state_->empty) return step::end;
     utf8_names names;
+    if (!state_->queue.empty()) return queued(item);
+    if (state_->at_end) return end_read();
+    if (state_->failing) {
+        fatal_ = true;
+        return step::damaged;
+    }
+    state_->from_body = false;
     // The rest of the entry at hand, as the next header would skip it, so
     // that where its data ends is known.  What goes wrong there that no
     // read reported falls on no entry any more: the archive is damaged.
@@ -307,25 +548,36 @@ archive_reader::step archive_reader::next(archive_item& item) {
     }
     state_->read_failed = false;
     state_->entry_end = static_cast<long long>(archive_filter_bytes(state_->a, 0));
+    // A tar's headers to come are kept from here on.
+    state_->pipe.keep_from = state_->entry_end;
     int status = archive_read_next_header(state_->a, &state_->entry);
-    if (status == ARCHIVE_EOF) {
-        // A zip whose directory libarchive found empty: read it here too,
-        // for the damage that made it so.
-        if (state_->entries == 0 && !zip_directory_read()) return step::damaged;
-        if (state_->entries < state_->directory.size()) {
-            problem_ = "fewer entries than the central directory holds";
-            fatal_ = true;
-            return step::damaged;
-        }
-        return ended();
+    bool header = status == ARCHIVE_OK || status == ARCHIVE_WARN;
+    if (header && !state_->tried_pipe && (state_->fd >= 0 || state_->bytes != nullptr) &&
+        (archive_format(state_->a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
+        if (!piped_tar()) return step::damaged;
+        state_->pipe.keep_from = 0;
+        status = archive_read_next_header(state_->a, &state_->entry);
+        header = status == ARCHIVE_OK || status == ARCHIVE_WARN;
     }
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+    state_->tried_pipe = true;
+    item = archive_item{};
+    bool piped = state_->pipe.raw != nullptr;
+    if (status == ARCHIVE_EOF) {
+        if (piped) tar_headers(item, status);
+        state_->at_end = true;
+        return state_->queue.empty() ? end_read() : queued(item);
+    }
+    if (!header) {
         failed(true);
-        return step::damaged;
+        if (piped) tar_headers(item, status);
+        if (state_->queue.empty()) return step::damaged;
+        // The entries it swallowed first, failing with it.
+        fatal_ = false;
+        state_->failing = true;
+        return queued(item);
     }
     state_->note_position();
     if (state_->entries == 0 && !zip_directory_read()) return step::damaged;
-    item = archive_item{};
     // A warning still gives a header, one that cannot be trusted: an
     // attribute dropped (a pax path too long, say), an entry taken for
     // something it is not, a local header at odds with the directory.
@@ -347,20 +599,28 @@ archive_reader::step archive_reader::next(archive_item& item) {
     default: item.type = archive_entry_type::other; break;
     }
     if (link != nullptr && *link != '\0') item.type = archive_entry_type::hard_link;
-    item.order = state_->entries;
-    if (state_->zip && !paired_zip_entry(item, status == ARCHIVE_WARN)) return step::damaged;
-    ++state_->entries;
-    // Some writers mark a directory only by the slash at the end.
-    if (!item.path.empty() && item.path.back() == '/') item.type = archive_entry_type::directory;
-    if (item.damage.empty() && item.path.size() > archive_path_limit)
-        item.damage = "path longer than " + std::to_string(archive_path_limit) + " bytes";
-    return step::entry;
+    if (piped) tar_headers(item, status);
+    bool ordered = state_->zip;
+    if (ordered) {
+        item.order = state_->entries;
+        if (!paired_zip_entry(item, status == ARCHIVE_WARN)) return step::damaged;
+        ++state_->entries;
+    }
+    // The entry libarchive gave comes after those it swallowed.
+    state_->queue.push_back(state::queued{std::move(item), ordered, false, std::string()});
+    return queued(item);
 }
 
 bool archive_reader::reads_zip() const { return state_ && state_->zip; }
 
 std::ptrdiff_t archive_reader::read(void* buffer, std::size_t size) {
     if (!state_ || state_->a == nullptr || fatal_) return -1;
+    if (state_->from_body) {
+        std::size_t n = std::min(size, state_->body.size() - state_->body_at);
+        std::memcpy(buffer, state_->body.data() + state_->body_at, n);
+        state_->body_at += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
     utf8_names names;
     la_ssize_t n = archive_read_data(state_->a, buffer, size);
     if (n < 0) {

@@ -81,6 +81,10 @@ private:
     bool read_as_zip(int by_headers);
     bool zip_directory_read();
     bool paired_zip_entry(archive_item& item, bool warned);
+    bool piped_tar();
+    void tar_headers(archive_item& item, int status);
+    step queued(archive_item& item);
+    step end_read();
     std::string said();
     step ended();
     void failed(bool fatal);
