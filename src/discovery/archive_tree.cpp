@@ -188,7 +188,8 @@ void archive_tree::keep(const placed& at, std::string_view content, std::uint32_
     std::size_t capacity = contents_.size() * content_block;
     if (contents_end_ % content_block + content.size() > content_block)
         contents_end_ = (contents_end_ / content_block + 1) * content_block;
-    if (contents_end_ == capacity) contents_.push_back(std::make_unique_for_overwrite<char[]>(content_block));
+    // Left as it comes: the pages of a block are touched only as it fills.
+    if (contents_end_ == capacity) contents_.push_back(std::unique_ptr<char[]>(new char[content_block]));
     s.content_at = contents_end_;
     std::memcpy(contents_[contents_end_ / content_block].get() + contents_end_ % content_block, content.data(),
                 content.size());

@@ -72,7 +72,7 @@ dos::result held_folder_files::read(std::int16_t handle, void* buffer, std::uint
         return dos::failure(dos::error_general_failure);
     auto at = static_cast<std::size_t>(std::min<std::int64_t>(h->position, static_cast<std::int64_t>(bytes.size())));
     std::size_t n = std::min<std::size_t>(count, bytes.size() - at);
-    std::memcpy(buffer, bytes.data() + at, n);
+    if (n != 0) std::memcpy(buffer, bytes.data() + at, n);
     h->position += static_cast<std::int64_t>(n);
     return dos::success(static_cast<std::int32_t>(n));
 }
