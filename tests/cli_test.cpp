@@ -442,7 +442,7 @@ TEST(command_line, odd_folder_names) {
     EXPECT_EQ(r.out,
               "\\line\\nend: OK\n"
               "\\back\\\\slash: FAILED (has \"47\", gives \"48\")\n"
-              "caf\xE9: OK\n");
+              "\\caf\\xE9: OK\n");
     run_result j = a.gpsum({"run", "--json", "-0", "--files-from", list});
     EXPECT_NE(j.out.find("{\"folder\":\"line\\nend\","), std::string::npos);
     EXPECT_NE(j.out.find("{\"folder\":\"back\\\\slash\","), std::string::npos);
