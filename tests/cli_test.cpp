@@ -257,6 +257,42 @@ TEST(command_line, json_lines) {
     EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");
 }
 
+// A check whose input was not read compares nothing and shows no result;
+// a run of the folder writes the 0 of inputs never read, and says so.
+// (Not on Windows, where a link needs a privilege.)
+#ifndef _WIN32
+TEST(command_line, no_result_where_the_input_was_not_read) {
+    struct row {
+        const char* folder;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"no input", "ievads.txt: No such file or directory"},
+        {"input folder", "ievads.txt: Is a directory"},
+        {"input link", "ievads.txt is a symbolic link"},
+    };
+    archive a;
+    a.add("no input", std::nullopt, "48");
+    fs::create_directories(a.add("input folder", std::nullopt) / "ievads.txt");
+    fs::create_symlink("../no input/izvads.txt", a.add("input link", std::nullopt) / "ievads.txt");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.folder);
+        const std::string head = std::string("{\"folder\":\"") + r.folder +
+                                 "\",\"archive\":null,\"path\":null,\"status\":1,";
+        const std::string tail = std::string(",\"fault\":null,\"reason\":\"") + r.reason +
+                                 "\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",";
+        run_result check = a.gpsum({"check", "--json", r.folder});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out.substr(0, check.out.find(",\"ok\":")),
+                  head + "\"result\":null" + tail.substr(0, tail.size() - 1));
+        bool written = std::string(r.folder) != "input link";
+        run_result run = a.gpsum({"run", "--json", r.folder});
+        EXPECT_EQ(run.out,
+                  head + "\"result\":" + (written ? "\"0\"" : "null") + tail + "\"verdict\":\"input_unreadable\"}\n");
+    }
+}
+#endif
+
 // The end of a batch: one WARNING per kind of failure, the kind in each
 // JSON line, and a list that names no folder at all.
 TEST(command_line, summary_by_kind) {

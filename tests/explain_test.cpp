@@ -306,11 +306,11 @@ TEST(explain_json, a_stop_whole) {
 }
 
 struct name_row {
-    const char* name;     // the folder's name, as bytes
-    const char* line;     // the name on a check's text line, its mark included
-    const char* folder;   // the JSON string for it, quotes left out
-    bool not_utf8;        // JSON gives its bytes in base64 beside it
-    bool posix_only;      // bytes that are no UTF-8 name a folder on POSIX systems only
+    const char* name;    // the folder's name, as bytes
+    const char* line;    // the name on a check's text line, its mark included
+    const char* folder;  // the JSON string for it, quotes left out
+    bool not_utf8;       // JSON gives its bytes in base64 beside it
+    bool posix_only;     // bytes that are no UTF-8 name a folder on POSIX systems only
 };
 
 // clang-format off
