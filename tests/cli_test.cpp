@@ -182,6 +182,36 @@ TEST(command_line, run_statuses) {
     EXPECT_FALSE(fs::exists(a.root.path() / "no-such-folder"));
 }
 
+// explain's statuses, each as --help lists it.
+TEST(command_line, explain_statuses_as_the_help_lists_them) {
+    struct row {
+        args words;
+        int status;
+        const char* help_line;
+    };
+    const row rows[] = {
+        {{"explain", "ok"}, 0, "  explain:     0  the run ends normally (explain writes nothing)\n"},
+        {{"explain", "unreadable"}, 1, "               1  an input not opened or not read in full, no such folder\n"},
+        {{"explain", "no-such-folder"}, 1, "                  or archive, or the report not written in full\n"},
+        {{"explain", "stop"}, 3, "               3  an arithmetic fault stops the run\n"},
+        {{"explain", "ok", "stop"}, 2, "  all modes:   2  a usage error\n"},
+    };
+    archive a;
+    a.add("ok", "3 5 2 4 8");
+    a.add("unreadable", std::nullopt);
+    a.add("stop", "3 5 0 1 2");
+    std::string help = a.gpsum({"--help"}).out;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.words.back());
+        EXPECT_EQ(a.gpsum(r.words).status, r.status);
+        EXPECT_NE(help.find(r.help_line), std::string::npos) << r.help_line;
+    }
+    // The archives that check and explain take.
+    EXPECT_NE(help.find("check and explain also take an archive where they take a FOLDER: a zip, a\n"
+                        "tar (plain, .gz, .bz2, .xz or .zst) or a 7z,"),
+              std::string::npos);
+}
+
 TEST(command_line, check_reports_like_sha256sum) {
     archive a;
     make_mixed(a);
