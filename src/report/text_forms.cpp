@@ -54,13 +54,14 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
 }
 
 // Control characters never reach a terminal as they are: a name could
-// move the cursor or rewrite the line.  C1 controls (U+0080..U+009F, C2 80
-// to C2 9F in UTF-8) count too: a terminal takes U+009B as ESC [.
+// move the cursor or rewrite the line.
 bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // How many bytes at name[i] a line shows as they are: a character, or 0
 // when the byte there is escaped: a control, a byte of no well-formed UTF-8
-// sequence, or a backslash where that is no folder separator.
+// sequence, or a backslash where that is no folder separator.  The C1
+// controls (U+0080..U+009F, C2 80..C2 9F in UTF-8) are controls too: a
+// terminal takes U+009B as ESC [ and U+009D as ESC ].
 std::size_t shown_as_is(std::string_view name, std::size_t i) {
     auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) return control(c) || (c == '\\' && !backslash_separates_folders) ? 0 : 1;
