@@ -1,5 +1,7 @@
 # bash completion for gpsum: the modes at the first word, then the options of
-# the mode typed (src/cli/options.cpp takes these and no others) and folders.
+# the mode typed (src/cli/options.cpp takes these and no others) and folders:
+# for check and explain also archives, by their names' endings (gpsum tells
+# them by their content, which a completion does not open).
 # Plain bash 4: none of the bash-completion package's helpers are needed.
 #
 # Folders and files are completed with compopt -o filenames, so COMPREPLY
@@ -12,6 +14,8 @@ _gpsum_options_run='-j --jobs --files-from -0 --null -r --recursive --json --fol
 _gpsum_options_check='-j --jobs --files-from -0 --null -r --recursive --json -q --quiet --status
     --follow-symlinks --progress --no-progress -h --help'
 _gpsum_options_explain='--json --follow-symlinks -h --help'
+# The archives offered, in any case: zip, tar (plain, gzip, bzip2, xz, zstd), 7z.
+_gpsum_archive_names='\.(zip|tar|tgz|tbz|tbz2|txz|tzst|7z|tar\.(gz|bz2|xz|zst))$'
 
 # The word as the shell will pass it: quotes and backslashes removed, so that
 # compgen sees the name typed so far (my\ d and "my d both become my d).
@@ -41,6 +45,15 @@ _gpsum_dequote() {
 # COMPREPLY from compgen's lines, one candidate a line, blanks kept.
 _gpsum_reply() {
     mapfile -t COMPREPLY < <(compgen "$@")
+}
+
+# Folders, then the archives that are no folder, for the name typed so far.
+_gpsum_folders_and_archives() {
+    local file
+    _gpsum_reply -d -- "$1"
+    while IFS= read -r file; do
+        [[ ! -d $file && ${file,,} =~ $_gpsum_archive_names ]] && COMPREPLY+=("$file")
+    done < <(compgen -f -- "$1")
 }
 
 # Numbers for -j: the powers of two below the processor count, and the count.
@@ -155,7 +168,12 @@ _gpsum() {
                     _gpsum_dequote "$cur" name
                     compopt -o filenames 2>/dev/null
                     files=1
-                    _gpsum_reply -d -- "$name"
+                    # run writes, and takes no archive.
+                    if [[ $mode == run ]]; then
+                        _gpsum_reply -d -- "$name"
+                    else
+                        _gpsum_folders_and_archives "$name"
+                    fi
                 fi
                 ;;
         esac

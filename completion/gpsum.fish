@@ -1,5 +1,7 @@
 # fish completion for gpsum: the modes at the first word, then the options of
-# the mode typed (src/cli/options.cpp takes these and no others) and folders.
+# the mode typed (src/cli/options.cpp takes these and no others) and folders:
+# for check and explain also archives, by their names' endings (gpsum tells
+# them by their content, which a completion does not open).
 
 # Numbers for -j: the powers of two below the processor count, and the count.
 function __gpsum_jobs
@@ -14,6 +16,18 @@ function __gpsum_jobs
     echo $n
 end
 
+# Folders, then the archives that are no folder, for the word typed so far:
+# zip, tar (plain, gzip, bzip2, xz, zstd), 7z, in any case.
+function __gpsum_folders_and_archives
+    set -l word (commandline -ct)
+    __fish_complete_directories $word
+    for file in $word*
+        test -f $file; or continue
+        string match -qir '\.(zip|tar|tgz|tbz|tbz2|txz|tzst|7z|tar\.(gz|bz2|xz|zst))$' -- $file
+        and printf '%s\tArchive\n' $file
+    end
+end
+
 set -l modes run check explain
 complete -c gpsum -f
 complete -c gpsum -n "not __fish_seen_subcommand_from $modes" -a run -d 'write izvads.txt in each folder'
@@ -22,7 +36,9 @@ complete -c gpsum -n "not __fish_seen_subcommand_from $modes" -a explain -d "sho
 complete -c gpsum -n "not __fish_seen_subcommand_from $modes" -l version -d 'output version information and exit'
 complete -c gpsum -s h -l help -d 'display help and exit'
 
-complete -c gpsum -n "__fish_seen_subcommand_from $modes" -a '(__fish_complete_directories)'
+# run writes, and takes no archive.
+complete -c gpsum -n '__fish_seen_subcommand_from run' -a '(__fish_complete_directories)'
+complete -c gpsum -n '__fish_seen_subcommand_from check explain' -a '(__gpsum_folders_and_archives)'
 complete -c gpsum -n "__fish_seen_subcommand_from $modes" -l json -d 'one JSON object per folder on standard output'
 complete -c gpsum -n "__fish_seen_subcommand_from $modes" -l follow-symlinks -d 'follow a link ievads.txt or izvads.txt to a regular file'
 

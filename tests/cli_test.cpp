@@ -182,6 +182,36 @@ TEST(command_line, run_statuses) {
     EXPECT_FALSE(fs::exists(a.root.path() / "no-such-folder"));
 }
 
+// explain's statuses, each as --help lists it.
+TEST(command_line, explain_statuses_as_the_help_lists_them) {
+    struct row {
+        args words;
+        int status;
+        const char* help_line;
+    };
+    const row rows[] = {
+        {{"explain", "ok"}, 0, "  explain:     0  the run ends normally (explain writes nothing)\n"},
+        {{"explain", "unreadable"}, 1, "               1  an input not opened or not read in full, no such folder\n"},
+        {{"explain", "no-such-folder"}, 1, "                  or archive, or the report not written in full\n"},
+        {{"explain", "stop"}, 3, "               3  an arithmetic fault stops the run\n"},
+        {{"explain", "ok", "stop"}, 2, "  all modes:   2  a usage error\n"},
+    };
+    archive a;
+    a.add("ok", "3 5 2 4 8");
+    a.add("unreadable", std::nullopt);
+    a.add("stop", "3 5 0 1 2");
+    std::string help = a.gpsum({"--help"}).out;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.words.back());
+        EXPECT_EQ(a.gpsum(r.words).status, r.status);
+        EXPECT_NE(help.find(r.help_line), std::string::npos) << r.help_line;
+    }
+    // The archives that check and explain take.
+    EXPECT_NE(help.find("check and explain also take an archive where they take a FOLDER: a zip, a\n"
+                        "tar (plain, .gz, .bz2, .xz or .zst) or a 7z,"),
+              std::string::npos);
+}
+
 TEST(command_line, check_reports_like_sha256sum) {
     archive a;
     make_mixed(a);
@@ -256,6 +286,42 @@ TEST(command_line, json_lines) {
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n");
     EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");
 }
+
+// A check whose input was not read compares nothing and shows no result;
+// a run of the folder writes the 0 of inputs never read, and says so.
+// (Not on Windows, where a link needs a privilege.)
+#ifndef _WIN32
+TEST(command_line, no_result_where_the_input_was_not_read) {
+    struct row {
+        const char* folder;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"no input", "ievads.txt: No such file or directory"},
+        {"input folder", "ievads.txt: Is a directory"},
+        {"input link", "ievads.txt is a symbolic link"},
+    };
+    archive a;
+    a.add("no input", std::nullopt, "48");
+    fs::create_directories(a.add("input folder", std::nullopt) / "ievads.txt");
+    fs::create_symlink("../no input/izvads.txt", a.add("input link", std::nullopt) / "ievads.txt");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.folder);
+        const std::string head = std::string("{\"folder\":\"") + r.folder +
+                                 "\",\"archive\":null,\"path\":null,\"status\":1,";
+        const std::string tail = std::string(",\"fault\":null,\"reason\":\"") + r.reason +
+                                 "\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",";
+        run_result check = a.gpsum({"check", "--json", r.folder});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out.substr(0, check.out.find(",\"ok\":")),
+                  head + "\"result\":null" + tail.substr(0, tail.size() - 1));
+        bool written = std::string(r.folder) != "input link";
+        run_result run = a.gpsum({"run", "--json", r.folder});
+        EXPECT_EQ(run.out,
+                  head + "\"result\":" + (written ? "\"0\"" : "null") + tail + "\"verdict\":\"input_unreadable\"}\n");
+    }
+}
+#endif
 
 // The end of a batch: one WARNING per kind of failure, the kind in each
 // JSON line, and a list that names no folder at all.
@@ -442,7 +508,7 @@ TEST(command_line, odd_folder_names) {
     EXPECT_EQ(r.out,
               "\\line\\nend: OK\n"
               "\\back\\\\slash: FAILED (has \"47\", gives \"48\")\n"
-              "caf\xE9: OK\n");
+              "\\caf\\xE9: OK\n");
     run_result j = a.gpsum({"run", "--json", "-0", "--files-from", list});
     EXPECT_NE(j.out.find("{\"folder\":\"line\\nend\","), std::string::npos);
     EXPECT_NE(j.out.find("{\"folder\":\"back\\\\slash\","), std::string::npos);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The shell completions of completion/, in a folder holding the folders
-# "my data", "other", "it's", "-dash", "a:b c" and "x=y" and the file
-# list.txt, with nproc answering 6 (1 on the terminal).
+# "my data", "other", "it's", "-dash", "a:b c", "x=y" and "box.zip", the
+# files list.txt and notes.txt, the archives other.tar.gz, SNAP.TAR.ZST and
+# r.7z, and kinds/ of a file for each archive name offered and a few that
+# are not, with nproc answering 6 (1 on the terminal).  check and explain
+# offer folders and archives, run only folders.
 #   bash: _gpsum called as bash calls it (COMP_WORDS split at '=' and ':'
 #         as bash splits them), COMPREPLY and the compopt options it asked
 #         for compared exactly; alone and after the bash-completion package's
@@ -10,6 +13,7 @@
 #         file loaded directly and through bash-completion's loader.
 #   zsh:  _gpsum loads through compinit, and the line zsh makes of it.
 #   fish: the file parses and complete -C gives each row's completions.
+#   all:  the archives of kinds/ that check offers, the same in each shell.
 #   completion_test.sh bash|zsh|fish source-dir
 # Skipped (status 77) without the shell, or, when all else checks out,
 # without python3 for the lines typed on a pseudo-terminal.
@@ -25,6 +29,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/here" "$work/here/my data" "$work/here/other" "$work/here/it's" "$work/here/-dash" \
     "$work/here/a:b c" "$work/here/x=y"
 : >"$work/here/list.txt"
+mkdir "$work/here/box.zip" "$work/here/kinds"
+for file in notes.txt other.tar.gz SNAP.TAR.ZST r.7z; do : >"$work/here/$file"; done
+archive_kinds='a.zip b.tar c.tgz d.tbz e.tbz2 f.txz g.tzst h.7z i.tar.gz j.tar.bz2 k.tar.xz l.tar.zst M.ZIP N.Tar.Gz'
+for file in $archive_kinds o.gz p.txt q.tar.lz r.zipx s.7z.001 t.tar.gz.part; do : >"$work/here/kinds/$file"; done
+want_kinds=$(for file in $archive_kinds; do echo "kinds/$file"; done | LC_ALL=C sort)
 cd "$work/here" || exit 1
 failures=0
 
@@ -39,6 +48,14 @@ need_python() {
     [ "$failures" -eq 0 ] || exit 1
     echo "skip: no python3 for the terminal"
     exit 77
+}
+
+# The archives of kinds/ that a shell offered, one a line, against those
+# that it should.
+same_kinds() {
+    local got
+    got=$(LC_ALL=C sort)
+    [ "$got" = "$want_kinds" ] || fail "$shell offers in kinds/:"$'\n'"$got"$'\n'"want:"$'\n'"$want_kinds"
 }
 
 # The lines of GPSUM_KEYS typed on a terminal; each answer compared with the
@@ -127,11 +144,39 @@ bash_rows() {
     row ''                                            -  gpsum explain 'my\ data/' ''
     row '-dash'                                       f  gpsum run -- -
     row '-dash'                                       f  gpsum check -j 2 -- other -
+    # check and explain: folders, then archives by their names in any case.
+    row 'other|other.tar.gz'                          f  gpsum check o
+    row 'other.tar.gz'                                f  gpsum check other.
+    row 'SNAP.TAR.ZST'                                f  gpsum check -r S
+    row 'SNAP.TAR.ZST'                                f  gpsum explain --json S
+    row 'r.7z'                                        f  gpsum explain r
+    row 'box.zip'                                     f  gpsum check b
+    row ''                                            f  gpsum check n
+    row ''                                            f  gpsum check li
+    row ''                                            -  gpsum explain other.tar.gz ''
+    # run takes no archive.
+    row 'other'                                       f  gpsum run o
+    row ''                                            f  gpsum run S
+    row 'box.zip'                                     f  gpsum run b
+}
+
+# The archives bash offers in kinds/.
+bash_kinds() {
+    compopt() { :; }
+    # shellcheck source=/dev/null
+    source "$source_dir/completion/gpsum.bash"
+    COMP_WORDS=(gpsum check kinds/)
+    COMP_CWORD=2
+    COMP_LINE='gpsum check kinds/'
+    COMP_POINT=${#COMP_LINE}
+    _gpsum
+    printf '%s\n' "${COMPREPLY[@]}"
 }
 
 case $shell in
 bash)
     bash_rows
+    bash_kinds | same_kinds
     # The same with the bash-completion package's functions defined.
     if [ -f /usr/share/bash-completion/bash_completion ]; then
         (
@@ -191,6 +236,10 @@ zsh)
     got=$(zsh -f -c 'fpath=("$1" $fpath); autoload -U compinit; compinit -u -D
         print -r -- $_comps[gpsum]; autoload +X _gpsum && print loaded' zsh "$work/functions" 2>&1)
     [ "$got" = $'_gpsum\nloaded' ] || fail "compinit: '$got', want _gpsum for gpsum, loaded"
+    # The pattern of the archives, over kinds/, as _files matches it.
+    archives=$(sed -n "s/^local archives='\(.*\)'\$/\1/p" "$source_dir/completion/_gpsum")
+    [ -n "$archives" ] || fail "_gpsum: no local archives='...' line"
+    zsh -f -c 'setopt extended_glob null_glob; print -rl -- kinds/${~1}' zsh "$archives" | same_kinds
     need_python
     cat >"$work/setup.zsh" <<EOF
 fpath=('$work/functions' \$fpath)
@@ -215,7 +264,13 @@ gpsum check --jo
 gpsum check --st
 gpsum run --st
 gpsum explain --r
-gpsum run -- --j'
+gpsum run -- --j
+gpsum check SN
+gpsum run SN
+gpsum explain r.
+gpsum check no
+gpsum check bo
+gpsum run ot'
     want='gpsum check 
 gpsum run my\ data/
 gpsum run my\ data/
@@ -230,7 +285,13 @@ gpsum check --jobs=
 gpsum check --status 
 gpsum run --st
 gpsum explain --r
-gpsum run -- --j'
+gpsum run -- --j
+gpsum check SNAP.TAR.ZST 
+gpsum run SN
+gpsum explain r.7z 
+gpsum check no
+gpsum check box.zip/
+gpsum run other/'
     type_keys "$work/setup.zsh" "$want" zsh -f -i
     ;;
 fish)
@@ -263,6 +324,15 @@ run\twrite izvads.txt in each folder'
 6\twork on N folders at once'
     fish_row 'gpsum run --files-from=li' '--files-from=list.txt'
     fish_row 'gpsum check --files-from li' 'list.txt'
+    fish_row 'gpsum check o' $'other.tar.gz\tArchive\nother/\tDirectory'
+    fish_row 'gpsum explain r' $'r.7z\tArchive'
+    fish_row 'gpsum check -q S' $'SNAP.TAR.ZST\tArchive'
+    fish_row 'gpsum check b' $'box.zip/\tDirectory'
+    fish_row 'gpsum check n' ''
+    fish_row 'gpsum run o' $'other/\tDirectory'
+    fish_row 'gpsum run S' ''
+    fish --no-config -c 'source $argv[1]; complete -C"gpsum check kinds/"' "$source_dir/completion/gpsum.fish" |
+        sed 's/\tArchive$//' | same_kinds
     ;;
 *)
     echo "completion_test.sh: no shell '$shell'"

@@ -30,11 +30,20 @@ run_result run_text(const temp_dir& root, const temp_dir& capture, const std::ve
     return r;
 }
 
+// A folder under root that is named by the bytes of its name.  Windows
+// takes those bytes as UTF-8, as gpsum does, through the wide calls.
+fs::path named_folder(const temp_dir& root, const std::string& name) {
+#ifdef _WIN32
+    return root.path() / fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return root.path() / fs::path(name);
+#endif
+}
+
 // A file in a folder under root that is named by the bytes of its name.
-// Windows takes those bytes as UTF-8, as gpsum does, through the wide calls.
 void put_in_folder(const temp_dir& root, const std::string& name, const char* file, const std::string& bytes) {
 #ifdef _WIN32
-    std::ofstream(root.path() / fs::path(std::u8string(name.begin(), name.end())) / file, std::ios::binary) << bytes;
+    std::ofstream(named_folder(root, name) / file, std::ios::binary) << bytes;
 #else
     write_file(root.path().string() + "/" + name + "/" + file, bytes);
 #endif
@@ -298,53 +307,136 @@ TEST(explain_json, a_stop_whole) {
 
 struct name_row {
     const char* name;    // the folder's name, as bytes
+    const char* line;    // the name on a check's text line, its mark included
     const char* folder;  // the JSON string for it, quotes left out
+    bool not_utf8;       // JSON gives its bytes in base64 beside it
     bool posix_only;     // bytes that are no UTF-8 name a folder on POSIX systems only
 };
 
-TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
-    // clang-format off
-    const name_row rows[] = {
-        {"caf\xC3\xA9", "caf\xC3\xA9", false},
-        {"\xE2\x82\xAC", "\xE2\x82\xAC", false},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", false},
-        // No lead byte above F4, and no lead byte for an overlong form.
-        {"\xF8\x88\x80\x80", "\\udcf8\\udc88\\udc80\\udc80", true},
-        {"\xC0\x80", "\\udcc0\\udc80", true},
-        // An encoded surrogate is no UTF-8 either.
-        {"\xED\xA0\x80", "\\udced\\udca0\\udc80", true},
-    };
-    // clang-format on
-    temp_dir root;
-    temp_dir capture;
+// clang-format off
+const name_row name_rows[] = {
+    {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9", false, false},
+    {"\xE2\x82\xAC", "\xE2\x82\xAC", "\xE2\x82\xAC", false, false},
+    {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", false, false},
+    // The last code points before and after the C1 controls are printable.
+    {"\xC2\xA0" "a\xC2\x7F", "\\\xC2\xA0" "a\\xC2\\x7F", "\xC2\xA0" "a\\udcc2\\u007f", true, true},
+    // C1 controls, CSI and OSC: valid UTF-8, escaped on a line byte by byte.
+    {"csi\xC2\x9B" "2J", "\\csi\\xC2\\x9B2J", "csi\xC2\x9B" "2J", false, false},
+    {"osc\xC2\x9D" "0;x\xC2\x9C", "\\osc\\xC2\\x9D0;x\\xC2\\x9C", "osc\xC2\x9D" "0;x\xC2\x9C", false, false},
+    {"lo\xC2\x80", "\\lo\\xC2\\x80", "lo\xC2\x80", false, false},
+    // Lone bytes that begin or continue no sequence.
+    {"a\x80", "\\a\\x80", "a\\udc80", true, true},
+    {"\xFF" "b", "\\\\xFFb", "\\udcffb", true, true},
+    // No lead byte above F4, and no lead byte for an overlong form.
+    {"\xF8\x88\x80\x80", "\\\\xF8\\x88\\x80\\x80", "\\udcf8\\udc88\\udc80\\udc80", true, true},
+    {"\xC0\x80", "\\\\xC0\\x80", "\\udcc0\\udc80", true, true},
+    {"sl\xC0\xAF", "\\sl\\xC0\\xAF", "sl\\udcc0\\udcaf", true, true},
+    // An encoded surrogate, and a code point past U+10FFFF, are no UTF-8
+    // either; a sequence cut short neither.
+    {"\xED\xA0\x80", "\\\\xED\\xA0\\x80", "\\udced\\udca0\\udc80", true, true},
+    {"\xF4\x90\x80\x80", "\\\\xF4\\x90\\x80\\x80", "\\udcf4\\udc90\\udc80\\udc80", true, true},
+    {"cut\xE2\x82", "\\cut\\xE2\\x82", "cut\\udce2\\udc82", true, true},
+};
+// clang-format on
+
+// The rows this host can name, each a folder under root that a check finds
+// OK, and a list of their names, NUL-separated, so that the names reach
+// gpsum as the bytes they are.
+std::vector<name_row> lay_out_names(const temp_dir& root, const temp_dir& capture) {
+    std::vector<name_row> rows;
     std::string list;
-    std::vector<std::string> expected;
-    for (const name_row& row : rows) {
+    for (const name_row& row : name_rows) {
 #ifdef _WIN32
         if (row.posix_only) continue;
 #endif
         make_folder(root, row.name, "3 5 2 4 8");
         put_in_folder(root, row.name, "izvads.txt", "48");
         list += std::string(row.name) + '\0';
-        expected.push_back(std::string("{\"folder\":\"") + row.folder +
-                           "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",");
+        rows.push_back(row);
     }
-    // Through a list, so that the names reach gpsum as the bytes they are.
     write_file(capture.file("list"), list);
+    return rows;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, stop; (stop = text.find('\n', start)) != std::string::npos; start = stop + 1)
+        lines.push_back(text.substr(start, stop - start));
+    return lines;
+}
+
+// base64 read back, as a reader of the JSON would.
+std::string from_base64(const std::string& text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned group = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        group = group << 6 | static_cast<unsigned>(digits.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>(group >> bits & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
+    temp_dir root;
+    temp_dir capture;
+    std::vector<name_row> rows = lay_out_names(root, capture);
     run_result r = run_text(root, capture, {"check", "--json", "-0", "--files-from", capture.file("list")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     // One line for each folder, in the list's order; the keys after the
     // result are json_lines' concern.
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, stop; (stop = r.out.find('\n', start)) != std::string::npos; start = stop + 1)
-        lines.push_back(r.out.substr(start, stop - start));
-    ASSERT_EQ(lines.size(), expected.size()) << r.out;
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), rows.size()) << r.out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]);
+        SCOPED_TRACE(rows[i].line);
+        std::string folder = std::string("{\"folder\":\"") + rows[i].folder + "\",";
+        ASSERT_EQ(lines[i].substr(0, folder.size()), folder);
+        std::string rest = lines[i].substr(folder.size());
+        // A name that is not UTF-8 has its exact bytes beside it.
+        const std::string key = "\"folder_bytes\":\"";
+        if (rows[i].not_utf8) {
+            ASSERT_EQ(rest.substr(0, key.size()), key);
+            std::size_t end = rest.find('"', key.size());
+            std::string bytes = from_base64(rest.substr(key.size(), end - key.size()));
+            EXPECT_EQ(bytes, rows[i].name);
+            EXPECT_TRUE(fs::is_directory(named_folder(root, bytes)));
+            rest = rest.substr(end + 2);
+        }
+        const std::string after = "\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",";
+        EXPECT_EQ(rest.substr(0, after.size()), after);
         EXPECT_TRUE(!lines[i].empty() && lines[i].back() == '}') << lines[i];
     }
     EXPECT_EQ(r.out.back(), '\n');
+}
+
+TEST(text_folder_names, printable_utf8_as_it_is_controls_and_other_bytes_escaped) {
+    temp_dir root;
+    temp_dir capture;
+    std::vector<name_row> rows = lay_out_names(root, capture);
+    run_result r = run_text(root, capture, {"check", "-0", "--files-from", capture.file("list")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string expected;
+    for (const name_row& row : rows) expected += std::string(row.line) + ": OK\n";
+    EXPECT_EQ(r.out, expected);
+    // A folder that fails names itself on standard error the same way.
+    std::string errors;
+    for (const name_row& row : rows) {
+        fs::remove(named_folder(root, row.name) / "ievads.txt");
+        // Without the mark, which only a line that begins with the name has.
+        bool escaped = std::string(row.line) != row.name;
+        errors += std::string("gpsum: ") + (row.line + (escaped ? 1 : 0)) + ": ievads.txt: No such file or directory\n";
+    }
+    run_result run = run_text(root, capture, {"run", "-0", "--files-from", capture.file("list")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, errors + "gpsum: WARNING: " + std::to_string(rows.size()) + " inputs could not be read\n");
 }
 
 }  // namespace

@@ -380,9 +380,31 @@ for jobs in 1 4; do
     expect "check -j$jobs from a slow list into /dev/full: status 1 and the error" \
         [ "$status" = 1 -a "$(cat "$base/err")" = "gpsum: write error: No space left on device" ]
 done
-status=0
-(cd "$arc" && "$gpsum" check -j4 --files-from list | head -n 2 >/dev/null) 2>"$base/err" || status=$?
-expect "check | head -2 stops at the broken pipe" grep -qx 'gpsum: write error: Broken pipe' "$base/err"
+# A reader that leaves ends gpsum quietly, with the status a shell shows for
+# a tool that a closed pipe ended (128 + SIGPIPE); the runs under way end
+# as they would, and nothing more is started.
+for words in "check -j4 --files-from list" "run -j16 --json --files-from list" "check -r ."; do
+    (cd "$arc" && "$gpsum" $words 2>"$base/err" | head -n 2 >/dev/null)
+    status=${PIPESTATUS[0]}
+    expect "$words | head -2: status 141, no message" [ "$status" = 141 -a ! -s "$base/err" ]
+done
+expect "run | head -2: no izvads.txt torn" unchanged 48
+# The same where the reader has gone before gpsum writes: a pipe whose read
+# end is closed; a death by SIGPIPE is told as a shell tells it.
+if command -v python3 >/dev/null; then
+    closed_reader() {
+        (cd "$arc" && python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+status = subprocess.run(sys.argv[1:], stdout=w).returncode
+sys.exit(128 - status if status < 0 else status)' "$gpsum" "$@" 2>"$base/err")
+    }
+    for words in "check 1 2" "check --json 1 2" "run --json 1 2" "explain 1" "explain --json 1" --help --version; do
+        status=0
+        closed_reader $words || status=$?
+        expect "$words into a closed pipe: status 141, no message" [ "$status" = 141 -a ! -s "$base/err" ]
+    done
+fi
 
 # Links, FIFOs, sockets and devices in a folder are reasons: never followed,
 # read, written or waited on.

@@ -22,4 +22,4 @@ add_test(NAME end_to_end_tests COMMAND ${gpsum_host_end_to_end})
 # node's file system takes names as UTF-8 text: a folder whose name holds
 # other bytes cannot be reached under it.
 add_test(NAME cli_tests COMMAND ${gpsum_host_cli}
-  --gtest_filter=-command_line.odd_folder_names:json_folder_names.utf8_as_it_is_other_bytes_one_escape_each)
+  --gtest_filter=-command_line.odd_folder_names:json_folder_names.utf8_as_it_is_other_bytes_one_escape_each:text_folder_names.*)

@@ -3,7 +3,7 @@
 # every example, comparing izvads.txt, standard error and the exit status
 # byte for byte; then checks the JSON Schemas, that the installed manual
 # page renders without a warning and that the shell completions are in
-# place.
+# place, and the Debian package's own files are not.
 #   install_test.sh build-dir source-dir project-version
 set -euo pipefail
 build=$1
@@ -75,6 +75,10 @@ for pair in gpsum.bash=bash-completion/completions/gpsum _gpsum=zsh/vendor-compl
     cmp -s "$source/completion/${pair%%=*}" "$prefix/share/${pair#*=}" ||
         { echo "share/${pair#*=} is not completion/${pair%%=*}"; failed=1; }
 done
+# The Debian changelogs and lintian overrides go into the packages only
+# (package_test.sh finds them there), never into a prefix.
+debian_only=$(cd "$prefix" && find . \( -name 'changelog.Debian*' -o -path '*/lintian/*' \) -print)
+[ -z "$debian_only" ] || { echo "Debian's own files in the prefix:"; echo "$debian_only"; failed=1; }
 # The installed gpsum says the project's version.
 version=$("$gpsum" --version)
 # Its first line: a tree without git history gives no revision after it.

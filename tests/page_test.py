@@ -86,6 +86,18 @@ ODD_TREE = {
 }
 
 
+def counts_line(records):
+    """The page's counts: each verdict with its kinds, the most first."""
+    def verdict(chosen, word):
+        kinds = {}
+        for r in chosen:
+            kinds[r["verdict"]] = kinds.get(r["verdict"], 0) + 1
+        parts = ", ".join(f"{n} {kind}" for kind, n in sorted(kinds.items(), key=lambda k: -k[1]))
+        return f"{len(chosen)} {word}" + (f" ({parts})" if parts else "")
+    return (f"{len(records)} folders: " + verdict([r for r in records if r["ok"]], "OK") + ", " +
+            verdict([r for r in records if not r["ok"]], "FAILED"))
+
+
 def native(gpsum, folder, *words):
     return subprocess.run([gpsum, *words], cwd=folder, capture_output=True)
 
@@ -169,6 +181,10 @@ def main():
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/index.html")
         driver.set_script_timeout(60)
         driver.execute_async_script("window.gpsum.ready.then(() => arguments[arguments.length - 1]())")
+        status_line = lambda: driver.find_element(By.ID, "page-status").get_attribute("textContent")
+        ready = status_line()
+        version = native(gpsum, work, "--version").stdout.decode("utf-8").split("\n")[0].replace("gpsum ", "")
+        expect("the status line", ready, f"Ready: gpsum {version}, wasm32, software arithmetic.")
 
         for name, data in INPUTS:
             want, want_explained = native_compute(gpsum, work, data)
@@ -236,6 +252,7 @@ def main():
                 f.write(data)
         want_lines = native(gpsum, work, "check", "-r", "tree").stdout.decode("utf-8").splitlines()
         want_json = native(gpsum, work, "check", "-r", "--json", "tree").stdout
+        want_warnings = native(gpsum, work, "check", "-r", "tree").stderr.decode("utf-8").strip()
         driver.find_element(By.ID, "picker").send_keys(os.path.join(work, "tree"))
         shown = lambda: [b.text for b in driver.find_elements(By.CSS_SELECTOR, "#report button")]
         wait_for("the check lines", lambda: len(shown()) == len(want_lines))
@@ -251,7 +268,13 @@ def main():
         wait_for("the dropped tree's lines", lambda: len(shown()) == len(want_lines))
         expect("check lines, dropped", shown(), want_lines)
         records = [json.loads(line) for line in want_json.decode("utf-8").splitlines()]
-        print("counts:", driver.find_element(By.ID, "counts").text)
+        # The counts, each kind under its verdict, beside the check's
+        # warnings; the status line above keeps the version.
+        expect("counts", driver.find_element(By.ID, "counts").text, counts_line(records))
+        expect("counts of the tree", driver.find_element(By.ID, "counts").text,
+               "6 folders: 2 OK (1 stops, 1 ok), 4 FAILED (3 no_output, 1 mismatch)")
+        expect("warnings", driver.find_element(By.ID, "warnings").get_attribute("textContent"), want_warnings)
+        expect("the status line after a check", status_line(), ready)
 
         driver.find_element(By.ID, "save").click()
         saved = os.path.join(work, "downloads", "gpsum-check.jsonl")
@@ -277,9 +300,12 @@ def main():
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
                 f.write(data)
-        want_odd = [line for line in native(gpsum, work, "check", "-r", "odd").stdout.split(b"\n")
-                    if line and b"\xfe" not in line]
-        want_odd = [line.decode("utf-8") for line in want_odd]
+        # The browser leaves out the folders whose names are not UTF-8: those
+        # whose records give their bytes.
+        odd_records = [json.loads(line) for line in
+                       native(gpsum, work, "check", "-r", "--json", "odd").stdout.decode("utf-8").splitlines()]
+        odd_lines = native(gpsum, work, "check", "-r", "odd").stdout.decode("utf-8").splitlines()
+        want_odd = [line for line, r in zip(odd_lines, odd_records) if "folder_bytes" not in r]
         driver.execute_script("document.getElementById('drop').scrollIntoView()")
         x, y = driver.execute_script(
             "const r = document.getElementById('drop').getBoundingClientRect();"
@@ -291,8 +317,9 @@ def main():
         wait_for("the odd tree's lines", lambda: lines()[:1] == want_odd[:1])
         expect("check lines, names that are not UTF-8", lines(), want_odd)
         expect("what the drop left out",
-               driver.find_element(By.ID, "page-status").get_attribute("textContent").split("\n")[-1],
+               driver.find_element(By.ID, "warnings").get_attribute("textContent").split("\n")[-1],
                "Left out, as the browser gives no name for them: 2 entries (in odd/, odd/ok/)")
+        expect("the status line after the drop", status_line(), ready)
 
         # A folder named as an option is a folder.
         for path, data in [("--status/a/ievads.txt", b"1 3 2"), ("--status/b/ievads.txt", b"3 5 2 4 8"),
@@ -302,7 +329,7 @@ def main():
             with open(full, "wb") as f:
                 f.write(data)
         want_dash = native(gpsum, work, "check", "-r", "--", "--status").stdout.decode("utf-8").splitlines()
-        # The status above has grown a line: the drop area has moved.
+        # The warnings above have grown a line: the drop area has moved.
         x, y = driver.execute_script(
             "const r = document.getElementById('drop').getBoundingClientRect();"
             "return [r.x + r.width / 2, r.y + r.height / 2];")

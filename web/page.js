@@ -203,18 +203,21 @@
         try {
             await checkStored(files);
         } catch (error) {
-            $('page-status').textContent = 'The folders could not be checked: ' + error;
+            $('warnings').textContent = 'The folders could not be checked: ' + error;
         }
     }
 
+    // What the page says of the folders goes to the Folders section, beside
+    // their counts; the status line at the top keeps the version.
     async function checkStored(files) {
-        $('page-status').textContent = 'Checking…';
+        $('counts').textContent = 'Checking…';
+        $('warnings').textContent = '';
         const stored = await store(files);
         if (stored.tops.length === 0) {
             report = { lines: [], records: [], json: new Uint8Array(0), root: stored.root };
             showReport();
             $('save').disabled = true;
-            $('page-status').textContent = 'Nothing to check.';
+            $('counts').textContent = 'Nothing to check.';
             return;
         }
         // After '--', a folder named '-q' or '--json' is a folder.
@@ -223,16 +226,23 @@
         report.root = stored.root;
         showReport();
         $('save').disabled = report.records.length === 0;
-        $('page-status').textContent = checked.err.trim() || 'Checked.';
+        // The check's WARNING lines.
+        $('warnings').textContent = checked.err.trim();
+    }
+
+    // The records' count under a verdict, with its kinds, the most first
+    // (of as many, the first to come first): "12 OK (8 ok, 4 stops)".
+    function verdictCount(records, word) {
+        const kinds = new Map();
+        for (const r of records) kinds.set(r.verdict, (kinds.get(r.verdict) || 0) + 1);
+        const parts = Array.from(kinds).sort((a, b) => b[1] - a[1]).map(([kind, n]) => n + ' ' + kind);
+        return records.length + ' ' + word + (parts.length ? ' (' + parts.join(', ') + ')' : '');
     }
 
     function showReport() {
-        const counts = new Map();
-        for (const r of report.records) counts.set(r.verdict, (counts.get(r.verdict) || 0) + 1);
-        const failed = report.records.filter((r) => !r.ok).length;
-        const parts = Array.from(counts, ([kind, n]) => kind + ': ' + n);
-        $('counts').textContent = report.records.length + ' folders, ' + (report.records.length - failed) + ' OK, ' +
-            failed + ' FAILED' + (parts.length ? ' (' + parts.join(', ') + ')' : '');
+        const records = report.records;
+        $('counts').textContent = records.length + ' folders: ' + verdictCount(records.filter((r) => r.ok), 'OK') +
+            ', ' + verdictCount(records.filter((r) => !r.ok), 'FAILED');
         const onlyFailures = $('failures-only').checked;
         const list = $('report');
         list.textContent = '';
@@ -306,13 +316,15 @@
         try {
             for (const e of entries) await readEntry(e, '', files, skipped);
         } catch (error) {
-            $('page-status').textContent = 'The dropped folders could not be read: ' + error;
+            $('warnings').textContent = 'The dropped folders could not be read: ' + error;
             return;
         }
         await checkFiles(files);
         if (skipped.length > 0) {
-            $('page-status').textContent += '\nLeft out, as the browser gives no name for them: ' + skipped.length +
-                ' entries (in ' + Array.from(new Set(skipped)).sort().join(', ') + ')';
+            const warnings = $('warnings');
+            const note = 'Left out, as the browser gives no name for them: ' + skipped.length + ' entries (in ' +
+                Array.from(new Set(skipped)).sort().join(', ') + ')';
+            warnings.textContent += (warnings.textContent ? '\n' : '') + note;
         }
     }
 

@@ -33,6 +33,11 @@ namespace {
 
 constexpr int usage_status = 2;
 
+// A reader of the output that has gone ends gpsum without a word, with the
+// status a shell shows for a tool that a closed pipe ended: 128 + SIGPIPE
+// (13 on every POSIX host).
+constexpr int broken_pipe_status = 128 + 13;
+
 const char usage_text[] =
     "Usage: gpsum\n"
     "  or:  gpsum run [OPTION]... [FOLDER]...\n"
@@ -49,6 +54,11 @@ const char usage_text[] =
     "  check     compute each FOLDER's result, write nothing, and compare it\n"
     "            with the izvads.txt there: FOLDER: OK, or FOLDER: FAILED (...)\n"
     "  explain   show, step by step, how FOLDER's result arises; writes nothing\n"
+    "\n"
+    "check and explain also take an archive where they take a FOLDER: a zip, a\n"
+    "tar (plain, .gz, .bz2, .xz or .zst) or a 7z, known by its content, is read\n"
+    "as the folder it would unpack to, and ARCHIVE/PATH names a folder in it.\n"
+    "run refuses archives: it would write into them.\n"
     "\n"
     "Options (they follow the mode: gpsum check -j4 DIR):\n"
     "  -j, --jobs=N          work on N folders at once (default: one per processor)\n"
@@ -80,7 +90,13 @@ const char usage_text[] =
     "                  written in full (read-only, a directory, a full disk)\n"
     "               3  an arithmetic fault stopped a run (izvads.txt untouched)\n"
     "  check:       0  every folder OK, 1 otherwise\n"
+    "  explain:     0  the run ends normally (explain writes nothing)\n"
+    "               1  an input not opened or not read in full, no such folder\n"
+    "                  or archive, or the report not written in full\n"
+    "               3  an arithmetic fault stops the run\n"
     "  all modes:   2  a usage error\n"
+    "             141  the reader of standard output has gone (128 + SIGPIPE);\n"
+    "                  nothing is said\n"
     "\n"
     "Example: gpsum check -r archive\n";
 
@@ -106,6 +122,14 @@ std::string archive_refused(const options& opts, const std::vector<argument_look
         if (!archives_built_in()) return "this build reads no archives";
     }
     return {};
+}
+
+// The status after a report could not be written: 1 at least, the error
+// said; a reader that has gone, quietly, as the coreutils tools end.
+int write_failure(int error, int status) {
+    if (error == EPIPE) return broken_pipe_status;
+    std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(error));
+    return status == 0 ? 1 : status;
 }
 
 int batch(const options& opts, const report_printer& printer) {
@@ -136,10 +160,7 @@ int batch(const options& opts, const report_printer& printer) {
         if (status == 0) status = 1;
     }
     if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
-    if (totals.report_error != 0) {
-        std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(totals.report_error));
-        return status == 0 ? 1 : status;
-    }
+    if (totals.report_error != 0) return write_failure(totals.report_error, status);
     // A check of nothing proves nothing.
     if (opts.what == mode::check && no_folders(totals) && status == 0) status = 1;
     if (!opts.status_only)
@@ -148,13 +169,10 @@ int batch(const options& opts, const report_printer& printer) {
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }
 
-// Standard output written out; false, with the write error said, when any
-// of it could not be.
-bool flushed_or_write_error() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    int error = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(error));
-    return false;
+// Standard output written out: the status; else that of write_failure.
+int flushed(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    return write_failure(errno != 0 ? errno : EIO, status);
 }
 
 // One folder explained: its lines out, and the run's status.
@@ -179,8 +197,7 @@ int explain(const options& opts, const report_printer& printer) {
     folder_report r = printer.print(record);
     if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);
     std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-    if (!flushed_or_write_error()) return r.status == 0 ? 1 : r.status;
-    return r.status;
+    return flushed(r.status);
 }
 
 int command_line(int argc, char** argv, bool both_forms) {
@@ -188,11 +205,11 @@ int command_line(int argc, char** argv, bool both_forms) {
     if (!p.ok) return usage_error(p.error);
     options& opts = p.opts;
     switch (opts.what) {
-    case mode::help: std::fputs(usage_text, stdout); return flushed_or_write_error() ? 0 : 1;
+    case mode::help: std::fputs(usage_text, stdout); return flushed(0);
     case mode::version:
         std::printf("gpsum %s%s%s\nfeatures: %s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION,
                     archive_features());
-        return flushed_or_write_error() ? 0 : 1;
+        return flushed(0);
     case mode::run:
     case mode::check:
     case mode::explain: break;

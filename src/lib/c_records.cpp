@@ -66,7 +66,7 @@ void fill_stop(gpsum_outcome& out, const stop_report& stop) {
 void fill_outcome(gpsum_outcome& out, const cli::folder_record& r) {
     out.status = r.run_status;
     out.verdict = verdict_number(r.came_to);
-    put_text(out.text, sizeof out.text, r.has_result ? std::string_view(r.result) : std::string_view());
+    put_text(out.text, sizeof out.text, r.shows_result() ? std::string_view(r.result) : std::string_view());
     fill_stop(out, r.stopped() ? make_stop_report(r.fault_index) : stop_report{});
     put_text(out.reason, sizeof out.reason, r.reason);
     put_text(out.input_name, sizeof out.input_name, r.input_name);

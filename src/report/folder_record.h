@@ -78,6 +78,12 @@ struct folder_record {
     explain_facts explained;
     std::string standard_error;  // a stop's lines, as they are
     bool stopped() const { return fault_index != 0; }
+    // Whether a report shows the result: not after a stop or where the run
+    // made none, nor for a check whose input was not read, which compares
+    // nothing, whatever a run of the folder would write.
+    bool shows_result() const {
+        return has_result && (kind != record_kind::check || came_to != outcome_kind::input_unreadable);
+    }
     bool found_unreadable() const { return found_directory || found_error != 0; }
     // The folder's exit status: a check's 0 when OK, 1 when FAILED; else the
     // run's.

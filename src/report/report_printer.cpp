@@ -103,6 +103,15 @@ public:
 private:
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
 
+    // The folder's name; a name that is not UTF-8, which the string holds
+    // only in escapes that most readers turn into U+FFFD, has its bytes
+    // beside it in base64 too.
+    static std::string folder(const folder_record& r) {
+        std::string field = "{\"folder\":" + json_string(r.folder);
+        if (!is_utf8(r.folder)) field += ",\"folder_bytes\":\"" + base64(r.folder) + "\"";
+        return field;
+    }
+
     // Where a folder of an archive is: the archive as named and the path in
     // it; null for a folder on disk.
     static std::string place(const folder_record& r) {
@@ -111,9 +120,9 @@ private:
 
     // The fields every run and check line has.
     static std::string common(const folder_record& r) {
-        std::string line = "{\"folder\":" + json_string(r.folder) + place(r);
+        std::string line = folder(r) + place(r);
         line += ",\"status\":" + std::to_string(r.run_status);
-        line += ",\"result\":" + or_null(r.has_result, r.result);
+        line += ",\"result\":" + or_null(r.shows_result(), r.result);
         line += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
         line += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
         line += ",\"input\":" + json_string(r.input_name);
@@ -154,7 +163,7 @@ private:
                     "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
         }
         if (r.stopped()) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
-        std::string out = "{\"folder\":" + json_string(r.folder) + place(r);
+        std::string out = folder(r) + place(r);
         for (std::size_t i = 0; i < explain_keys.size(); ++i) {
             auto item = static_cast<explain_item>(i);
             if (item == explain_item::text || item == explain_item::status) continue;
@@ -162,7 +171,7 @@ private:
         }
         out += ",\"status\":" + std::to_string(r.run_status);
         out += ",\"reason\":" + or_null(!r.reason.empty(), r.reason);
-        out += ",\"result\":" + or_null(r.has_result, r.result);
+        out += ",\"result\":" + or_null(r.shows_result(), r.result);
         out += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
         out += "}\n";
         return out;

@@ -3,6 +3,8 @@
 #include "platform/dos_files.h"
 #include "platform/folder_arguments.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace gpsum::cli {
@@ -24,41 +26,6 @@ void append_escape(std::string& out, unsigned char c) {
     }
     }
 }
-
-// Control characters never reach a terminal as they are: a name could
-// move the cursor or rewrite the line.
-bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-// Whether a name shown on a line is escaped for this byte.
-bool escapes_name(unsigned char c) { return control(c) || (c == '\\' && !backslash_separates_folders); }
-
-}  // namespace
-
-std::string line_name(std::string_view name, bool& escaped) {
-    escaped = false;
-    for (char ch : name) escaped = escaped || escapes_name(static_cast<unsigned char>(ch));
-    if (!escaped) return std::string(name);
-    // Escaped, a name has every backslash doubled, so that it reads back.
-    std::string out;
-    for (char ch : name) {
-        auto c = static_cast<unsigned char>(ch);
-        if (!control(c) && c != '\\') out += ch;
-        else append_escape(out, c);
-    }
-    return out;
-}
-
-std::string quoted_bytes(std::string_view bytes) {
-    std::string out = "\"";
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') out += ch;
-        else append_escape(out, c);
-    }
-    return out + "\"";
-}
-
-namespace {
 
 // The length of the well-formed UTF-8 sequence at s[i], or 0.
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -86,7 +53,77 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
     return n;
 }
 
+// Control characters never reach a terminal as they are: a name could
+// move the cursor or rewrite the line.
+bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// How many bytes at name[i] a line shows as they are: a character, or 0
+// when the byte there is escaped: a control, a byte of no well-formed UTF-8
+// sequence, or a backslash where that is no folder separator.  The C1
+// controls (U+0080..U+009F, C2 80..C2 9F in UTF-8) are controls too: a
+// terminal takes U+009B as ESC [ and U+009D as ESC ].
+std::size_t shown_as_is(std::string_view name, std::size_t i) {
+    auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) return control(c) || (c == '\\' && !backslash_separates_folders) ? 0 : 1;
+    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F) return 0;
+    return utf8_length(name, i);
+}
+
+// Whether a line shows the name escaped.
+bool escapes_name(std::string_view name) {
+    for (std::size_t i = 0, n; i < name.size(); i += n)
+        if ((n = shown_as_is(name, i)) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+std::string line_name(std::string_view name, bool& escaped) {
+    escaped = escapes_name(name);
+    if (!escaped) return std::string(name);
+    // Escaped, a name has every backslash doubled, so that it reads back.
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        std::size_t n = shown_as_is(name, i);
+        if (n == 0 || name[i] == '\\') {
+            append_escape(out, static_cast<unsigned char>(name[i]));
+            ++i;
+        } else {
+            out.append(name.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string quoted_bytes(std::string_view bytes) {
+    std::string out = "\"";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') out += ch;
+        else append_escape(out, c);
+    }
+    return out + "\"";
+}
+
+bool is_utf8(std::string_view bytes) {
+    for (std::size_t i = 0, n; i < bytes.size(); i += n)
+        if ((n = utf8_length(bytes, i)) == 0) return false;
+    return true;
+}
+
+std::string base64(std::string_view bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? digits[group >> (18 - 6 * k) & 0x3F] : '=';
+    }
+    return out;
+}
 
 std::string json_string(std::string_view bytes) {
     std::string out = "\"";
@@ -193,12 +230,9 @@ std::string shell_word(std::string_view word) {
                std::string_view("-_./:@%+=,").find(c) != std::string_view::npos;
     };
     bool as_is = !word.empty();
-    bool escaped = false;
-    for (char c : word) {
-        as_is = as_is && plain(c);
-        escaped = escaped || escapes_name(static_cast<unsigned char>(c));
-    }
-    if (as_is) return std::string(word);
+    for (char c : word) as_is = as_is && plain(c);
+    bool escaped = escapes_name(word);
+    if (as_is && !escaped) return std::string(word);
     if (!escaped) {
         std::string quoted = "'";
         for (char c : word) {
@@ -210,11 +244,12 @@ std::string shell_word(std::string_view word) {
     // $'...' reads back the escapes of a report's line, \xHH and the rest,
     // so the command shows the name as the reports do and still names it.
     std::string quoted = "$'";
-    for (char ch : word) {
-        auto c = static_cast<unsigned char>(ch);
-        if (escapes_name(c)) append_escape(quoted, c);
-        else if (c == '\'') quoted += "\\'";
-        else quoted += ch;
+    for (std::size_t i = 0; i < word.size();) {
+        std::size_t n = shown_as_is(word, i);
+        if (n == 0) append_escape(quoted, static_cast<unsigned char>(word[i]));
+        else if (word[i] == '\'') quoted += "\\'";
+        else quoted.append(word.substr(i, n));
+        i += n == 0 ? 1 : n;
     }
     return quoted + "'";
 }

@@ -11,18 +11,20 @@
 
 namespace gpsum::cli {
 
-// A folder name for a text line.  A name holding a control character, or
-// a backslash where that is no folder separator, is escaped (\\, \n, \r,
-// \t, \xHH) and the caller marks its line with a leading backslash, as
-// sha256sum does; other bytes go out as they are.
+// A folder name for a text line.  A name holding a control character (C0,
+// DEL, or a C1 control in UTF-8), a byte that is no part of well-formed
+// UTF-8, or a backslash where that is no folder separator, is escaped (\\,
+// \n, \r, \t, \xHH for each other such byte) and the caller marks its
+// line with a leading backslash, as sha256sum does; printable UTF-8 goes
+// out as it is.
 std::string line_name(std::string_view name, bool& escaped);
 
 // A word for a shell command line that a user may paste, which runs with
-// the word's own bytes: as it is when it holds only letters, digits, bytes
-// past ASCII and -_./:@%+=,; when it holds a byte that line_name escapes,
-// in $'...' with line_name's escapes (and \' for a quote), so that no
-// control character reaches the terminal; else in single quotes, a quote
-// inside written '\''.  The word is the name itself, not line_name's form.
+// the word's own bytes: as it is when it holds only letters, digits,
+// printable UTF-8 past ASCII and -_./:@%+=,; when it holds a byte that
+// line_name escapes, in $'...' with line_name's escapes (and \' for a
+// quote), so that no control character reaches the terminal; else in
+// single quotes, a quote inside written '\''.  The word is the name itself, not line_name's form.
 std::string shell_word(std::string_view word);
 
 // File bytes quoted for a report: printable ASCII as it is, \" \\ \r \n
@@ -33,6 +35,14 @@ std::string quoted_bytes(std::string_view bytes);
 // become \udcHH, the lone low surrogate 0xDC00 + the byte (the form that
 // Python's surrogateescape reads back to the same bytes).
 std::string json_string(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8 throughout: a JSON string then
+// holds them as they are.
+bool is_utf8(std::string_view bytes);
+
+// The bytes in base64 (RFC 4648, padded): a name's exact bytes in JSON
+// where json_string cannot hold them.
+std::string base64(std::string_view bytes);
 
 // The message of a DOS error code, in the words of the host's tools; for a
 // file that is not regular, what it is ("a FIFO").
