@@ -183,7 +183,8 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         if (early_ != nullptr) {
             const fact& f = store_->facts[extra];
             early_run early{
-                run, held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run}};
+                store_, run,
+                held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run}};
             early_(early_context_, std::move(early));
         }
         return problem;
