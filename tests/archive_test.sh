@@ -626,6 +626,34 @@ late.zip/out: FAILED (archive: bad checksum at byte 6291652)
 gpsum: WARNING: 1 input could not be read
 "
 
+# An input damaged past what its run reads (cut short, a zip's checksum
+# at its end): the run has the bytes before the damage and stops there as
+# it would on disk; the folder fails for the damage.
+python3 - "$base" <<'PY'
+import io, sys, tarfile, zipfile
+data = b"2 5 0 0" + b" " * 4000
+out = io.BytesIO()
+with tarfile.open(fileobj=out, mode="w", format=tarfile.USTAR_FORMAT) as t:
+    info = tarfile.TarInfo("stop/ievads.txt")
+    info.size = len(data)
+    t.addfile(info, io.BytesIO(data))
+open(sys.argv[1] + "/stopcut.tar", "wb").write(out.getvalue()[: 512 + 1500])
+with zipfile.ZipFile(sys.argv[1] + "/stopcrc.zip", "w") as z:
+    z.writestr("stop/ievads.txt", data)
+    z.writestr("stop/izvads.txt", b"48")
+raw = bytearray(open(sys.argv[1] + "/stopcrc.zip", "rb").read())
+raw[raw.find(b"stop/ievads.txt") + len(b"stop/ievads.txt") + 3000] ^= 1
+open(sys.argv[1] + "/stopcrc.zip", "wb").write(raw)
+PY
+for jobs in 1 4; do
+    run check -j$jobs --json stopcut.tar stopcrc.zip
+    keep_json check
+    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"input_unreadable"}
+{"folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
+' "gpsum: WARNING: 2 inputs could not be read
+"
+done
+
 # Inputs of 4 MiB no folder's check takes (a copy a later one replaced,
 # case twins, which make the name ambiguous), run by a worker while the
 # next archive is read and the first one's folders are done with: each run

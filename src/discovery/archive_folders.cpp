@@ -6,6 +6,7 @@
 #include "jobs/folder_job.h"
 #include "jobs/held_folder_files.h"
 #include "report/text_forms.h"
+#include "numfiles/filestream.h"
 #include "numfiles/name_lookup.h"
 #include "platform/archive_reader.h"
 #include "platform/list_source.h"
@@ -157,7 +158,10 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
     std::size_t total_limit = explaining ? explain_limit : held_total_limit;
     std::string bytes;
     std::string problem;
-    char block[16 * 1024];
+    // Asked for as a run asks for a file's bytes: a read that fails gives
+    // none of what it had, so the bytes held before damage are those a
+    // run reading the entry as it passes would have had.
+    char block[filestream::data_size];
     bool fits = !item.size_known || item.size <= static_cast<std::int64_t>(file_limit);
     // Grown once for what the header says, not by doubling.
     if (fits && item.size_known) bytes.reserve(static_cast<std::size_t>(item.size));
