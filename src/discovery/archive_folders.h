@@ -10,7 +10,8 @@
 // as it goes by, on the thread reading the archive, and its folder's check
 // takes that run as it is.  One held apart (held_apart) may be run by the
 // batch's workers while the archive is read on (run_early).  So the memory an archive takes is bounded
-// whatever its inputs, and an input of any size is still checked.
+// whatever its inputs, and an input of any size is still checked; in a
+// batch the archives read at once share the one bound (hold_within).
 #pragma once
 
 #include "discovery/archive_tree.h"
