@@ -720,5 +720,75 @@ late.zip/out: FAILED (archive: bad checksum at byte 6291652)
 gpsum: WARNING: 1 input could not be read
 "
 
+# An input damaged past what its run reads (cut short, a zip's checksum
+# at its end): the run has the bytes before the damage and stops there as
+# it would on disk; the folder fails for the damage.
+python3 - "$base" <<'PY'
+import io, sys, tarfile, zipfile
+data = b"2 5 0 0" + b" " * 4000
+out = io.BytesIO()
+with tarfile.open(fileobj=out, mode="w", format=tarfile.USTAR_FORMAT) as t:
+    info = tarfile.TarInfo("stop/ievads.txt")
+    info.size = len(data)
+    t.addfile(info, io.BytesIO(data))
+open(sys.argv[1] + "/stopcut.tar", "wb").write(out.getvalue()[: 512 + 1500])
+with zipfile.ZipFile(sys.argv[1] + "/stopcrc.zip", "w") as z:
+    z.writestr("stop/ievads.txt", data)
+    z.writestr("stop/izvads.txt", b"48")
+raw = bytearray(open(sys.argv[1] + "/stopcrc.zip", "rb").read())
+raw[raw.find(b"stop/ievads.txt") + len(b"stop/ievads.txt") + 3000] ^= 1
+open(sys.argv[1] + "/stopcrc.zip", "wb").write(raw)
+PY
+for jobs in 1 4; do
+    run check -j$jobs --json stopcut.tar stopcrc.zip
+    keep_json check
+    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"input_unreadable"}
+{"folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
+' "gpsum: WARNING: 2 inputs could not be read
+"
+done
+
+# Inputs of 4 MiB no folder's check takes (a copy a later one replaced,
+# case twins, which make the name ambiguous), run by a worker while the
+# next archive is read and the first one's folders are done with: each run
+# reads bytes of its own, and every -j reports as -j1.
+python3 - "$base" <<'PY'
+import io, sys, tarfile
+def add(t, path, data):
+    info = tarfile.TarInfo(path)
+    info.size = len(data)
+    t.addfile(info, io.BytesIO(data))
+slow = b"2000000 5 " + b"2 " * 2000000
+with tarfile.open(sys.argv[1] + "/unused.tar", "w", format=tarfile.USTAR_FORMAT) as t:
+    for i in range(4):
+        add(t, "replaced%d/ievads.txt" % i, slow)
+        add(t, "replaced%d/ievads.txt" % i, b"3 5 2 4 8")
+        add(t, "replaced%d/izvads.txt" % i, b"48")
+    add(t, "twins/IEVADS.TXT", slow)
+    add(t, "twins/Ievads.txt", slow)
+with tarfile.open(sys.argv[1] + "/after.tar", "w", format=tarfile.USTAR_FORMAT) as t:
+    add(t, "ievads.txt", b"3 5 2 4 8")
+    add(t, "izvads.txt", b"48")
+PY
+run check -j1 unused.tar after.tar unused.tar after.tar
+one_status=$status one_out=$out one_err=$err
+expect "inputs no check takes, -j1" 1 "unused.tar/replaced0: OK
+unused.tar/replaced1: OK
+unused.tar/replaced2: OK
+unused.tar/replaced3: OK
+unused.tar/twins: FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)
+after.tar: OK
+unused.tar/replaced0: OK
+unused.tar/replaced1: OK
+unused.tar/replaced2: OK
+unused.tar/replaced3: OK
+unused.tar/twins: FAILED (ievads.txt is ambiguous: IEVADS.TXT Ievads.txt)
+after.tar: OK
+" "$one_err"
+for jobs in 2 8; do
+    run check -j$jobs unused.tar after.tar unused.tar after.tar
+    expect "inputs no check takes, -j$jobs as -j1" "$one_status" "$one_out" "$one_err"
+done
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]

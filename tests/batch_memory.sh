@@ -3,6 +3,8 @@
 # work goes, the queue and the window of reports waiting for their turn are
 # bounded.  The folders do not exist, so each costs one failed lookup, and
 # the list comes through a pipe, so that nothing is held on disk either.
+# Then archives listed, each read by a worker at the same time: what their
+# inputs hold is bounded for them all together, not for each.
 #   batch_memory.sh path-to-gpsum
 set -euo pipefail
 gpsum=$(realpath "$1")
@@ -25,3 +27,33 @@ if [ -n "$problem" ]; then
     exit 1
 fi
 echo "ok   a million folders in one call, $rss KiB resident at most"
+
+if "$gpsum" --version | grep -qx 'features: no archives'; then exit 0; fi
+# 8 archives of 16 inputs of 4 MiB, 64 MiB each (a few KiB packed).
+python3 - "$work" <<'PY'
+import io, sys, tarfile
+data = b"3 5 2 4 8" + b" " * (4 * 1024 * 1024 - 100)
+for a in range(8):
+    with tarfile.open("%s/heavy%d.tar.gz" % (sys.argv[1], a), "w:gz") as t:
+        for i in range(16):
+            for name, bytes_ in (("ievads.txt", data), ("izvads.txt", b"48")):
+                info = tarfile.TarInfo("f%02d/%s" % (i, name))
+                info.size = len(bytes_)
+                t.addfile(info, io.BytesIO(bytes_))
+PY
+status=0
+ls "$work"/heavy*.tar.gz |
+    /usr/bin/time -f '%M' -o "$work/rss" "$gpsum" check -j 8 --files-from - >"$work/out" 2>"$work/err" || status=$?
+rss=$(tail -n 1 "$work/rss")
+problem=""
+[ "$status" -eq 0 ] || problem+=" status $status;"
+[ "$(grep -c ': OK$' "$work/out")" -eq 128 ] || problem+=" not 128 OK lines;"
+[ ! -s "$work/err" ] || problem+=" $(head -n 1 "$work/err");"
+# 64 MiB held, what the 8 readers have in hand, and the rest: 512 MiB if
+# each archive held its own 64 MiB.
+[ "$rss" -lt 250000 ] || problem+=" $rss KiB resident;"
+if [ -n "$problem" ]; then
+    echo "FAIL 8 archives of 64 MiB of inputs listed, -j8:$problem"
+    exit 1
+fi
+echo "ok   8 archives of 64 MiB of inputs listed, -j8, $rss KiB resident at most"

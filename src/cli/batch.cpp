@@ -333,6 +333,10 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         if (identify_descriptor(fd, own[own_count])) ++own_count;
     rules.own_files = own;
     rules.own_file_count = own_count;
+    // The archives read at once, by the list and by the workers for listed
+    // paths, hold their inputs within one bound together.
+    auto held = std::make_shared<held_budget>(held_total_limit);
+    list.hold_within(held);
     entry_work perform = [&](const list_entry& e) {
         entry_report r;
         if (!e.problem.empty()) {
@@ -347,6 +351,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         // After a signal no archive is read: its folders were never started.
         r.names_file = true;
         file_folders folders;
+        folders.hold_within(held);
         folders.while_reading([](void* c) { return !static_cast<const interrupt_watch*>(c)->requested(); },
                               &interrupts);
         list_entry one;
@@ -395,6 +400,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
         run_pool(list, jobs, interrupts, perform, totals, progress);
     }
     list.while_reading_archives(nullptr, nullptr);
+    list.hold_within(nullptr);
     // Out before a signal that came takes effect, as the watch ends.
     flush_reports(totals);
     return totals;

@@ -6,6 +6,7 @@
 #include "jobs/folder_job.h"
 #include "jobs/held_folder_files.h"
 #include "report/text_forms.h"
+#include "numfiles/filestream.h"
 #include "numfiles/name_lookup.h"
 #include "platform/archive_reader.h"
 #include "platform/list_source.h"
@@ -141,8 +142,15 @@ std::uint32_t archive_check::add_fact(std::string problem, std::string bytes, st
     return static_cast<std::uint32_t>(store_->facts.size() - 1);
 }
 
+bool archive_check::room_for(std::size_t bytes) {
+    if (!store_->budget) return true;
+    if (!store_->budget->take(bytes)) return false;
+    store_->taken += bytes;
+    return true;
+}
+
 // An ievads.txt is held whole while it and all held before it fit their
-// bounds; one that does not is run as it goes by, from the bytes held so
+// bounds (and the batch's budget has room for it); one that does not is run as it goes by, from the bytes held so
 // far on, and its run kept (explain, which needs the bytes, names it too
 // large).  Either is read to its end, so that its checksum is met: why it
 // could not be, or empty.
@@ -157,7 +165,10 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
     std::size_t total_limit = explaining ? explain_limit : held_total_limit;
     std::string bytes;
     std::string problem;
-    char block[16 * 1024];
+    // Asked for as a run asks for a file's bytes: a read that fails gives
+    // none of what it had, so the bytes held before damage are those a
+    // run reading the entry as it passes would have had.
+    char block[filestream::data_size];
     bool fits = !item.size_known || item.size <= static_cast<std::int64_t>(file_limit);
     // Grown once for what the header says, not by doubling.
     if (fits && item.size_known) bytes.reserve(static_cast<std::size_t>(item.size));
@@ -168,6 +179,14 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         auto got = static_cast<std::size_t>(n);
         fits = bytes.size() + got <= file_limit && held_bytes_ + bytes.size() + got <= total_limit;
         if (fits || !explaining) bytes.append(block, got);
+    }
+    if (fits && !explaining && !room_for(bytes.size())) {
+        // Read whole, but no room to keep it: run now, as one too large.
+        auto run = std::make_shared<input_run>();
+        run->of(held_file{std::string(at.name), archive_entry_type::regular, bytes,
+                          static_cast<std::int64_t>(bytes.size()), problem, nullptr});
+        store_->tree.keep(at, {}, add_fact(problem, {}, std::move(run)));
+        return problem;
     }
     if (fits && bytes.size() < held_apart) {
         held_bytes_ += bytes.size();
@@ -183,7 +202,8 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         if (early_ != nullptr) {
             const fact& f = store_->facts[extra];
             early_run early{
-                run, held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run}};
+                store_, run,
+                held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run}};
             early_(early_context_, std::move(early));
         }
         return problem;
@@ -240,7 +260,7 @@ void archive_check::read_bytes(const std::string& name, const void* bytes, std::
 void archive_check::read_from(std::unique_ptr<archive_reader> held_reader, bool opened, const std::string& path) {
     archive_reader& reader = *held_reader;
     path_ = path;
-    store_ = std::make_shared<store>(parts_within(within_), nothing_within_);
+    store_ = std::make_shared<store>(parts_within(within_), nothing_within_, budget_);
     folders_.clear();
     held_bytes_ = 0;
     next_folder_ = 0;

@@ -10,10 +10,12 @@
 // as it goes by, on the thread reading the archive, and its folder's check
 // takes that run as it is.  One held apart (held_apart) may be run by the
 // batch's workers while the archive is read on (run_early).  So the memory an archive takes is bounded
-// whatever its inputs, and an input of any size is still checked.
+// whatever its inputs, and an input of any size is still checked; in a
+// batch the archives read at once share the one bound (hold_within).
 #pragma once
 
 #include "discovery/archive_tree.h"
+#include "discovery/held_budget.h"
 #include "jobs/folder_entry.h"
 #include "jobs/check_run.h"
 #include "report/folder_record.h"
@@ -65,6 +67,9 @@ public:
     // and reads nothing else.
     enum class pass { check, list, explain };
     void read_for(pass p) { pass_ = p; }
+    // The bytes held are taken from budget too, shared with the other
+    // archives read at the same time: held_total_limit bounds them all.
+    void hold_within(std::shared_ptr<held_budget> budget) { budget_ = std::move(budget); }
     // The damage that ended the archive (or "not an archive"), or empty.
     const std::string& ended_by() const { return problem_; }
     // The folders read, by their paths in the archive, in a walk's order.
@@ -94,10 +99,20 @@ private:
     // What a pass holds, shared with the folders given from it until the
     // last of them is checked.
     struct store {
-        store(const std::vector<std::string_view>& within, bool nothing) : tree(within, nothing) {}
+        store(const std::vector<std::string_view>& within, bool nothing, std::shared_ptr<held_budget> shared)
+            : tree(within, nothing), budget(std::move(shared)) {}
+        ~store() {
+            if (budget) budget->give_back(taken);
+        }
+        store(const store&) = delete;
+        store& operator=(const store&) = delete;
         archive_tree tree;
         std::deque<fact> facts;  // which stay where they are as more come
+        std::shared_ptr<held_budget> budget;
+        std::size_t taken = 0;  // from budget, for the bytes held here
     };
+    // Whether bytes more may be held, taking them from the budget.
+    bool room_for(std::size_t bytes);
 
     std::string path_;
     std::string inner_;            // the path checked from, as named
@@ -109,6 +124,7 @@ private:
     early_hook early_ = nullptr;
     void* early_context_ = nullptr;
     pass pass_ = pass::check;
+    std::shared_ptr<held_budget> budget_;
     std::vector<std::uint32_t> folders_;  // the tree's, in a walk's order
     std::size_t next_folder_ = 0;
     std::size_t held_bytes_ = 0;

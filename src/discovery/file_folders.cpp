@@ -35,6 +35,7 @@ bool file_folders::start_archive(const std::string& path, const std::string& arc
     if (!archive_) archive_ = std::make_unique<archive_check>();
     archive_->while_reading(reading_hook_, reading_context_);
     archive_->run_early(early_hook_, early_context_);
+    archive_->hold_within(budget_);
     archive_->read(archive, inner);
     in_archive_ = true;
     return true;

@@ -33,6 +33,8 @@ public:
         early_hook_ = hook;
         early_context_ = context;
     }
+    // The budget each archive read holds its inputs within.
+    void hold_within(std::shared_ptr<held_budget> budget) { budget_ = std::move(budget); }
     // Starts on path, as look found it; false for a folder, which stands
     // for nothing here.
     bool start(const std::string& path, const argument_look& look);
@@ -46,6 +48,7 @@ private:
     void* reading_context_ = nullptr;
     archive_check::early_hook early_hook_ = nullptr;
     void* early_context_ = nullptr;
+    std::shared_ptr<held_budget> budget_;
     std::unique_ptr<archive_check> archive_;
     bool in_archive_ = false;
     std::optional<list_entry> one_;

@@ -52,6 +52,8 @@ public:
     // The runs an archive's reading may have made beside it go to hook
     // (archive_check::run_early).
     void run_early(archive_check::early_hook hook, void* context) { files_.run_early(hook, context); }
+    // The budget an archive's inputs are held within (file_folders).
+    void hold_within(std::shared_ptr<held_budget> budget) { files_.hold_within(std::move(budget)); }
     // With walk set, each folder named or listed is walked (-r) and its
     // entries are the batch folders under it, in the walk's order; a
     // directory the walk cannot read is an entry with a problem.

@@ -66,8 +66,12 @@ struct held_folder {
     std::string whole_archive;
 };
 
-// A run that may be made now, beside the reading of the archive.
+// A run that may be made now, beside the reading of the archive.  It
+// keeps the file's bytes alive itself: no folder may ever hold its run (a
+// copy a later one replaced, a case twin), and the archive's pass may be
+// gone (the next archive read, a signal) before a worker gets to it.
 struct early_run {
+    std::shared_ptr<const void> owner;  // keeps what file.bytes views alive
     std::shared_ptr<input_run> run;
     held_file file;
 };
