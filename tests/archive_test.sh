@@ -114,8 +114,9 @@ if [ -n "$seven" ] && (cd "$base/tree" && "$seven" a -snl -bd ../t.7z . >/dev/nu
     archives+=" t.7z"
     head -c 150 "$base/t.7z" >"$base/cut.7z"
     run check cut.7z
-    expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32)
-" "gpsum: WARNING: 1 input could not be read
+    expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32; no folder before it, nothing of it checked)
+" "gpsum: WARNING: no folders were checked
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 fi
 for archive in $archives; do
@@ -146,7 +147,9 @@ cut.tar/a/b/c: OK
 cut.tar/a/z: FAILED (archive: truncated at byte 8804)
 cut.tar/split: FAILED (archive: truncated at byte 8804)
 cut.tar/tampered: FAILED (archive: truncated at byte 8804)
-" "gpsum: WARNING: 3 inputs could not be read
+cut.tar: FAILED (archive: truncated at byte 8804; 6 folders before it reported, the rest not checked)
+" "gpsum: WARNING: 3 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check cutend.tar
 expect "a tar cut at an entry's end, its end blocks lost" 1 "cutend.tar: OK
@@ -154,7 +157,9 @@ cutend.tar/UP: OK
 cutend.tar/a/b/c: OK
 cutend.tar/a/z: FAILED (archive: truncated at byte 8192)
 cutend.tar/split: FAILED (archive: truncated at byte 8192)
-" "gpsum: WARNING: 2 inputs could not be read
+cutend.tar: FAILED (archive: truncated at byte 8192; 5 folders before it reported, the rest not checked)
+" "gpsum: WARNING: 2 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check --json cut.tar
 keep_json check
@@ -184,9 +189,12 @@ crc.tar.gz/no-output: FAILED (archive: bad checksum at byte 575)
 crc.tar.gz/split: OK
 crc.tar.gz/tampered: FAILED (has \"47\", gives \"48\")
 crc.tar.gz/twice: OK
+crc.tar.gz: FAILED (archive: bad checksum at byte 575; 14 folders before it reported, the rest not checked)
 " "gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 output could not be read
-gpsum: WARNING: 6 inputs could not be read
+gpsum: WARNING: 1 input could not be read
+gpsum: WARNING: 5 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check locked.zip
 want=${tree_out//tree/locked.zip}
@@ -197,28 +205,29 @@ keep_json check
 # Read by its entries' headers, a zip cut in its central directory would
 # pass for whole.
 run check cutdir.zip
-expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end)
-" "gpsum: WARNING: 1 input could not be read
+expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end; no folder before it, nothing of it checked)
+" "gpsum: WARNING: no folders were checked
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 # Headers an unpacker reads otherwise than libarchive: a zip goes by its
 # central directory (names, sizes, the last of a path stored twice), and
 # a local header at odds with it, a warning or a path past 4096 bytes
 # fails the entry's folder, or the archive where it names none.
-#   archive|report, lines split by \n|warning
-while IFS='|' read -r archive report warning; do
+#   archive|report, lines split by \n|warnings, split by \n
+while IFS='|' read -r archive report warnings; do
     run check "$archive"
     expect "an untrusted header: $archive" 1 "$(printf '%b' "$report")
-" "gpsum: WARNING: $warning
+" "$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
 "
 done <<'ROWS'
 zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read
 zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
 zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
-zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
+zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
 zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
 zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read
-z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree)|1 input could not be read
-z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 input could not be read
+z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
+z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
 paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
@@ -244,8 +253,9 @@ expect "a FIFO is no archive" 1 "zip.fifo: FAILED (Not a directory)
 "
 rm -f "$base/zip.fifo"
 run check flipped.tar.xz
-expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
-" "gpsum: WARNING: 1 input could not be read
+expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged; no folder before it, nothing of it checked)
+" "gpsum: WARNING: no folders were checked
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check notes.txt notes.gz
 expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
@@ -444,8 +454,8 @@ t.zip/../UP: FAILED (No such folder in the archive)
 "
 run check cut.tar/UP
 expect "check of a folder whole before the damage" 1 "cut.tar/UP: OK
-cut.tar: FAILED (archive: truncated at byte 8804)
-" "gpsum: WARNING: 1 input could not be read
+cut.tar: FAILED (archive: truncated at byte 8804; 1 folder before it reported, the rest not checked)
+" "gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run explain cut.tar/UP
 [ "$status" = 0 ] && grep -qx 'status: *0' <<<"$out" && [ -z "$err" ] &&
