@@ -132,6 +132,14 @@ folder_record not_an_archive(const std::string& path, int read_error) {
     return r;
 }
 
+folder_record passed_over_archive(const std::string& path) {
+    folder_record r = new_record(record_kind::check, path);
+    r.entered = false;
+    r.about_archive = archive_note::passed_over;
+    r.reason = "an archive; name it to check it, or use --archives";
+    return r;
+}
+
 std::uint32_t archive_check::add_fact(std::string problem, std::string bytes, std::shared_ptr<input_run> run,
                                       std::int64_t size) {
     if (problem.empty() && bytes.empty() && !run && size < 0) return archive_tree::none;

@@ -11,8 +11,8 @@ namespace gpsum::cli {
 
 // What a batch counted of its reports.
 struct batch_totals {
-    std::uint64_t folders = 0;                  // reports, list entries that name no folder among them
-    std::uint64_t failed = 0;                   // reports with a status other than 0
+    std::uint64_t folders = 0;  // reports, list entries that name no folder among them
+    std::uint64_t failed = 0;   // reports with a status other than 0
     // Records of archives themselves, which are no folders: those damage
     // ended (failed, and so in failed too) and those a walk passed over.
     std::uint64_t archives_damaged = 0;

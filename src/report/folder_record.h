@@ -52,7 +52,7 @@ struct folder_record {
     std::string inner;
     bool entered = true;  // false: the folder could not be entered; reason says why
     archive_note about_archive = archive_note::none;
-    std::string damage;               // damaged: the reader's words ("truncated at byte 8804")
+    std::string damage;                // damaged: the reader's words ("truncated at byte 8804")
     std::uint64_t folders_before = 0;  // damaged: the folders found before it, each reported
     // A check of a list whose files are taken at their turn (see
     // folder_list::files_at_their_turn): the entry names a regular file,

@@ -39,10 +39,10 @@ public:
             out.out = marked_line(r.folder, ": not checked (" + r.reason + ")");
             return;
         }
-        std::string before = r.folders_before == 0 ? "no folder before it, nothing of it checked"
-                             : std::to_string(r.folders_before) +
-                                   (r.folders_before == 1 ? " folder" : " folders") +
-                                   " before it reported, the rest not checked";
+        std::string before = r.folders_before == 0
+                                 ? "no folder before it, nothing of it checked"
+                                 : std::to_string(r.folders_before) + (r.folders_before == 1 ? " folder" : " folders") +
+                                       " before it reported, the rest not checked";
         out.out = marked_line(r.folder, ": FAILED (" + r.reason + "; " + before + ")");
     }
 
