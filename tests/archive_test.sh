@@ -163,6 +163,18 @@ gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check --json cut.tar
 keep_json check
+# The archive's own record last; a folder whose input was read before the
+# cut keeps what it gives, and says it was cut, never that its input was
+# unreadable.
+last=$(tail -n 1 <<<"${out%$'\n'}")
+split=$(grep '"folder":"cut.tar/split"' <<<"$out")
+if [ "$last" = '{"type":"archive","archive":"cut.tar","entered":true,"damage":"truncated at byte 8804","stopped_at":8804,"folders_before":6,"reason":"archive: truncated at byte 8804","status":1}' ] &&
+    [[ $split == *'"status":0,"result":"48",'*'"expected":"48","found":null,"found_size":null,"verdict":"archive_cut"}' ]] &&
+    ! grep -q input_unreadable <<<"$out"; then
+    ok "check --json cut.tar: the archive's record, and the folders it cut"
+else
+    fail "check --json cut.tar: $last / $split"
+fi
 damaged_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 3 outputs could not be read
@@ -296,6 +308,92 @@ if [ "$status" = 0 ] && ! grep -q ' of ' <<<"${err//$'\r'/$'\n'}"; then ok "prog
     fail "progress of an archive: status $status, $(tr '\r' '\n' <<<"$err" | grep ' of ' | head -1)"
 fi
 rm -f "$base/many.zip"
+
+# Archives a walk meets: told by their names (the suffixes read, in any
+# case), then by their bytes; each is named and counted, not entered, and
+# no failure, unless --archives enters it as if it were named.
+mkdir -p "$base/met/a/deep" "$base/met/b"
+printf '3 5 2 4 8' >"$base/met/a/ievads.txt"
+printf 48 >"$base/met/a/izvads.txt"
+cp "$base/t.tar.gz" "$base/met/top.tgz"
+cp "$base/t.zip" "$base/met/a/old.zip"
+cp "$base/cut.tar" "$base/met/b/LATE.TAR"
+cp "$base/notes.txt" "$base/met/b/notes.zip"
+passed=": not checked (an archive; name it to check it, or use --archives)"
+met_out="met/top.tgz$passed
+met/a: OK
+met/a/old.zip$passed
+met/b/LATE.TAR$passed
+"
+met_err="gpsum: WARNING: 3 archives were passed over: name them to check them, or use --archives
+"
+for options in "" -j1; do
+    run check -r $options met
+    expect "check -r $options of a tree with archives in it: each named" 0 "$met_out" "$met_err"
+done
+run check -r -q met
+expect "check -r -q: the archives passed over are still named" 0 "${met_out/met\/a: OK
+/}" "$met_err"
+run check -r --status met
+expect "check -r --status of a tree with archives in it" 0 "" ""
+run check -r --json met
+keep_json check
+want='{"type":"archive","archive":"met/a/old.zip","entered":false,"damage":null,"stopped_at":null,"folders_before":null,"reason":"an archive; name it to check it, or use --archives","status":0}'
+if [ "$status" = 0 ] && [ "$(grep -c '"type":"archive"' <<<"$out")" = 3 ] && grep -qxF "$want" <<<"$out"; then
+    ok "check -r --json: a record for each archive passed over"
+else
+    fail "check -r --json of a tree with archives in it: status $status"
+fi
+cut_out=$(cd "$base" && "${emulator[@]}" "$gpsum" check cut.tar 2>/dev/null)
+met_entered="${tree_out//tree/met/top.tgz}met/a: OK
+${tree_out//tree/met/a/old.zip}${cut_out//cut.tar/met/b/LATE.TAR}
+"
+for jobs in -j1 -j4; do
+    run check -r --archives $jobs met
+    expect "check -r --archives $jobs: each archive checked in the walk's place" 1 "$met_entered" \
+        "gpsum: WARNING: 2 results did NOT match
+gpsum: WARNING: 2 folders have no izvads.txt
+gpsum: WARNING: 4 outputs could not be read
+gpsum: WARNING: 8 inputs could not be read
+gpsum: WARNING: 3 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+"
+done
+# The names a walk looks into: a zip under each, y where it is taken.
+mkdir -p "$base/names/ievads"
+cp "$base/tree/ievads.txt" "$base/tree/izvads.txt" "$base/names/"
+while read -r name taken; do
+    cp "$base/t.zip" "$base/names/$name"
+    [ "$taken" = y ] && printf '%s\n' "$name"
+done >"$base/names.taken" <<'ROWS'
+a.zip y
+b.ZIP y
+c.Tar y
+d.tar.gz y
+e.TGZ y
+f.tar.bz2 y
+g.tbz2 y
+h.tbz y
+i.tar.xz y
+j.txz y
+k.tar.zst y
+l.tzst y
+m.7z y
+n.gz n
+o.xz n
+p.bz2 n
+xtar.gz n
+.zip n
+q.zip.txt n
+zip n
+r.tar.gzip n
+ROWS
+want="names: OK
+$(LC_ALL=C sort "$base/names.taken" | sed "s|^|names/|; s|\$|$passed|")
+"
+run check -r names
+expect "the names a walk takes for archives" 0 "$want" "gpsum: WARNING: 13 archives were passed over: name them to check them, or use --archives
+"
 
 # The modes that cannot take an archive, and explain.
 before=$(cd "$base" && ls -R | md5sum)
