@@ -10,7 +10,7 @@
 _gpsum_options_run='-j --jobs --files-from -0 --null -r --recursive --json --follow-symlinks --replace
     --progress --no-progress -h --help'
 _gpsum_options_check='-j --jobs --files-from -0 --null -r --recursive --json -q --quiet --status
-    --follow-symlinks --progress --no-progress -h --help'
+    --archives --follow-symlinks --progress --no-progress -h --help'
 _gpsum_options_explain='--json --follow-symlinks -h --help'
 
 # The word as the shell will pass it: quotes and backslashes removed, so that
