@@ -12,7 +12,7 @@
 _gpsum_options_run='-j --jobs --files-from -0 --null -r --recursive --json --follow-symlinks --replace
     --progress --no-progress -h --help'
 _gpsum_options_check='-j --jobs --files-from -0 --null -r --recursive --json -q --quiet --status
-    --follow-symlinks --progress --no-progress -h --help'
+    --archives --follow-symlinks --progress --no-progress -h --help'
 _gpsum_options_explain='--json --follow-symlinks -h --help'
 # The archives offered, in any case: zip, tar (plain, gzip, bzip2, xz, zstd), 7z.
 _gpsum_archive_names='\.(zip|tar|tgz|tbz|tbz2|txz|tzst|7z|tar\.(gz|bz2|xz|zst))$'

@@ -114,8 +114,9 @@ if [ -n "$seven" ] && (cd "$base/tree" && "$seven" a -snl -bd ../t.7z . >/dev/nu
     archives+=" t.7z"
     head -c 150 "$base/t.7z" >"$base/cut.7z"
     run check cut.7z
-    expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32)
-" "gpsum: WARNING: 1 input could not be read
+    expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32; no folder before it, nothing of it checked)
+" "gpsum: WARNING: no folders were checked
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 fi
 for archive in $archives; do
@@ -146,7 +147,9 @@ cut.tar/a/b/c: OK
 cut.tar/a/z: FAILED (archive: truncated at byte 8804)
 cut.tar/split: FAILED (archive: truncated at byte 8804)
 cut.tar/tampered: FAILED (archive: truncated at byte 8804)
-" "gpsum: WARNING: 3 inputs could not be read
+cut.tar: FAILED (archive: truncated at byte 8804; 6 folders before it reported, the rest not checked)
+" "gpsum: WARNING: 3 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check cutend.tar
 expect "a tar cut at an entry's end, its end blocks lost" 1 "cutend.tar: OK
@@ -154,10 +157,24 @@ cutend.tar/UP: OK
 cutend.tar/a/b/c: OK
 cutend.tar/a/z: FAILED (archive: truncated at byte 8192)
 cutend.tar/split: FAILED (archive: truncated at byte 8192)
-" "gpsum: WARNING: 2 inputs could not be read
+cutend.tar: FAILED (archive: truncated at byte 8192; 5 folders before it reported, the rest not checked)
+" "gpsum: WARNING: 2 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check --json cut.tar
 keep_json check
+# The archive's own record last; a folder whose input was read before the
+# cut keeps what it gives, and says it was cut, never that its input was
+# unreadable.
+last=$(tail -n 1 <<<"${out%$'\n'}")
+split=$(grep '"folder":"cut.tar/split"' <<<"$out")
+if [ "$last" = '{"type":"archive","archive":"cut.tar","entered":true,"damage":"truncated at byte 8804","stopped_at":8804,"folders_before":6,"reason":"archive: truncated at byte 8804","status":1}' ] &&
+    [[ $split == *'"status":0,"result":"48",'*'"expected":"48","found":null,"found_size":null,"verdict":"archive_cut"}' ]] &&
+    ! grep -q input_unreadable <<<"$out"; then
+    ok "check --json cut.tar: the archive's record, and the folders it cut"
+else
+    fail "check --json cut.tar: $last / $split"
+fi
 damaged_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 3 outputs could not be read
@@ -184,9 +201,12 @@ crc.tar.gz/no-output: FAILED (archive: bad checksum at byte 575)
 crc.tar.gz/split: OK
 crc.tar.gz/tampered: FAILED (has \"47\", gives \"48\")
 crc.tar.gz/twice: OK
+crc.tar.gz: FAILED (archive: bad checksum at byte 575; 14 folders before it reported, the rest not checked)
 " "gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 output could not be read
-gpsum: WARNING: 6 inputs could not be read
+gpsum: WARNING: 1 input could not be read
+gpsum: WARNING: 5 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check locked.zip
 want=${tree_out//tree/locked.zip}
@@ -197,28 +217,29 @@ keep_json check
 # Read by its entries' headers, a zip cut in its central directory would
 # pass for whole.
 run check cutdir.zip
-expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end)
-" "gpsum: WARNING: 1 input could not be read
+expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end; no folder before it, nothing of it checked)
+" "gpsum: WARNING: no folders were checked
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 # Headers an unpacker reads otherwise than libarchive: a zip goes by its
 # central directory (names, sizes, the last of a path stored twice), and
 # a local header at odds with it, a warning or a path past 4096 bytes
 # fails the entry's folder, or the archive where it names none.
-#   archive|report, lines split by \n|warning
-while IFS='|' read -r archive report warning; do
+#   archive|report, lines split by \n|warnings, split by \n
+while IFS='|' read -r archive report warnings; do
     run check "$archive"
     expect "an untrusted header: $archive" 1 "$(printf '%b' "$report")
-" "gpsum: WARNING: $warning
+" "$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
 "
 done <<'ROWS'
 zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read
 zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
 zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
-zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
+zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
 zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
 zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read
-z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree)|1 input could not be read
-z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 input could not be read
+z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
+z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
 paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
 acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
@@ -338,8 +359,9 @@ expect "a FIFO is no archive" 1 "zip.fifo: FAILED (Not a directory)
 "
 rm -f "$base/zip.fifo"
 run check flipped.tar.xz
-expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
-" "gpsum: WARNING: 1 input could not be read
+expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged; no folder before it, nothing of it checked)
+" "gpsum: WARNING: no folders were checked
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run check notes.txt notes.gz
 expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
@@ -380,6 +402,92 @@ if [ "$status" = 0 ] && ! grep -q ' of ' <<<"${err//$'\r'/$'\n'}"; then ok "prog
     fail "progress of an archive: status $status, $(tr '\r' '\n' <<<"$err" | grep ' of ' | head -1)"
 fi
 rm -f "$base/many.zip"
+
+# Archives a walk meets: told by their names (the suffixes read, in any
+# case), then by their bytes; each is named and counted, not entered, and
+# no failure, unless --archives enters it as if it were named.
+mkdir -p "$base/met/a/deep" "$base/met/b"
+printf '3 5 2 4 8' >"$base/met/a/ievads.txt"
+printf 48 >"$base/met/a/izvads.txt"
+cp "$base/t.tar.gz" "$base/met/top.tgz"
+cp "$base/t.zip" "$base/met/a/old.zip"
+cp "$base/cut.tar" "$base/met/b/LATE.TAR"
+cp "$base/notes.txt" "$base/met/b/notes.zip"
+passed=": not checked (an archive; name it to check it, or use --archives)"
+met_out="met/top.tgz$passed
+met/a: OK
+met/a/old.zip$passed
+met/b/LATE.TAR$passed
+"
+met_err="gpsum: WARNING: 3 archives were passed over: name them to check them, or use --archives
+"
+for options in "" -j1; do
+    run check -r $options met
+    expect "check -r $options of a tree with archives in it: each named" 0 "$met_out" "$met_err"
+done
+run check -r -q met
+expect "check -r -q: the archives passed over are still named" 0 "${met_out/met\/a: OK
+/}" "$met_err"
+run check -r --status met
+expect "check -r --status of a tree with archives in it" 0 "" ""
+run check -r --json met
+keep_json check
+want='{"type":"archive","archive":"met/a/old.zip","entered":false,"damage":null,"stopped_at":null,"folders_before":null,"reason":"an archive; name it to check it, or use --archives","status":0}'
+if [ "$status" = 0 ] && [ "$(grep -c '"type":"archive"' <<<"$out")" = 3 ] && grep -qxF "$want" <<<"$out"; then
+    ok "check -r --json: a record for each archive passed over"
+else
+    fail "check -r --json of a tree with archives in it: status $status"
+fi
+cut_out=$(cd "$base" && "${emulator[@]}" "$gpsum" check cut.tar 2>/dev/null)
+met_entered="${tree_out//tree/met/top.tgz}met/a: OK
+${tree_out//tree/met/a/old.zip}${cut_out//cut.tar/met/b/LATE.TAR}
+"
+for jobs in -j1 -j4; do
+    run check -r --archives $jobs met
+    expect "check -r --archives $jobs: each archive checked in the walk's place" 1 "$met_entered" \
+        "gpsum: WARNING: 2 results did NOT match
+gpsum: WARNING: 2 folders have no izvads.txt
+gpsum: WARNING: 4 outputs could not be read
+gpsum: WARNING: 8 inputs could not be read
+gpsum: WARNING: 3 folders were cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+"
+done
+# The names a walk looks into: a zip under each, y where it is taken.
+mkdir -p "$base/names/ievads"
+cp "$base/tree/ievads.txt" "$base/tree/izvads.txt" "$base/names/"
+while read -r name taken; do
+    cp "$base/t.zip" "$base/names/$name"
+    [ "$taken" = y ] && printf '%s\n' "$name"
+done >"$base/names.taken" <<'ROWS'
+a.zip y
+b.ZIP y
+c.Tar y
+d.tar.gz y
+e.TGZ y
+f.tar.bz2 y
+g.tbz2 y
+h.tbz y
+i.tar.xz y
+j.txz y
+k.tar.zst y
+l.tzst y
+m.7z y
+n.gz n
+o.xz n
+p.bz2 n
+xtar.gz n
+.zip n
+q.zip.txt n
+zip n
+r.tar.gzip n
+ROWS
+want="names: OK
+$(LC_ALL=C sort "$base/names.taken" | sed "s|^|names/|; s|\$|$passed|")
+"
+run check -r names
+expect "the names a walk takes for archives" 0 "$want" "gpsum: WARNING: 13 archives were passed over: name them to check them, or use --archives
+"
 
 # The modes that cannot take an archive, and explain.
 before=$(cd "$base" && ls -R | md5sum)
@@ -538,8 +646,8 @@ t.zip/../UP: FAILED (No such folder in the archive)
 "
 run check cut.tar/UP
 expect "check of a folder whole before the damage" 1 "cut.tar/UP: OK
-cut.tar: FAILED (archive: truncated at byte 8804)
-" "gpsum: WARNING: 1 input could not be read
+cut.tar: FAILED (archive: truncated at byte 8804; 1 folder before it reported, the rest not checked)
+" "gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 run explain cut.tar/UP
 [ "$status" = 0 ] && grep -qx 'status: *0' <<<"$out" && [ -z "$err" ] &&

@@ -92,6 +92,7 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"run", "--files-from"}, "option '--files-from' requires an argument"},
         {{"run", "--quiet"}, "option '--quiet' is only for check"},
         {{"run", "--status"}, "option '--status' is only for check"},
+        {{"run", "-r", "--archives", "."}, "option '--archives' is only for check"},
         // Short options grouped, as getopt takes them.
         {{"run", "-rq", "."}, "option '-q' is only for check"},
         {{"check", "-r0x", "."}, "invalid option -- 'x'"},

@@ -25,8 +25,14 @@ namespace {
 // Writes a report; false when a stream did not take it (closed, full, a
 // pipe with no reader), and the host's error then goes into the totals.
 bool emit(const folder_report& r, batch_totals& totals, progress_line& progress) {
-    ++totals.folders;
-    ++totals.of_kind[static_cast<int>(r.came_to)];
+    switch (r.about_archive) {
+    case archive_note::none:
+        ++totals.folders;
+        ++totals.of_kind[static_cast<int>(r.came_to)];
+        break;
+    case archive_note::damaged: ++totals.archives_damaged; break;
+    case archive_note::passed_over: ++totals.archives_passed; break;
+    }
     if (r.status != 0) ++totals.failed;
     if (r.status > totals.highest_status) totals.highest_status = r.status;
     bool written = true;

@@ -71,6 +71,8 @@ const char usage_text[] =
     "      --json            one JSON object per folder on standard output\n"
     "  -q, --quiet           check: print only the folders that failed\n"
     "      --status          check: print nothing; the exit status tells\n"
+    "      --archives        check -r: check the archives the walk meets (else\n"
+    "                        each is named and counted, not entered)\n"
     "      --follow-symlinks a link ievads.txt or izvads.txt that names a regular\n"
     "                        file counts as that file (otherwise it is refused)\n"
     "      --replace         run: write izvads.txt through a temporary file renamed\n"
@@ -144,6 +146,7 @@ int batch(const options& opts, const report_printer& printer) {
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
     list.walk_each(opts.recursive);
     list.read_archives(opts.what == mode::check);
+    list.archives_met(opts.what == mode::check, opts.archives);
     list.named_looks(std::move(looks));
     if (!list.open()) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));

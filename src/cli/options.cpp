@@ -38,6 +38,7 @@ std::optional<std::string> take_switch(options& o, std::string_view name, const 
     else if (name == "--quiet") return only_for(mode::check, o.quiet);
     else if (name == "--follow-symlinks") o.follow_symlinks = true;
     else if (name == "--replace") return only_for(mode::run, o.replace);
+    else if (name == "--archives") return only_for(mode::check, o.archives);
     else if (name == "--progress") o.progress = progress_mode::always;
     else if (name == "--no-progress") o.progress = progress_mode::never;
     else if (name == "--status") return only_for(mode::check, o.status_only);

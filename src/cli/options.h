@@ -23,6 +23,7 @@ struct options {
     bool status_only = false;      // check: nothing printed
     bool follow_symlinks = false;  // a link to a regular file counts as that file
     bool replace = false;          // run: izvads.txt replaced through a renamed temporary
+    bool archives = false;         // check -r: the archives the walk meets are checked too
     progress_mode progress = progress_mode::when_terminal;
     std::vector<std::string> folders;
 };

@@ -44,20 +44,18 @@ folder_record archive_failed(const std::string& archive, const std::string& inne
     return r;
 }
 
+// The record of an archive that damage ended, after folders found before
+// it: the reader's words, and the count.
+folder_record damaged_archive(const std::string& archive, const std::string& damage, std::size_t folders) {
+    folder_record r = archive_failed(archive, "", "archive: " + damage, outcome_kind::archive_cut);
+    r.about_archive = archive_note::damaged;
+    r.damage = damage;
+    r.folders_before = folders;
+    return r;
+}
+
 // "an entry" or "N entries".
 std::string entries_counted(std::uint64_t n) { return n == 1 ? "an entry" : std::to_string(n) + " entries"; }
-
-// Whether a folder holds both files, no directory of either name: it was
-// whole before damage that ends the archive after it.
-bool whole(const std::vector<archive_tree::named>& entries) {
-    auto has = [&](const char* name) {
-        return std::any_of(entries.begin(), entries.end(), [&](const archive_tree::named& n) {
-            return n.type != archive_entry_type::directory &&
-                   same_ignoring_ascii_case(std::string(n.name).c_str(), name);
-        });
-    };
-    return has(input_name) && has(output_name);
-}
 
 // The entry in the tree by the rules of the unpacker of the format the
 // reader reads: a file's first bytes may look like another's.
@@ -132,6 +130,14 @@ folder_record not_an_archive(const std::string& path, int read_error) {
     r.run_status = 1;
     archive_failure(r, "not a folder or an archive", outcome_kind::not_a_folder);
     if (read_error != 0) r.reason = std::strerror(read_error);
+    return r;
+}
+
+folder_record passed_over_archive(const std::string& path) {
+    folder_record r = new_record(record_kind::check, path);
+    r.entered = false;
+    r.about_archive = archive_note::passed_over;
+    r.reason = "an archive; name it to check it, or use --archives";
     return r;
 }
 
@@ -314,18 +320,11 @@ void archive_check::read_from(std::unique_ptr<archive_reader> held_reader, bool 
         if (!any && problem_ == "not an archive") {
             after_.push_back(not_an_archive(path));
         } else {
-            // A folder not yet whole may have had the rest of it beyond.
+            // The archive's own record says where it ends and what came
+            // before; a folder not yet whole there may have had the rest
+            // of it beyond, and is cut (its check says so).
             ended_by_ = problem_;
-            bool touched = false;
-            for (std::uint32_t folder : folders_) {
-                std::vector<archive_tree::named> entries_here = store_->tree.entries_of(folder);
-                bool read_badly = std::any_of(entries_here.begin(), entries_here.end(), [&](const auto& n) {
-                    return n.extra != archive_tree::none && !store_->facts[n.extra].problem.empty();
-                });
-                touched = touched || !whole(entries_here) || read_badly;
-            }
-            if (!touched)
-                after_.push_back(archive_failed(path, "", "archive: " + problem_, outcome_kind::input_unreadable));
+            after_.push_back(damaged_archive(path, problem_, folders_.size()));
         }
     }
     if (store_->tree.through_dots() != 0)

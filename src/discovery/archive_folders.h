@@ -139,6 +139,10 @@ private:
 // that could not be read to tell (read_error, an errno).
 folder_record not_an_archive(const std::string& path, int read_error = 0);
 
+// The record of an archive a walk met and did not enter: it is not
+// checked, and no failure.
+folder_record passed_over_archive(const std::string& path);
+
 // gpsum explain on a folder of an archive: inner is its path there, empty
 // with inner_given false when the archive was named alone.  When the
 // archive holds several folders and none was named, usage is set to the

@@ -88,6 +88,18 @@ bool folder_list::next(list_entry& entry) {
         if (walk_ended_) return false;
         if (walking_) {
             if (walk_.next(step_, hook_, hook_context_)) {
+                if (step_.archive && enter_met_archives_) {
+                    argument_look look;
+                    look.kind = argument_kind::archive;
+                    look.archive = step_.folder;
+                    if (files_.start(step_.folder, look)) continue;
+                }
+                if (step_.archive) {
+                    entry.folder = step_.folder;
+                    entry.problem.clear();
+                    entry.made = std::make_shared<const folder_record>(passed_over_archive(step_.folder));
+                    return true;
+                }
                 entry.folder = std::move(step_.folder);
                 entry.problem = std::move(step_.problem);
                 entry.seen = std::move(step_.seen);

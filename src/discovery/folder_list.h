@@ -58,6 +58,13 @@ public:
     // entries are the batch folders under it, in the walk's order; a
     // directory the walk cannot read is an entry with a problem.
     void walk_each(bool walk) { walk_each_ = walk; }
+    // With report set (check), an archive a walk meets is an entry: with
+    // enter set its folders, as if it were named (--archives), else one
+    // with its record made, that it was passed over.
+    void archives_met(bool report, bool enter) {
+        walk_.find_archives(report);
+        enter_met_archives_ = enter;
+    }
     // With read set (check), an entry that is a regular file is taken as an
     // archive: its entries are the archive's folders, each held in memory
     // as the archive was read; a file that is none is an entry with its
@@ -100,6 +107,7 @@ private:
     folder_walk walk_;
     walk_step step_;
     bool read_archives_ = false;
+    bool enter_met_archives_ = false;
     file_folders files_;
 };
 

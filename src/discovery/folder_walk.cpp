@@ -1,5 +1,6 @@
 #include "discovery/folder_walk.h"
 
+#include "discovery/argument_look.h"
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"
 #include "platform/folder_arguments.h"
@@ -16,6 +17,7 @@ namespace {
 struct reading {
     std::vector<std::string>* subfolders;
     std::vector<std::string>* matches;
+    std::vector<std::string>* archives;  // null: none are looked for
 };
 
 // A directory of one of the two names is a match too: the folder's own
@@ -24,6 +26,7 @@ struct reading {
 bool take_entry(void* context, const char* name, bool is_directory) {
     auto* r = static_cast<reading*>(context);
     if (is_directory) r->subfolders->emplace_back(name);
+    else if (r->archives != nullptr && archive_by_name(name)) r->archives->emplace_back(name);
     if (same_ignoring_ascii_case(name, input_name) || same_ignoring_ascii_case(name, output_name))
         r->matches->emplace_back(name);
     return true;
@@ -42,6 +45,7 @@ void failed(walk_step& step, const std::string& path, int error) {
     step.folder = path;
     step.problem = std::strerror(error);
     step.seen = walk_seen{};
+    step.archive = false;
 }
 
 }  // namespace
@@ -60,7 +64,7 @@ bool folder_walk::enter(walk_step& step) {
     level& top = *levels_.back();
     walk_seen seen;
     seen.walked = true;
-    reading r{&top.subfolders, &seen.matches};
+    reading r{&top.subfolders, &seen.matches, find_archives_ ? &top.archives : nullptr};
     if (!top.directory.read(take_entry, &r)) {
         failed(step, top.path, top.directory.error());
         levels_.pop_back();
@@ -68,6 +72,7 @@ bool folder_walk::enter(walk_step& step) {
     }
     // Byte order: std::string compares as unsigned bytes.
     std::sort(top.subfolders.begin(), top.subfolders.end());
+    std::sort(top.archives.begin(), top.archives.end());
     if (seen.matches.empty()) return false;
     dos::file_identity id;
     if (top.directory.identify(id)) {
@@ -78,6 +83,7 @@ bool folder_walk::enter(walk_step& step) {
     step.folder = top.path;
     step.problem.clear();
     step.seen = std::move(seen);
+    step.archive = false;
     return true;
 }
 
@@ -96,6 +102,16 @@ bool folder_walk::next(walk_step& step, going_hook still_going, void* context) {
     }
     while (!levels_.empty()) {
         level& top = *levels_.back();
+        // Only a file named like an archive is opened, to be sure it is one.
+        while (top.next_archive < top.archives.size()) {
+            std::string path = joined(top.path, top.archives[top.next_archive++]);
+            if (!walk_met_archive(path)) continue;
+            step.folder = std::move(path);
+            step.problem.clear();
+            step.seen = walk_seen{};
+            step.archive = true;
+            return true;
+        }
         if (top.next == top.subfolders.size()) {
             levels_.pop_back();
             continue;

@@ -250,7 +250,8 @@ std::string folder_name(const std::string& archive, const std::string& inner) {
 // files, with the names seeded from its entries; then what the archive
 // could not give fails it: the input it was reading, the izvads.txt, a
 // header of the folder, the end of an archive it was not whole before, or
-// what fails every folder of the archive.
+// what fails every folder of the archive.  Where that is the damage that
+// ended the archive, the folder was cut by it (archive_cut).
 folder_record check_held(const held_folder& folder) {
     folder_record r = archive_record(record_kind::check, folder.archive, folder.inner);
     std::vector<std::string> matches;
@@ -267,6 +268,9 @@ folder_record check_held(const held_folder& folder) {
             if (f.name == name) return &f;
         return nullptr;
     };
+    auto cut_or = [&](const std::string& problem, outcome_kind kind) {
+        return !folder.ended_by.empty() && problem == folder.ended_by ? outcome_kind::archive_cut : kind;
+    };
     dos::result input = names.get_attributes(input_name);
     const held_file* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
     bool in_read = in != nullptr && in->type == archive_entry_type::regular;
@@ -277,14 +281,14 @@ folder_record check_held(const held_folder& folder) {
         r.run_status = 1;
         r.has_result = false;
         r.expected_known = false;
-        archive_failure(r, "archive: " + in->problem, outcome_kind::input_unreadable);
+        archive_failure(r, "archive: " + in->problem, cut_or(in->problem, outcome_kind::input_unreadable));
     } else if (out != nullptr && out->type == archive_entry_type::regular && !out->problem.empty()) {
         r.found_known = false;
-        archive_failure(r, "archive: " + out->problem, outcome_kind::output_unreadable);
+        archive_failure(r, "archive: " + out->problem, cut_or(out->problem, outcome_kind::output_unreadable));
     } else if (!folder.damage.empty()) {
         archive_failure(r, "archive: " + folder.damage, outcome_kind::input_unreadable);
     } else if (!folder.ended_by.empty() && !held_whole(folder) && !read_badly) {
-        archive_failure(r, "archive: " + folder.ended_by, outcome_kind::input_unreadable);
+        archive_failure(r, "archive: " + folder.ended_by, outcome_kind::archive_cut);
     } else if (!folder.whole_archive.empty()) {
         archive_failure(r, folder.whole_archive, outcome_kind::input_unreadable);
     }
@@ -319,6 +323,15 @@ void archive_failure(folder_record& r, const std::string& reason, outcome_kind k
     r.failed_on_output = false;
     r.reason = reason;
     r.came_to = kind;
+    // An input the archive cannot vouch for is refused: what the run made
+    // of its bytes is no result, and the record says the input was not read.
+    if (kind == outcome_kind::input_unreadable) {
+        r.run_status = 1;
+        r.has_result = false;
+        r.expected_known = false;
+        r.fault_index = 0;
+        r.standard_error.clear();
+    }
 }
 
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {

@@ -25,6 +25,8 @@ constexpr int verdict_number(cli::outcome_kind kind) {
     case cli::outcome_kind::not_written: return GPSUM_VERDICT_NOT_WRITTEN;
     // Only a list's own records are bad entries, and the library reads no list.
     case cli::outcome_kind::bad_entry: break;
+    // Nor does it read an archive.
+    case cli::outcome_kind::archive_cut: break;
     }
     return -1;
 }

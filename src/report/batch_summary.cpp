@@ -18,6 +18,8 @@ constexpr kind_words words[] = {
     {outcome_kind::no_output, true, false, "folder has no izvads.txt", "folders have no izvads.txt"},
     {outcome_kind::output_unreadable, true, false, "output could not be read", "outputs could not be read"},
     {outcome_kind::input_unreadable, true, true, "input could not be read", "inputs could not be read"},
+    {outcome_kind::archive_cut, true, false, "folder was cut short by a damaged archive",
+     "folders were cut short by a damaged archive"},
     {outcome_kind::ambiguous, true, true, "folder has names that are ambiguous",
      "folders have names that are ambiguous"},
     {outcome_kind::not_a_folder, true, true, "folder could not be entered", "folders could not be entered"},
@@ -43,6 +45,14 @@ std::string summary_lines(const batch_totals& totals, bool check, bool list_fail
         if (n == 0) continue;
         lines += "gpsum: WARNING: " + std::to_string(n) + " " + (n == 1 ? w.one : w.many) + "\n";
     }
+    if (!check) return lines;
+    auto archives = [&](std::uint64_t n, const char* one, const char* many) {
+        if (n != 0) lines += "gpsum: WARNING: " + std::to_string(n) + " " + (n == 1 ? one : many) + "\n";
+    };
+    archives(totals.archives_damaged, "archive is damaged: what lies past the damage was not checked",
+             "archives are damaged: what lies past the damage was not checked");
+    archives(totals.archives_passed, "archive was passed over: name it to check it, or use --archives",
+             "archives were passed over: name them to check them, or use --archives");
     return lines;
 }
 

@@ -14,6 +14,7 @@ const char* kind_name(outcome_kind kind) {
     case outcome_kind::not_a_folder: return "not_a_folder";
     case outcome_kind::not_written: return "not_written";
     case outcome_kind::bad_entry: return "bad_entry";
+    case outcome_kind::archive_cut: return "archive_cut";
     }
     return "";
 }

@@ -29,9 +29,15 @@ enum class outcome_kind {
     not_a_folder,       // the folder could not be entered
     not_written,        // run: the result did not reach izvads.txt in full
     bad_entry,          // an entry of a list that names no folder
+    archive_cut,        // check: the damage that ended its archive came before the folder was whole
 };
-inline constexpr int outcome_kinds = 10;
-static_assert(outcome_kinds == static_cast<int>(outcome_kind::bad_entry) + 1);
+inline constexpr int outcome_kinds = 11;
+static_assert(outcome_kinds == static_cast<int>(outcome_kind::archive_cut) + 1);
+
+// A record of an archive itself, not of a folder: the damage that ended
+// it, or an archive a walk met and did not enter.  Counted apart from the
+// folders.
+enum class archive_note { none, damaged, passed_over };
 
 // The JSON name of a kind: "ok", "stops", "mismatch", ...
 const char* kind_name(outcome_kind kind);
@@ -45,6 +51,9 @@ struct folder_record {
     std::string archive;
     std::string inner;
     bool entered = true;  // false: the folder could not be entered; reason says why
+    archive_note about_archive = archive_note::none;
+    std::string damage;                // damaged: the reader's words ("truncated at byte 8804")
+    std::uint64_t folders_before = 0;  // damaged: the folders found before it, each reported
     // A check of a list whose files are taken at their turn (see
     // folder_list::files_at_their_turn): the entry names a regular file,
     // whose records the list gives; nothing else of this record counts.

@@ -34,6 +34,17 @@ public:
         if (!r.entered) out.err = error_line(r);
         else out.out = explanation(r);
     }
+    void print_archive(const folder_record& r, folder_report& out) const override {
+        if (r.about_archive == archive_note::passed_over) {
+            out.out = marked_line(r.folder, ": not checked (" + r.reason + ")");
+            return;
+        }
+        std::string before = r.folders_before == 0
+                                 ? "no folder before it, nothing of it checked"
+                                 : std::to_string(r.folders_before) + (r.folders_before == 1 ? " folder" : " folders") +
+                                       " before it reported, the rest not checked";
+        out.out = marked_line(r.folder, ": FAILED (" + r.reason + "; " + before + ")");
+    }
 
 private:
     // A line naming a folder, marked with a backslash when its name is escaped.
@@ -99,8 +110,32 @@ public:
         out.out = common(r) + check_fields(r) + verdict(r) + "}\n";
     }
     void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
+    void print_archive(const folder_record& r, folder_report& out) const override {
+        bool damaged = r.about_archive == archive_note::damaged;
+        std::string line = "{\"type\":\"archive\",\"archive\":" + json_string(r.folder);
+        line += std::string(",\"entered\":") + (damaged ? "true" : "false");
+        line += ",\"damage\":" + or_null(damaged, r.damage);
+        std::int64_t at = damaged ? stopped_at(r.damage) : -1;
+        line += ",\"stopped_at\":" + (at >= 0 ? std::to_string(at) : std::string("null"));
+        line += ",\"folders_before\":" + (damaged ? std::to_string(r.folders_before) : std::string("null"));
+        line += ",\"reason\":" + json_string(r.reason);
+        line += ",\"status\":" + std::to_string(r.status());
+        out.out = line + "}\n";
+    }
 
 private:
+    // The byte the reader names in its words of the damage ("truncated at
+    // byte 8804"), or -1 where they name none.
+    static std::int64_t stopped_at(std::string_view damage) {
+        constexpr std::string_view mark = "at byte ";
+        std::size_t at = damage.find(mark);
+        if (at == std::string_view::npos) return -1;
+        std::int64_t value = -1;
+        for (std::size_t i = at + mark.size(); i < damage.size() && damage[i] >= '0' && damage[i] <= '9'; ++i)
+            value = (value < 0 ? 0 : value * 10) + (damage[i] - '0');
+        return value;
+    }
+
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
 
     // The folder's name; a name that is not UTF-8, which the string holds
@@ -193,6 +228,9 @@ private:
     void print_explanation(const folder_record& r, folder_report& out) const override {
         join(out, r, &text_printer::print_explanation, &json_printer::print_explanation);
     }
+    void print_archive(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_archive, &json_printer::print_archive);
+    }
 
     template <class Text, class Json>
     void join(folder_report& out, const folder_record& r, Text text, Json json) const {
@@ -213,6 +251,12 @@ folder_report report_printer::print(const folder_record& r) const {
     folder_report out;
     out.status = r.status();
     out.came_to = r.came_to;
+    out.about_archive = r.about_archive;
+    // An archive's own record is something to look at: shown with --quiet.
+    if (r.about_archive != archive_note::none) {
+        if (!style_.status_only) print_archive(r, out);
+        return out;
+    }
     switch (r.kind) {
     case record_kind::list_problem: out.err = error_line(r); break;
     case record_kind::run: print_run(r, out); break;

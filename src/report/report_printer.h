@@ -27,6 +27,7 @@ struct folder_report {
     std::string err;  // for the standard error
     int status = 0;
     outcome_kind came_to = outcome_kind::ok;
+    archive_note about_archive = archive_note::none;  // counted apart from the folders
 };
 
 // Turns records into lines.  What both forms print alike (a list entry
@@ -46,6 +47,8 @@ protected:
     virtual void print_run(const folder_record& r, folder_report& out) const = 0;
     virtual void print_check(const folder_record& r, folder_report& out) const = 0;
     virtual void print_explanation(const folder_record& r, folder_report& out) const = 0;
+    // The record of an archive itself (folder_record::about_archive).
+    virtual void print_archive(const folder_record& r, folder_report& out) const = 0;
 
 private:
     report_style style_;
