@@ -326,11 +326,11 @@ glink.tar|glink.tar/a: OK\nglink.tar/b: FAILED (archive: a global header sets ev
 gempty.tar|gempty.tar/a: OK\ngempty.tar: FAILED (archive: a global header gives every entry an empty name)|1 input could not be read
 acl2.tar|acl2.tar/a: FAILED (has "99", gives "48")\nacl2.tar/b: FAILED (archive: damaged at byte 3584)|1 result did NOT match\n1 input could not be read
 acl2.tar.gz|acl2.tar.gz/a: FAILED (has "99", gives "48")\nacl2.tar.gz/b: FAILED (archive: damaged at byte 160)|1 result did NOT match\n1 input could not be read
-aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096)|2 inputs could not be read
+aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096; 1 folder before it reported, the rest not checked)|1 input could not be read\n1 archive is damaged: what lies past the damage was not checked
 aclnamed.tar|aclnamed.tar/a: FAILED (archive: a typeflag A entry named by the extended header before it)\naclnamed.tar/b: FAILED (archive: damaged at byte 4608)|2 inputs could not be read
 gacl.tar|gacl.tar/a: FAILED (archive: damaged at byte 3584)|1 input could not be read
 nfd.tar|nfd.tar/cafe\xcc\x81: OK|
-gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072)|1 result did NOT match\n1 input could not be read
+gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072; 1 folder before it reported, the rest not checked)|1 result did NOT match\n1 archive is damaged: what lies past the damage was not checked
 ROWS
 # The check is that of the tree GNU tar leaves, where no header after a
 # typeflag A entry has libarchive's warning.
@@ -850,9 +850,15 @@ PY
 for jobs in 1 4; do
     run check -j$jobs --json stopcut.tar stopcrc.zip
     keep_json check
-    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"input_unreadable"}
-{"folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
-' "gpsum: WARNING: 2 inputs could not be read
+    # The cut input keeps the stop its run met before the cut; an input
+    # whose checksum fails is not vouched for, so nothing of its run is
+    # shown.
+    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"archive_cut"}
+{"type":"archive","archive":"stopcut.tar","entered":true,"damage":"truncated at byte 2012","stopped_at":2012,"folders_before":1,"reason":"archive: truncated at byte 2012","status":1}
+{"folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":null,"reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
+' "gpsum: WARNING: 1 input could not be read
+gpsum: WARNING: 1 folder was cut short by a damaged archive
+gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 "
 done
 
