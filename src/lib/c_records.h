@@ -25,6 +25,10 @@ constexpr int verdict_number(cli::outcome_kind kind) {
     case cli::outcome_kind::not_written: return GPSUM_VERDICT_NOT_WRITTEN;
     // Only a list's own records are bad entries, and the library reads no list.
     case cli::outcome_kind::bad_entry: break;
+    // Nor does it check against an inventory.
+    case cli::outcome_kind::not_found:
+    case cli::outcome_kind::changed:
+    case cli::outcome_kind::unlisted: break;
     }
     return -1;
 }
