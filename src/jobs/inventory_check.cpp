@@ -40,7 +40,9 @@ bool inventory::read(std::FILE* file, const std::string& shown, std::string& err
         inventory_row row;
         switch (read_inventory_line(line, row)) {
         case inventory_read::remark: return true;
-        case inventory_read::bad: error = shown + ": line " + std::to_string(number) + " is no inventory line"; return false;
+        case inventory_read::bad:
+            error = shown + ": line " + std::to_string(number) + " is no inventory line";
+            return false;
         case inventory_read::row: break;
         }
         // A folder listed twice is taken as its last line says.
