@@ -79,6 +79,15 @@ bool digest_file(const list_entry& entry, name_lookup& names, const char* wanted
 void digest_folder(const list_entry& entry, name_lookup& names, folder_record& r) {
     r.digested = false;
     if (!digest_file(entry, names, input_name, r.input_digest, r.digest_problem)) return;
+    // An izvads.txt the check read whole: the bytes it held against the
+    // result are those digested, and the file is not opened again.
+    if (r.found_known && static_cast<std::int64_t>(r.found.size()) == r.found_size) {
+        sha256 hash;
+        hash.add(r.found.data(), r.found.size());
+        r.output_digest = hash.hex();
+        r.digested = true;
+        return;
+    }
     r.digest_failed_on_output = !digest_file(entry, names, output_name, r.output_digest, r.digest_problem);
     r.digested = !r.digest_failed_on_output;
 }
