@@ -30,8 +30,9 @@ if(gpsum_makes_digests)
   message(STATUS "gpsum digests: nettle")
   target_sources(gpsum_command_objects PRIVATE src/platform/sha256_nettle.cpp)
   if(gpsum_digest_find_headers)
+    # After the sysroot's headers, as the archive readers' (archives.cmake).
     set_source_files_properties(src/platform/sha256_nettle.cpp PROPERTIES COMPILE_OPTIONS
-      "SHELL:-idirafter ${gpsum_digest_include}")
+      "-idirafter;${gpsum_digest_include}")
   endif()
   target_link_libraries(gpsum_cli PUBLIC ${gpsum_lib_nettle})
   if(TARGET gpsum_archive_startup)
