@@ -21,7 +21,8 @@ public:
 private:
     // The library's context, kept here so that no digest allocates; the
     // source that uses it asserts that it fits.
-    alignas(8) unsigned char context_[128];
+    // Untouched where the build makes no digests.
+    [[maybe_unused]] alignas(8) unsigned char context_[128];
 };
 
 }  // namespace gpsum
