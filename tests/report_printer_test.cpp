@@ -5,6 +5,7 @@
 #include "jobs/folder_job.h"
 #include "progression/error_stop.h"
 #include "progression/fp_environment.h"
+#include "report/inventory_format.h"
 #include "report/report_printer.h"
 #include "temp_dir.h"
 
@@ -194,3 +195,58 @@ TEST_F(records, an_explanation_holds_the_runs_values) {
 
 }  // namespace
 }  // namespace gpsum_test
+
+// An inventory's lines: a record's line read back to its name and digests,
+// whatever bytes the name holds, and the lines that are none refused.
+TEST(inventory_lines, a_line_reads_back_to_its_record) {
+    const std::string a(64, 'a'), f(64, 'f');
+    struct line_case {
+        std::string folder, input, output, line;
+    } lines[] = {
+        {"hd/00034", a, f, a + " " + f + " hd/00034\n"},
+        {"no output", a, "", a + " - no output\n"},
+        {"-", "", "", "- - -\n"},
+        {"odd\nna\\me\x1b", a, "", "\\" + a + " - odd\\nna\\\\me\\x1B\n"},
+        {"caf\xc3\xa9 \xff", "", f, "- " + f + " caf\xc3\xa9 \xff\n"},
+    };
+    for (const line_case& c : lines) {
+        gpsum::cli::folder_record r;
+        r.folder = c.folder;
+        r.input_digest = c.input;
+        r.output_digest = c.output;
+        r.digested = true;
+        std::string line = gpsum::cli::inventory_line(r);
+        EXPECT_EQ(line, c.line);
+        gpsum::cli::inventory_row row;
+        ASSERT_EQ(gpsum::cli::read_inventory_line(std::string_view(line).substr(0, line.size() - 1), row),
+                  gpsum::cli::inventory_read::row)
+            << line;
+        EXPECT_EQ(row.folder, c.folder);
+        EXPECT_EQ(row.input_digest, c.input);
+        EXPECT_EQ(row.output_digest, c.output);
+    }
+}
+
+TEST(inventory_lines, what_is_no_line_is_refused) {
+    using gpsum::cli::inventory_read;
+    const std::string a(64, 'a');
+    const std::pair<std::string, inventory_read> lines[] = {
+        {"", inventory_read::remark},
+        {gpsum::cli::inventory_heading, inventory_read::remark},
+        {"# - - x", inventory_read::remark},
+        {"- - ", inventory_read::bad},
+        {"- -", inventory_read::bad},
+        {"- x", inventory_read::bad},
+        {a.substr(1) + " - x", inventory_read::bad},
+        {std::string(64, 'A') + " - x", inventory_read::bad},
+        {a + "  - x", inventory_read::bad},
+        {"\\- - a\\q", inventory_read::bad},
+        {"\\- - a\\x4", inventory_read::bad},
+        {"\\- - a\\", inventory_read::bad},
+        {"- - a\\q", inventory_read::row},
+    };
+    for (const auto& [line, read] : lines) {
+        gpsum::cli::inventory_row row;
+        EXPECT_EQ(gpsum::cli::read_inventory_line(line, row), read) << line;
+    }
+}

@@ -314,8 +314,8 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
 
 }  // namespace
 
-batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work,
-                       const report_printer& printer) {
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, const folder_work& work,
+                       const report_printer& printer, const closing_records& closing) {
     batch_totals totals;
     // Erased for good when the batch returns, before any summary line.
     // --status prints nothing, unless the line is asked for.
@@ -407,6 +407,9 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, fo
     }
     list.while_reading_archives(nullptr, nullptr);
     list.hold_within(nullptr);
+    if (closing && totals.report_error == 0 && !interrupts.requested())
+        for (const folder_record& r : closing())
+            if (!emit(printer.print(r), totals, progress)) break;
     // Out before a signal that came takes effect, as the watch ends.
     flush_reports(totals);
     return totals;

@@ -12,10 +12,15 @@
 #include "report/report_printer.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace gpsum::cli {
 
-using folder_work = folder_record (*)(const list_entry& entry, const dos::folder_rules& rules);
+using folder_work = std::function<folder_record(const list_entry& entry, const dos::folder_rules& rules)>;
+// The records a batch ends with, made once its folders are done (an
+// inventory's folders that were not met).
+using closing_records = std::function<std::vector<folder_record>()>;
 
 // The workers to start: jobs (0: one per processor), fewer when the open
 // file limit could not give each its files.
@@ -23,9 +28,10 @@ unsigned pool_size(unsigned jobs, unsigned long open_file_limit);
 
 // Runs work on every folder of the list with jobs workers, writing each
 // record, as the printer turns it into lines, to the standard output and
-// error in list order.  A signal stops the batch as the interrupt watch
-// says.
-batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, folder_work work,
-                       const report_printer& printer);
+// error in list order, then those of closing (when given) unless a signal
+// or a report that could not be written stopped it.  A signal stops the
+// batch as the interrupt watch says.
+batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, const folder_work& work,
+                       const report_printer& printer, const closing_records& closing = {});
 
 }  // namespace gpsum::cli

@@ -6,14 +6,18 @@
 #include "cli/batch.h"
 #include "report/batch_summary.h"
 #include "jobs/explain.h"
+#include "jobs/inventory_check.h"
 #include "discovery/folder_list.h"
 #include "cli/options.h"
+#include "report/inventory_format.h"
 #include "report/report_printer.h"
+#include "jobs/file_digest.h"
 #include "report/text_forms.h"
 #include "platform/archive_reader.h"
 #include "platform/folder_arguments.h"
 #include "platform/list_source.h"
 #include "platform/process.h"
+#include "platform/sha256.h"
 #include "progression/fp_environment.h"
 
 #include <cerrno>
@@ -43,6 +47,7 @@ const char usage_text[] =
     "  or:  gpsum run [OPTION]... [FOLDER]...\n"
     "  or:  gpsum check [OPTION]... [FOLDER]...\n"
     "  or:  gpsum explain [--json] [FOLDER]\n"
+    "  or:  gpsum inventory [OPTION]... [FOLDER]...\n"
     "Sum terms N+1 to M of the geometric progression in ievads.txt.\n"
     "\n"
     "With no arguments, read ievads.txt in the current folder and write the sum\n"
@@ -54,6 +59,9 @@ const char usage_text[] =
     "  check     compute each FOLDER's result, write nothing, and compare it\n"
     "            with the izvads.txt there: FOLDER: OK, or FOLDER: FAILED (...)\n"
     "  explain   show, step by step, how FOLDER's result arises; writes nothing\n"
+    "  inventory write, for each FOLDER, the SHA-256 of its ievads.txt and\n"
+    "            izvads.txt ('-' for none) and its name, one line each, for a\n"
+    "            later check --inventory\n"
     "\n"
     "check and explain also take an archive where they take a FOLDER: a zip, a\n"
     "tar (plain, .gz, .bz2, .xz or .zst) or a 7z, known by its content, is read\n"
@@ -73,6 +81,10 @@ const char usage_text[] =
     "      --status          check: print nothing; the exit status tells\n"
     "      --archives        check -r: check the archives the walk meets (else\n"
     "                        each is named and counted, not entered)\n"
+    "      --inventory=FILE  check: also fail a folder FILE lists that is not\n"
+    "                        found, a file changed since FILE was written, and a\n"
+    "                        folder FILE does not list; with no FOLDER, check the\n"
+    "                        folders FILE lists\n"
     "      --follow-symlinks a link ievads.txt or izvads.txt that names a regular\n"
     "                        file counts as that file (otherwise it is refused)\n"
     "      --replace         run: write izvads.txt through a temporary file renamed\n"
@@ -96,11 +108,15 @@ const char usage_text[] =
     "               1  an input not opened or not read in full, no such folder\n"
     "                  or archive, or the report not written in full\n"
     "               3  an arithmetic fault stops the run\n"
+    "  inventory:   0  every folder's files read in full, 1 otherwise\n"
     "  all modes:   2  a usage error\n"
     "             141  the reader of standard output has gone (128 + SIGPIPE);\n"
     "                  nothing is said\n"
     "\n"
     "Example: gpsum check -r archive\n";
+
+// Said after the help by a build without the digests' library.
+const char no_inventories_text[] = "This build makes no inventories: inventory and --inventory are refused.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "gpsum: %s\nTry 'gpsum --help'.\n", message.c_str());
@@ -134,18 +150,37 @@ int write_failure(int error, int status) {
     return status == 0 ? 1 : status;
 }
 
-int batch(const options& opts, const report_printer& printer) {
+// The inventory of check --inventory, read; false, said, when it cannot be.
+bool read_inventory(const std::string& path, inventory& listed) {
+    bool standard_input = path == "-";
+    std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "rb");
+    std::string error;
+    bool read = file != nullptr && listed.read(file, shown_name(path), error);
+    if (file == nullptr) error = shown_name(path) + ": " + std::strerror(errno);
+    if (file != nullptr && !standard_input) std::fclose(file);
+    if (!read) std::fprintf(stderr, "gpsum: %s\n", error.c_str());
+    return read;
+}
+
+int batch(options opts, const report_printer& printer) {
+    inventory listed;
+    bool judged = !opts.inventory.empty();
+    if (judged && !read_inventory(opts.inventory, listed)) return usage_status;
+    // The roots a listed folder is looked for under; none: every listed
+    // folder is to be met.
+    std::vector<std::string> roots = opts.files_from.empty() ? opts.folders : std::vector<std::string>();
+    if (judged && opts.folders.empty() && opts.files_from.empty()) opts.folders = listed.folders();
     std::vector<argument_look> looks;
     for (const std::string& named : opts.folders) looks.push_back(look_at(named));
     if (std::string refused = archive_refused(opts, looks); !refused.empty()) return usage_error(refused);
     std::vector<std::string> named = opts.folders;
-    if (named.empty() && opts.files_from.empty()) {
+    if (named.empty() && opts.files_from.empty() && !judged) {
         named.push_back(".");
         looks.push_back(look_at("."));
     }
     folder_list list(std::move(named), opts.files_from, opts.null_separated);
     list.walk_each(opts.recursive);
-    list.read_archives(opts.what == mode::check);
+    list.read_archives(opts.what != mode::run);
     list.archives_met(opts.what == mode::check, opts.archives);
     list.named_looks(std::move(looks));
     if (!list.open()) {
@@ -156,8 +191,24 @@ int batch(const options& opts, const report_printer& printer) {
     unsigned jobs = pool_size(opts.jobs, limit);
     if (opts.jobs != 0 && jobs < opts.jobs)
         std::fprintf(stderr, "gpsum: %u jobs lowered to %u: at most %lu open files\n", opts.jobs, jobs, limit);
-    batch_totals totals = run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder, printer);
-    int status = opts.what == mode::check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
+    folder_work work = run_folder;
+    closing_records closing;
+    if (opts.what == mode::inventory) {
+        work = inventory_folder;
+        if (!opts.status_only) std::fputs(inventory_heading, stdout);
+    } else if (judged) {
+        work = [&listed](const list_entry& e, const dos::folder_rules& rules) {
+            folder_record r = check_folder(e, rules, digest_folder);
+            listed.judge(r);
+            return r;
+        };
+        closing = [&] { return listed.not_met(roots, opts.recursive); };
+    } else if (opts.what == mode::check) {
+        work = static_cast<folder_record (*)(const list_entry&, const dos::folder_rules&)>(check_folder);
+    }
+    batch_totals totals = run_batch(list, opts, jobs, work, printer, closing);
+    bool checks = opts.what == mode::check;
+    int status = checks || opts.what == mode::inventory ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
     if (list.error() != 0) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         if (status == 0) status = 1;
@@ -165,9 +216,8 @@ int batch(const options& opts, const report_printer& printer) {
     if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
     if (totals.report_error != 0) return write_failure(totals.report_error, status);
     // A check of nothing proves nothing.
-    if (opts.what == mode::check && no_folders(totals) && status == 0) status = 1;
-    if (!opts.status_only)
-        std::fputs(summary_lines(totals, opts.what == mode::check, list.error() != 0).c_str(), stderr);
+    if (checks && no_folders(totals) && status == 0) status = 1;
+    if (!opts.status_only) std::fputs(summary_lines(totals, checks, list.error() != 0).c_str(), stderr);
     // A summary that could not be written is a report lost too.
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }
@@ -208,15 +258,21 @@ int command_line(int argc, char** argv, bool both_forms) {
     if (!p.ok) return usage_error(p.error);
     options& opts = p.opts;
     switch (opts.what) {
-    case mode::help: std::fputs(usage_text, stdout); return flushed(0);
+    case mode::help:
+        std::fputs(usage_text, stdout);
+        if (!digests_built_in()) std::fputs(no_inventories_text, stdout);
+        return flushed(0);
     case mode::version:
         std::printf("gpsum %s%s%s\nfeatures: %s\n", GPSUM_VERSION, GPSUM_REVISION[0] != '\0' ? " " : "", GPSUM_REVISION,
                     archive_features());
         return flushed(0);
     case mode::run:
     case mode::check:
-    case mode::explain: break;
+    case mode::explain:
+    case mode::inventory: break;
     }
+    if ((opts.what == mode::inventory || !opts.inventory.empty()) && !digests_built_in())
+        return usage_error("this build makes no inventories");
     opts.folders = expand_folder_patterns(opts.folders);
     if (opts.what == mode::explain && opts.folders.size() > 1) return usage_error("explain takes one folder");
     ignore_write_signals();

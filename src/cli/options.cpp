@@ -34,6 +34,7 @@ std::optional<std::string> take_switch(options& o, std::string_view name, const 
     };
     if (name == "--recursive") o.recursive = true;
     else if (name == "--null") o.null_separated = true;
+    else if (name == "--json" && o.what == mode::inventory) return "option '" + shown + "' is not for inventory";
     else if (name == "--json") o.json = true;
     else if (name == "--quiet") return only_for(mode::check, o.quiet);
     else if (name == "--follow-symlinks") o.follow_symlinks = true;
@@ -82,6 +83,7 @@ parsed parse_options(int argc, const char* const* argv) {
     if (first == "run") o.what = mode::run;
     else if (first == "check") o.what = mode::check;
     else if (first == "explain") o.what = mode::explain;
+    else if (first == "inventory") o.what = mode::inventory;
     else if (!first.empty() && first[0] == '-') return fail("unrecognized option '" + first + "'");
     else return fail("unknown command '" + first + "'");
 
@@ -142,6 +144,12 @@ parsed parse_options(int argc, const char* const* argv) {
                 return fail("option '--files-from' requires an argument");
             if (value.empty()) return fail("option '--files-from' needs a file name");
             o.files_from = value;
+        } else if (a == "--inventory" || a.rfind("--inventory=", 0) == 0) {
+            if (o.what != mode::check) return fail("option '--inventory' is only for check");
+            if (!value_of(a == "--inventory" ? a.size() : 12, value))
+                return fail("option '--inventory' requires an argument");
+            if (value.empty()) return fail("option '--inventory' needs a file name");
+            o.inventory = value;
         } else if (std::optional<std::string> error = take_switch(o, a, a)) {
             if (!error->empty()) return fail(*error);
         } else {
@@ -154,6 +162,9 @@ parsed parse_options(int argc, const char* const* argv) {
             return fail("explain takes one folder and no list options");
         if (o.folders.size() > 1) return fail("explain takes one folder");
     }
+    // Without folders the inventory's are checked, each as it is listed.
+    if (!o.inventory.empty() && o.recursive && o.folders.empty() && o.files_from.empty())
+        return fail("option '--recursive' needs a FOLDER with '--inventory'");
     p.ok = true;
     return p;
 }

@@ -6,7 +6,7 @@
 
 namespace gpsum::cli {
 
-enum class mode { help, version, run, check, explain };
+enum class mode { help, version, run, check, explain, inventory };
 
 // The progress line of run and check: --progress, --no-progress, or, by
 // default, only when the standard error is a terminal.
@@ -16,6 +16,7 @@ struct options {
     mode what = mode::help;
     unsigned jobs = 0;            // 0: one per processor
     std::string files_from;       // empty: none; "-": standard input
+    std::string inventory;        // check: the inventory to check against; empty: none
     bool null_separated = false;  // the list's entries end in NUL, not line feed
     bool recursive = false;       // each folder walked for the batch folders under it
     bool json = false;

@@ -10,6 +10,7 @@
 #include "numfiles/name_lookup.h"
 #include "platform/archive_reader.h"
 #include "platform/list_source.h"
+#include "platform/sha256.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,14 +98,16 @@ std::vector<std::string_view> parts_within(const std::string& within) {
 }
 
 // The rest of the entry at hand, read to its end so that the checksum
-// there is met, its first head_size bytes kept in head (when given): why
-// it could not be read, or empty.
-std::string read_to_end(archive_reader& reader, std::string* head, std::size_t head_size, std::uint64_t& count) {
+// there is met, its first head_size bytes kept in head (when given) and
+// all of them digested (when asked): why it could not be read, or empty.
+std::string read_to_end(archive_reader& reader, std::string* head, std::size_t head_size, std::uint64_t& count,
+                        sha256* digest = nullptr) {
     char block[16 * 1024];
     for (;;) {
         std::ptrdiff_t n = reader.read(block, sizeof block);
         if (n < 0) return reader.problem();
         if (n == 0) return {};
+        if (digest != nullptr) digest->add(block, static_cast<std::size_t>(n));
         if (head != nullptr && head->size() < head_size)
             head->append(block, std::min<std::size_t>(static_cast<std::size_t>(n), head_size - head->size()));
         count += static_cast<std::uint64_t>(n);
@@ -144,7 +147,7 @@ folder_record passed_over_archive(const std::string& path) {
 std::uint32_t archive_check::add_fact(std::string problem, std::string bytes, std::shared_ptr<input_run> run,
                                       std::int64_t size) {
     if (problem.empty() && bytes.empty() && !run && size < 0) return archive_tree::none;
-    store_->facts.push_back(fact{std::move(problem), std::move(bytes), std::move(run), size});
+    store_->facts.push_back(fact{std::move(problem), std::move(bytes), std::move(run), size, {}});
     return static_cast<std::uint32_t>(store_->facts.size() - 1);
 }
 
@@ -209,7 +212,7 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
             const fact& f = store_->facts[extra];
             early_run early{
                 store_, run,
-                held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run}};
+                held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run, {}}};
             early_(early_context_, std::move(early));
         }
         return problem;
@@ -234,15 +237,23 @@ std::string archive_check::read_output(archive_reader& reader, const archive_ite
     std::string head;
     std::int64_t size = 0;
     std::string problem;
+    // An inventory's digest of all of it: only its head is held.  The few
+    // larger than the head are hashed as they pass, what a check of the
+    // rest of it costs.
+    sha256 digest;
+    std::string digest_text;
     if (item.encrypted) {
         problem = "entry is encrypted";
     } else {
         std::uint64_t count = 0;
-        problem = read_to_end(reader, &head, output_head, count);
+        bool large = !item.size_known || item.size > static_cast<std::int64_t>(output_head);
+        problem = read_to_end(reader, &head, output_head, count, large && digests_built_in() ? &digest : nullptr);
         if (problem.empty()) size = item.size_known ? item.size : static_cast<std::int64_t>(count);
+        if (problem.empty() && large && count > head.size()) digest_text = digest.hex();
     }
-    store_->tree.keep(at, head,
-                      add_fact(problem, {}, nullptr, size == static_cast<std::int64_t>(head.size()) ? -1 : size));
+    std::uint32_t extra = add_fact(problem, {}, nullptr, size == static_cast<std::int64_t>(head.size()) ? -1 : size);
+    if (!digest_text.empty()) store_->facts[extra].digest = std::move(digest_text);
+    store_->tree.keep(at, head, extra);
     return problem;
 }
 
@@ -370,6 +381,7 @@ std::shared_ptr<const held_folder> archive_check::held(std::uint32_t folder) con
             f.problem = held_fact.problem;
             if (!held_fact.bytes.empty()) f.bytes = held_fact.bytes;
             f.run = held_fact.run;
+            f.digest = held_fact.digest;
             if (held_fact.size >= 0) {
                 f.size = held_fact.size;
                 continue;

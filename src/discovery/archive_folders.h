@@ -93,6 +93,7 @@ private:
         std::string bytes;
         std::shared_ptr<input_run> run;
         std::int64_t size = -1;  // the entry's, where it is not what is held of it
+        std::string digest;      // then the SHA-256 of all of it, where one is made
     };
     std::uint32_t add_fact(std::string problem, std::string bytes = {}, std::shared_ptr<input_run> run = nullptr,
                            std::int64_t size = -1);

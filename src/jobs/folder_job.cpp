@@ -117,6 +117,7 @@ folder_record new_record(record_kind kind, const std::string& folder) {
 
 void folder_not_entered(folder_record& r, int error) {
     r.entered = false;
+    r.entry_error = error;
     r.came_to = outcome_kind::not_a_folder;
     r.run_status = 1;
     r.reason = std::strerror(error);
@@ -252,7 +253,8 @@ std::string folder_name(const std::string& archive, const std::string& inner) {
 // header of the folder, the end of an archive it was not whole before, or
 // what fails every folder of the archive.  Where that is the damage that
 // ended the archive, the folder was cut by it (archive_cut).
-folder_record check_held(const held_folder& folder) {
+folder_record check_held(const list_entry& entry, folder_extra extra) {
+    const held_folder& folder = *entry.held;
     folder_record r = archive_record(record_kind::check, folder.archive, folder.inner);
     std::vector<std::string> matches;
     bool read_badly = false;
@@ -292,6 +294,7 @@ folder_record check_held(const held_folder& folder) {
     } else if (!folder.whole_archive.empty()) {
         archive_failure(r, folder.whole_archive, outcome_kind::input_unreadable);
     }
+    if (extra != nullptr) extra(entry, names, r);
     return r;
 }
 
@@ -335,7 +338,11 @@ void archive_failure(folder_record& r, const std::string& reason, outcome_kind k
 }
 
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules) {
-    if (entry.held) return check_held(*entry.held);
+    return check_folder(entry, rules, nullptr);
+}
+
+folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules, folder_extra extra) {
+    if (entry.held) return check_held(entry, extra);
     if (entry.made) return *entry.made;
     folder_record r = new_record(record_kind::check, entry.folder);
     folder_files ff(entry.folder.c_str(), rules);
@@ -351,6 +358,7 @@ folder_record check_folder(const list_entry& entry, const dos::folder_rules& rul
     name_lookup names(ff.files());
     seed_walked(entry, names);
     finish_check(r, run_for_check(names), names);
+    if (extra != nullptr) extra(entry, names, r);
     return r;
 }
 

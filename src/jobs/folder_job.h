@@ -62,5 +62,9 @@ void archive_failure(folder_record& r, const std::string& reason, outcome_kind k
 // archive is checked over its held files the same way; an entry that comes
 // with its record made (the archive's own) is that record.
 folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules);
+// The same, with more done while the folder is open (an inventory's
+// digests), over the names its check used.
+using folder_extra = void (*)(const list_entry& entry, name_lookup& names, folder_record& r);
+folder_record check_folder(const list_entry& entry, const dos::folder_rules& rules, folder_extra extra);
 
 }  // namespace gpsum::cli

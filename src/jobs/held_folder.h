@@ -52,6 +52,9 @@ struct held_file {
     // An ievads.txt's run, where it may be made before the check (one held
     // apart) or was made as the archive went by (one too large to hold).
     std::shared_ptr<input_run> run;
+    // The SHA-256 of all its bytes in hex, made as they went by, where
+    // bytes holds only the first of them (an izvads.txt's); else empty.
+    std::string digest;
 };
 
 struct held_folder {

@@ -27,6 +27,10 @@ constexpr int verdict_number(cli::outcome_kind kind) {
     case cli::outcome_kind::bad_entry: break;
     // Nor does it read an archive.
     case cli::outcome_kind::archive_cut: break;
+    // Nor does it check against an inventory.
+    case cli::outcome_kind::not_found:
+    case cli::outcome_kind::changed:
+    case cli::outcome_kind::unlisted: break;
     }
     return -1;
 }

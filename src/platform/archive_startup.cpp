@@ -37,6 +37,10 @@ constexpr std::array<std::uint64_t, 256> crc64_table = [] {
 
 extern "C" {
 
+// Where the program links nettle for its digests (digests.cmake), nettle's
+// own ciphers come with them: its dispatch of the processor's code, which
+// the digests need, defines them.
+#if !GPSUM_NETTLE_LINKED
 void nettle_aes128_set_encrypt_key(struct aes128_ctx* ctx, const std::uint8_t*) { std::memset(ctx, 0, sizeof *ctx); }
 void nettle_aes192_set_encrypt_key(struct aes192_ctx* ctx, const std::uint8_t*) { std::memset(ctx, 0, sizeof *ctx); }
 void nettle_aes256_set_encrypt_key(struct aes256_ctx* ctx, const std::uint8_t*) { std::memset(ctx, 0, sizeof *ctx); }
@@ -49,6 +53,7 @@ void nettle_aes192_encrypt(const struct aes192_ctx*, std::size_t length, std::ui
 void nettle_aes256_encrypt(const struct aes256_ctx*, std::size_t length, std::uint8_t* dst, const std::uint8_t*) {
     zeros(length, dst);
 }
+#endif
 void nettle_hmac_sha1_set_key(struct hmac_sha1_ctx* ctx, std::size_t, const std::uint8_t*) {
     std::memset(ctx, 0, sizeof *ctx);
 }

@@ -16,7 +16,7 @@ struct kind_words {
 constexpr kind_words words[] = {
     {outcome_kind::mismatch, true, false, "result did NOT match", "results did NOT match"},
     {outcome_kind::no_output, true, false, "folder has no izvads.txt", "folders have no izvads.txt"},
-    {outcome_kind::output_unreadable, true, false, "output could not be read", "outputs could not be read"},
+    {outcome_kind::output_unreadable, true, true, "output could not be read", "outputs could not be read"},
     {outcome_kind::input_unreadable, true, true, "input could not be read", "inputs could not be read"},
     {outcome_kind::archive_cut, true, false, "folder was cut short by a damaged archive",
      "folders were cut short by a damaged archive"},
@@ -26,6 +26,9 @@ constexpr kind_words words[] = {
     {outcome_kind::not_written, false, true, "result was not written", "results were not written"},
     {outcome_kind::stops, false, true, "run stopped", "runs stopped"},
     {outcome_kind::bad_entry, true, true, "list entry names no folder", "list entries name no folder"},
+    {outcome_kind::not_found, true, false, "listed folder was not found", "listed folders were not found"},
+    {outcome_kind::changed, true, false, "folder changed since the inventory", "folders changed since the inventory"},
+    {outcome_kind::unlisted, true, false, "folder is not in the inventory", "folders are not in the inventory"},
 };
 
 }  // namespace

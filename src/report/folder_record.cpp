@@ -15,6 +15,9 @@ const char* kind_name(outcome_kind kind) {
     case outcome_kind::not_written: return "not_written";
     case outcome_kind::bad_entry: return "bad_entry";
     case outcome_kind::archive_cut: return "archive_cut";
+    case outcome_kind::not_found: return "not_found";
+    case outcome_kind::changed: return "changed";
+    case outcome_kind::unlisted: return "unlisted";
     }
     return "";
 }

@@ -14,6 +14,7 @@ enum class record_kind {
     check,
     explain,
     list_problem,  // an entry of a list that names no folder; folder is the list's name
+    inventory,     // a folder's digests for an inventory line
 };
 
 // What a folder came to, by kind: a check's or a run's summary counts the
@@ -30,9 +31,12 @@ enum class outcome_kind {
     not_written,        // run: the result did not reach izvads.txt in full
     bad_entry,          // an entry of a list that names no folder
     archive_cut,        // check: the damage that ended its archive came before the folder was whole
+    not_found,          // check --inventory: a folder the inventory lists is not there
+    changed,            // check --inventory: ievads.txt or izvads.txt is not what it lists
+    unlisted,           // check --inventory: a folder found that it does not list
 };
-inline constexpr int outcome_kinds = 11;
-static_assert(outcome_kinds == static_cast<int>(outcome_kind::archive_cut) + 1);
+inline constexpr int outcome_kinds = 14;
+static_assert(outcome_kinds == static_cast<int>(outcome_kind::unlisted) + 1);
 
 // A record of an archive itself, not of a folder: the damage that ended
 // it, or an archive a walk met and did not enter.  Counted apart from the
@@ -54,6 +58,7 @@ struct folder_record {
     archive_note about_archive = archive_note::none;
     std::string damage;                // damaged: the reader's words ("truncated at byte 8804")
     std::uint64_t folders_before = 0;  // damaged: the folders found before it, each reported
+    int entry_error = 0;  // then the host's error, when it gave one
     // A check of a list whose files are taken at their turn (see
     // folder_list::files_at_their_turn): the entry names a regular file,
     // whose records the list gives; nothing else of this record counts.
@@ -83,6 +88,15 @@ struct folder_record {
     std::string found;  // its first bytes, enough to tell any result apart
     std::int64_t found_size = 0;
 
+    // An inventory's digests (inventory, and check --inventory): the
+    // SHA-256 of ievads.txt and of izvads.txt in hex, empty for a file that
+    // is not there; digest_problem says why one could not be made.
+    bool digested = false;
+    std::string input_digest;
+    std::string output_digest;
+    std::string digest_problem;
+    bool digest_failed_on_output = false;  // the problem is izvads.txt's
+
     // An explanation: what the run went through, for explain_lines.h to word.
     explain_facts explained;
     std::string standard_error;  // a stop's lines, as they are
@@ -97,6 +111,7 @@ struct folder_record {
     // The folder's exit status: a check's 0 when OK, 1 when FAILED; else the
     // run's.
     int status() const {
+        if (kind == record_kind::inventory) return digested ? 0 : 1;
         if (kind != record_kind::check) return run_status;
         return came_to == outcome_kind::ok || came_to == outcome_kind::stops ? 0 : 1;
     }

@@ -2,6 +2,7 @@
 
 #include "progression/error_stop.h"
 #include "report/explain_lines.h"
+#include "report/inventory_format.h"
 #include "report/text_forms.h"
 
 #include <algorithm>
@@ -265,6 +266,11 @@ folder_report report_printer::print(const folder_record& r) const {
         if (!style_.status_only && (r.status() != 0 || !style_.quiet)) print_check(r, out);
         break;
     case record_kind::explain: print_explanation(r, out); break;
+    // One form: an inventory is text alone.
+    case record_kind::inventory:
+        if (r.digested) out.out = inventory_line(r);
+        else out.err = error_line(r);
+        break;
     }
     return out;
 }
