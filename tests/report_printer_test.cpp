@@ -207,7 +207,7 @@ TEST(inventory_lines, a_line_reads_back_to_its_record) {
         {"no output", a, "", a + " - no output\n"},
         {"-", "", "", "- - -\n"},
         {"odd\nna\\me\x1b", a, "", "\\" + a + " - odd\\nna\\\\me\\x1B\n"},
-        {"caf\xc3\xa9 \xff", "", f, "- " + f + " caf\xc3\xa9 \xff\n"},
+        {"caf\xc3\xa9 \xff", "", f, "\\- " + f + " caf\xc3\xa9 \\xFF\n"},
     };
     for (const line_case& c : lines) {
         gpsum::cli::folder_record r;

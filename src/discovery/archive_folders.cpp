@@ -193,8 +193,15 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         // Read whole, but no room to keep it: run now, as one too large.
         auto run = std::make_shared<input_run>();
         run->of(held_file{std::string(at.name), archive_entry_type::regular, bytes,
-                          static_cast<std::int64_t>(bytes.size()), problem, nullptr});
-        store_->tree.keep(at, {}, add_fact(problem, {}, std::move(run)));
+                          static_cast<std::int64_t>(bytes.size()), problem, nullptr, {}});
+        std::uint32_t extra = add_fact(problem, {}, std::move(run));
+        // An inventory's digest, from the bytes before they go.
+        if (digests_built_in()) {
+            sha256 digest;
+            digest.add(bytes.data(), bytes.size());
+            store_->facts[extra].digest = digest.hex();
+        }
+        store_->tree.keep(at, {}, extra);
         return problem;
     }
     if (fits && bytes.size() < held_apart) {
