@@ -25,7 +25,8 @@ memory_folder::handle_state* memory_folder::state_of(std::int16_t handle, memory
 bool memory_folder::holds(std::int16_t handle) const { return slot_of(handle) >= 0; }
 
 int memory_folder::open_handles() const {
-    return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const handle_state& h) { return h.open; }));
+    return static_cast<int>(
+        std::count_if(handles_.begin(), handles_.end(), [](const handle_state& h) { return h.open; }));
 }
 
 dos::result memory_folder::get_attributes(const char* name) {

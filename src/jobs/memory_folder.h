@@ -39,11 +39,11 @@ protected:
 // A file as the folder finds it at one call.
 struct memory_file {
     std::uint16_t attributes = dos::attribute_archive;  // as 43h gives them
-    std::string_view bytes;                              // what a read gives
+    std::string_view bytes;                             // what a read gives
     // Where writes go (bytes then view it), or null: the file is read only
     // through its handles.
     std::string* text = nullptr;
-    std::int64_t size = 0;   // its length, which may be more than bytes holds
+    std::int64_t size = 0;          // its length, which may be more than bytes holds
     int refused = dos::error_none;  // an open fails so, and refuses the folder
     bool fails_past_bytes = false;  // a read at the end of bytes fails: it was not given whole
     bool write_only = false;        // opened for writing only; a reader is at its end
