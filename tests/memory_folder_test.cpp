@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -29,7 +30,8 @@ struct entry {
 
 class table_folder final : public gpsum::cli::memory_folder {
 public:
-    table_folder(memory_rules rules, std::vector<entry> entries) : memory_folder(rules), entries_(std::move(entries)) {}
+    table_folder(memory_rules rules, std::vector<entry> entries)
+        : memory_folder(rules, table_), entries_(entries.begin(), entries.end()) {}
 
     // The bytes of a file by name, or "(none)".
     std::string bytes_of(const std::string& name) const {
@@ -43,6 +45,7 @@ private:
         for (entry& e : entries_) {
             if (e.name != name) continue;
             file = e.shape;
+            file.identity = &e;
             file.bytes = e.bytes;
             file.text = e.writable ? &e.bytes : nullptr;
             file.size = e.size >= 0 ? e.size : static_cast<std::int64_t>(e.bytes.size());
@@ -59,12 +62,11 @@ private:
         std::erase_if(entries_, [&](const entry& e) { return e.name == name; });
     }
 
-    std::vector<entry> entries_;
+    std::list<entry> entries_;
+    gpsum::cli::memory_handle table_[8];
 };
 
-std::string shown(dos::result r) {
-    return r.ok() ? std::to_string(r.value) : "e" + std::to_string(r.error);
-}
+std::string shown(dos::result r) { return r.ok() ? std::to_string(r.value) : "e" + std::to_string(r.error); }
 
 struct listing {
     std::string names;

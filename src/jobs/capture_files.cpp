@@ -10,12 +10,11 @@ bool is_output(const char* name) { return same_ignoring_ascii_case(name, output_
 
 }  // namespace
 
-bool capture_files::stand_in_folder::find(const char* name, memory_file& file) {
-    if (!is_output(name)) return false;
+// The capture asks for the stand-in under izvads.txt's names only.
+bool capture_files::stand_in_folder::find(const char*, memory_file& file) {
+    file.identity = &text_;
     file.attributes = 0;
-    file.bytes = text_;
     file.text = &text_;
-    file.size = static_cast<std::int64_t>(text_.size());
     file.write_only = true;
     return true;
 }

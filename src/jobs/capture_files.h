@@ -49,12 +49,13 @@ private:
     class stand_in_folder final : public memory_folder {
     public:
         explicit stand_in_folder(std::string& text)
-            : memory_folder({.first_handle = stand_in, .handles = 1, .read_only = false}), text_(text) {}
+            : memory_folder({.first_handle = stand_in, .handles = 1, .read_only = false}, table_), text_(text) {}
 
     private:
         bool find(const char* name, memory_file& file) override;
         void each_name(dos::entry_visitor, void*) override {}
         std::string& text_;
+        memory_handle table_[1];
     };
 
     dos::result start_stand_in(dos::access mode);

@@ -27,6 +27,7 @@ bool held_folder_files::find(const char* name, memory_file& file) {
     auto found = std::find_if(files_.begin(), files_.end(), [&](const held_file& f) { return f.name == name; });
     if (found == files_.end()) return false;
     const held_file& f = *found;
+    file.identity = &f;
     file.attributes = f.type == archive_entry_type::directory ? dos::attribute_directory : dos::attribute_archive;
     file.bytes = f.bytes;
     file.size = f.size;

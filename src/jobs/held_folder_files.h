@@ -21,15 +21,16 @@ inline constexpr memory_rules archive_rules{
 class held_folder_files final : public memory_folder {
 public:
     // The files' names are compared exactly; they stay where they are for
-    // as long as this lives.
+    // as long as this lives.  At most archive_rules' handles.
     explicit held_folder_files(std::span<const held_file> files, memory_rules rules = archive_rules)
-        : memory_folder(rules), files_(files) {}
+        : memory_folder(rules, table_), files_(files) {}
 
 private:
     bool find(const char* name, memory_file& file) override;
     void each_name(dos::entry_visitor visit, void* context) override;
 
     std::span<const held_file> files_;
+    memory_handle table_[archive_rules.handles];
 };
 
 // Whether a folder holds both files, no directory of either name: it was

@@ -5,6 +5,16 @@
 
 namespace gpsum::cli {
 
+namespace {
+
+std::string_view bytes_of(const memory_file& f) { return f.text != nullptr ? std::string_view(*f.text) : f.bytes; }
+
+std::int64_t size_of(const memory_file& f) {
+    return f.text != nullptr ? static_cast<std::int64_t>(f.text->size()) : f.size;
+}
+
+}  // namespace
+
 int memory_folder::slot_of(std::int16_t handle) const {
     int i = handle - rules_.first_handle;
     if (i < 0 || i >= rules_.handles || !handles_[static_cast<std::size_t>(i)].open) return -1;
@@ -16,10 +26,9 @@ memory_folder::handle_state* memory_folder::open_state(std::int16_t handle) {
     return i < 0 ? nullptr : &handles_[static_cast<std::size_t>(i)];
 }
 
-memory_folder::handle_state* memory_folder::state_of(std::int16_t handle, memory_file& file) {
+memory_folder::handle_state* memory_folder::state_of(std::int16_t handle) {
     handle_state* h = open_state(handle);
-    if (h == nullptr || !find(h->name.c_str(), file)) return nullptr;
-    return h;
+    return h == nullptr || h->removed ? nullptr : h;
 }
 
 bool memory_folder::holds(std::int16_t handle) const { return slot_of(handle) >= 0; }
@@ -38,7 +47,11 @@ dos::result memory_folder::get_attributes(const char* name) {
 dos::result memory_folder::open(const char* name, dos::access mode) {
     bool writing = mode != dos::access::read_only;
     if (writing && rules_.refusal_ends_writing && refusal_ != dos::error_none) return dos::failure(refusal_);
-    memory_file file;
+    auto free = std::find_if(handles_.begin(), handles_.end(), [](const handle_state& h) { return !h.open; });
+    // Found straight into the free handle, which holds it only once open.
+    memory_file spare;
+    memory_file& file = free != handles_.end() ? free->file : spare;
+    file = memory_file{};
     if (!find(name, file)) return dos::failure(dos::error_file_not_found);
     bool directory = (file.attributes & dos::attribute_directory) != 0;
     bool unwritable = rules_.read_only || (file.attributes & dos::attribute_read_only) != 0;
@@ -48,12 +61,12 @@ dos::result memory_folder::open(const char* name, dos::access mode) {
         refuse_folder(file.refused);
         return dos::failure(file.refused);
     }
-    for (std::size_t i = 0; i < handles_.size(); ++i) {
-        if (handles_[i].open) continue;
-        handles_[i] = handle_state{true, name, 0, false};
-        return dos::success(rules_.first_handle + static_cast<std::int32_t>(i));
-    }
-    return dos::failure(dos::error_too_many_open_files);
+    if (free == handles_.end()) return dos::failure(dos::error_too_many_open_files);
+    free->open = true;
+    free->removed = false;
+    free->position = 0;
+    free->end_mark = false;
+    return dos::success(rules_.first_handle + static_cast<std::int32_t>(free - handles_.begin()));
 }
 
 dos::result memory_folder::create(const char* name) {
@@ -71,6 +84,8 @@ dos::result memory_folder::remove(const char* name) {
     if (rules_.read_only) return read_only_services::denied();
     memory_file file;
     if (!find(name, file)) return dos::failure(dos::error_file_not_found);
+    for (handle_state& h : handles_)
+        if (h.open && h.file.identity == file.identity) h.removed = true;
     erase(name);
     return dos::success(0);
 }
@@ -79,37 +94,35 @@ dos::result memory_folder::device_info(std::int16_t handle) {
     if (rules_.read_only) return read_only_services::no_device();
     handle_state* h = open_state(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);
-    memory_file file;
-    return dos::success(find(h->name.c_str(), file) && file.device ? dos::device_info_is_device : 0);
+    return dos::success(!h->removed && h->file.device ? dos::device_info_is_device : 0);
 }
 
 dos::result memory_folder::read(std::int16_t handle, void* buffer, std::uint16_t count) {
-    memory_file file;
-    handle_state* h = state_of(handle, file);
+    handle_state* h = state_of(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);
-    if (file.write_only) return dos::failure(dos::error_access_denied);
-    auto held = static_cast<std::int64_t>(file.bytes.size());
-    if (h->position >= held && file.fails_past_bytes) return dos::failure(dos::error_general_failure);
+    if (h->file.write_only) return dos::failure(dos::error_access_denied);
+    std::string_view bytes = bytes_of(h->file);
+    auto held = static_cast<std::int64_t>(bytes.size());
+    if (h->position >= held && h->file.fails_past_bytes) return dos::failure(dos::error_general_failure);
     auto at = static_cast<std::size_t>(std::min(h->position, held));
-    std::size_t n = std::min<std::size_t>(count, file.bytes.size() - at);
-    std::memcpy(buffer, file.bytes.data() + at, n);
+    std::size_t n = std::min<std::size_t>(count, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, n);
     h->position += static_cast<std::int64_t>(n);
     return dos::success(static_cast<std::int32_t>(n));
 }
 
 dos::result memory_folder::write(std::int16_t handle, const void* buffer, std::uint16_t count) {
     if (rules_.read_only) return read_only_services::denied();
-    memory_file file;
-    handle_state* h = state_of(handle, file);
+    handle_state* h = state_of(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);
-    if (file.text == nullptr) return dos::failure(dos::error_access_denied);
-    std::string& text = *file.text;
+    if (h->file.text == nullptr) return dos::failure(dos::error_access_denied);
+    std::string& text = *h->file.text;
     auto at = static_cast<std::size_t>(h->position);
     if (count == 0) {
-        if (!file.device) text.resize(at);
+        if (!h->file.device) text.resize(at);
         return dos::success(0);
     }
-    if (file.device) {
+    if (h->file.device) {
         text.append(static_cast<const char*>(buffer), count);
         return dos::success(count);
     }
@@ -120,10 +133,9 @@ dos::result memory_folder::write(std::int16_t handle, const void* buffer, std::u
 }
 
 dos::result memory_folder::seek(std::int16_t handle, std::int32_t offset, dos::origin from) {
-    memory_file file;
-    handle_state* h = state_of(handle, file);
+    handle_state* h = state_of(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);
-    std::int64_t base = from == dos::origin::start ? 0 : from == dos::origin::current ? h->position : file.size;
+    std::int64_t base = from == dos::origin::start ? 0 : from == dos::origin::current ? h->position : size_of(h->file);
     if (base + offset < 0) return dos::failure(dos::error_general_failure);
     h->position = base + offset;
     // Positions past 2 GiB show as its last byte, as a 32-bit DOS position can.
@@ -131,24 +143,22 @@ dos::result memory_folder::seek(std::int16_t handle, std::int32_t offset, dos::o
 }
 
 bool memory_folder::length_of(std::int16_t handle, std::int64_t& length) {
-    memory_file file;
-    if (!rules_.knows_lengths || state_of(handle, file) == nullptr) return false;
-    length = file.size;
+    handle_state* h = state_of(handle);
+    if (!rules_.knows_lengths || h == nullptr) return false;
+    length = size_of(h->file);
     return true;
 }
 
 dos::result memory_folder::close(std::int16_t handle) {
     handle_state* h = open_state(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);
-    *h = handle_state{};
+    h->open = false;
     return dos::success(0);
 }
 
 bool memory_folder::end_of_data(std::int16_t handle) {
     handle_state* h = open_state(handle);
-    if (h == nullptr) return false;
-    memory_file file;
-    return h->end_mark || (find(h->name.c_str(), file) && file.write_only);
+    return h != nullptr && (h->end_mark || (!h->removed && h->file.write_only));
 }
 
 void memory_folder::mark_end_of_data(std::int16_t handle) {

@@ -1,19 +1,17 @@
 // The DOS file services over files held in memory: one handle table, each
-// handle with its position and end-of-data mark, reads, seeks and writes
-// over byte buffers, and the policy of a folder nobody else touches.  What
-// the folder holds is its derived class's: the class finds a file by name
-// at each call (a handle keeps the name, so a file renamed or removed under
-// it answers as gone), lists the names, and in a writable folder makes and
-// removes files.
+// handle with its file, position and end-of-data mark, reads, seeks and
+// writes over byte buffers, and the policy of a folder nobody else touches.
+// What the folder holds is its derived class's: the class finds a file by
+// name, lists the names, and in a writable folder makes and removes files.
 #pragma once
 
 #include "platform/dos_files.h"
 #include "platform/folder_policy.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace gpsum::cli {
 
@@ -36,24 +34,36 @@ protected:
     read_only_services& operator=(const read_only_services&) = default;
 };
 
-// A file as the folder finds it at one call.
+// A file as the folder finds it; what it views stays where it is while the
+// file is there.
 struct memory_file {
+    const void* identity = nullptr;                     // the same for each finding of the same file
     std::uint16_t attributes = dos::attribute_archive;  // as 43h gives them
-    std::string_view bytes;                             // what a read gives
-    // Where writes go (bytes then view it), or null: the file is read only
+    std::string_view bytes;                             // what a read gives, without text
+    // Where writes go and reads come from, or null: the file is read only
     // through its handles.
     std::string* text = nullptr;
-    std::int64_t size = 0;          // its length, which may be more than bytes holds
+    std::int64_t size = 0;          // without text, its length, which may be more than bytes holds
     int refused = dos::error_none;  // an open fails so, and refuses the folder
     bool fails_past_bytes = false;  // a read at the end of bytes fails: it was not given whole
     bool write_only = false;        // opened for writing only; a reader is at its end
     bool device = false;            // writes are appended, and nothing truncates it
 };
 
+// The state of one handle: its file, the position, the end mark; all but
+// open are set at each opening.
+struct memory_handle {
+    bool open = false;
+    bool removed = false;  // its file was removed under it: it only closes
+    memory_file file;
+    std::int64_t position = 0;
+    bool end_mark = false;
+};
+
 // Where a folder's callers differ in what it answers.
 struct memory_rules {
     std::int16_t first_handle = 5;
-    int handles = 4;
+    int handles = 4;  // at most as many as the table it is given holds
     // Nothing is created, removed or written (read_only_services).
     bool read_only = true;
     // length_of gives a file's size; else it knows no more than 42h.
@@ -93,12 +103,16 @@ public:
     int open_handles() const;
 
 protected:
-    explicit memory_folder(memory_rules rules) : rules_(rules), handles_(static_cast<std::size_t>(rules.handles)) {}
+    // The table is the derived class's, so that a folder takes no memory
+    // but its own object: the calls over bytes make one each.
+    memory_folder(memory_rules rules, std::span<memory_handle> table)
+        : rules_(rules), handles_(table.first(static_cast<std::size_t>(rules.handles))) {}
     ~memory_folder() = default;
     memory_folder(const memory_folder&) = delete;
     memory_folder& operator=(const memory_folder&) = delete;
 
-    // The file of that name as it is now; false when there is none.
+    // The file of that name, set over a file as memory_file{} makes it;
+    // false when there is none.
     virtual bool find(const char* name, memory_file& file) = 0;
     // Each name, until visit returns false.
     virtual void each_name(dos::entry_visitor visit, void* context) = 0;
@@ -108,19 +122,14 @@ protected:
     virtual void erase(const char*) {}
 
 private:
-    struct handle_state {
-        bool open = false;
-        std::string name;
-        std::int64_t position = 0;
-        bool end_mark = false;
-    };
-    // The open handle and its file as it is now; null when either is gone.
-    handle_state* state_of(std::int16_t handle, memory_file& file);
+    using handle_state = memory_handle;
+    // The open handle whose file is there; null when either is gone.
+    handle_state* state_of(std::int16_t handle);
     handle_state* open_state(std::int16_t handle);
     int slot_of(std::int16_t handle) const;  // -1: no open handle
 
     memory_rules rules_;
-    std::vector<handle_state> handles_;
+    std::span<memory_handle> handles_;
     int refusal_ = dos::error_none;
 };
 

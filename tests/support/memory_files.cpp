@@ -12,7 +12,7 @@ constexpr cli::memory_rules test_rules{
 
 }  // namespace
 
-memory_files::memory_files() : memory_folder(test_rules) {}
+memory_files::memory_files() : memory_folder(test_rules, table_) {}
 
 const memory_files::fault* memory_files::planned(call c) {
     int n = ++counts_[static_cast<int>(c)];
@@ -25,11 +25,10 @@ bool memory_files::find(const char* name, cli::memory_file& found) {
     auto it = files.find(name);
     if (it == files.end()) return false;
     file& f = it->second;
+    found.identity = &f;
     found.attributes = f.directory ? attribute_directory : attribute_archive;
     if (f.read_only) found.attributes |= attribute_read_only;
-    found.bytes = f.bytes;
     found.text = &f.bytes;
-    found.size = static_cast<std::int64_t>(f.bytes.size());
     found.device = f.device;
     return true;
 }

@@ -70,6 +70,7 @@ private:
 
     std::vector<fault> faults_;
     int counts_[call_kinds] = {};
+    cli::memory_handle table_[handle_limit];
 };
 
 }  // namespace gpsum::dos
