@@ -17,7 +17,7 @@ std::int64_t size_of(const memory_file& f) {
 
 int memory_folder::slot_of(std::int16_t handle) const {
     int i = handle - rules_.first_handle;
-    if (i < 0 || i >= rules_.handles || !handles_[static_cast<std::size_t>(i)].open) return -1;
+    if (i < 0 || i >= static_cast<int>(handles_.size()) || !handles_[static_cast<std::size_t>(i)].open) return -1;
     return i;
 }
 
@@ -106,7 +106,8 @@ dos::result memory_folder::read(std::int16_t handle, void* buffer, std::uint16_t
     if (h->position >= held && h->file.fails_past_bytes) return dos::failure(dos::error_general_failure);
     auto at = static_cast<std::size_t>(std::min(h->position, held));
     std::size_t n = std::min<std::size_t>(count, bytes.size() - at);
-    std::memcpy(buffer, bytes.data() + at, n);
+    // An empty file's bytes may be nowhere at all.
+    if (n != 0) std::memcpy(buffer, bytes.data() + at, n);
     h->position += static_cast<std::int64_t>(n);
     return dos::success(static_cast<std::int32_t>(n));
 }

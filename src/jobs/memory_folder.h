@@ -8,6 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/folder_policy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -54,7 +55,7 @@ struct memory_file {
 // open are set at each opening.
 struct memory_handle {
     bool open = false;
-    bool removed = false;  // its file was removed under it: it only closes
+    bool removed = false;  // its file was removed under it: no read, write or seek
     memory_file file;
     std::int64_t position = 0;
     bool end_mark = false;
@@ -106,7 +107,7 @@ protected:
     // The table is the derived class's, so that a folder takes no memory
     // but its own object: the calls over bytes make one each.
     memory_folder(memory_rules rules, std::span<memory_handle> table)
-        : rules_(rules), handles_(table.first(static_cast<std::size_t>(rules.handles))) {}
+        : rules_(rules), handles_(table.first(std::min(table.size(), static_cast<std::size_t>(rules.handles)))) {}
     ~memory_folder() = default;
     memory_folder(const memory_folder&) = delete;
     memory_folder& operator=(const memory_folder&) = delete;
