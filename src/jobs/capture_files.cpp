@@ -10,29 +10,40 @@ bool is_output(const char* name) { return same_ignoring_ascii_case(name, output_
 
 }  // namespace
 
+// The capture asks for the stand-in under izvads.txt's names only.
+bool capture_files::stand_in_folder::find(const char*, memory_file& file) {
+    file.identity = &text_;
+    file.attributes = 0;
+    file.text = &text_;
+    file.write_only = true;
+    return true;
+}
+
 // The stand-in is an ordinary file that is already there, so the run opens
 // it under its exact name, and whatever the folder holds under that name
 // (in any case) stays out of its sight.
 dos::result capture_files::get_attributes(const char* name) {
-    if (is_output(name)) return dos::success(0);
+    if (is_output(name)) return stand_in_.get_attributes(name);
     return folder_.get_attributes(name);
 }
 
 dos::result capture_files::open(const char* name, dos::access mode) {
     if (!is_output(name)) return folder_.open(name, mode);
-    if (mode != dos::access::write_only) return dos::failure(dos::error_access_denied);
-    return start_stand_in();
+    return start_stand_in(mode);
 }
 
 dos::result capture_files::create(const char* name) {
     if (!is_output(name)) return dos::failure(dos::error_access_denied);
-    return start_stand_in();
+    return start_stand_in(dos::access::write_only);
 }
 
-dos::result capture_files::start_stand_in() {
-    captured_.clear();
-    position_ = 0;
-    return dos::success(stand_in);
+// Each opening for writing starts the capture afresh, under the same handle.
+dos::result capture_files::start_stand_in(dos::access mode) {
+    if (mode == dos::access::write_only) {
+        if (stand_in_.holds(stand_in)) stand_in_.close(stand_in);
+        captured_.clear();
+    }
+    return stand_in_.open(output_name, mode);
 }
 
 dos::result capture_files::remove(const char* name) {
@@ -41,55 +52,47 @@ dos::result capture_files::remove(const char* name) {
 }
 
 dos::result capture_files::device_info(std::int16_t handle) {
-    if (handle == stand_in) return dos::success(0);
+    if (handle == stand_in) return stand_in_.device_info(handle);
     return folder_.device_info(handle);
 }
 
 dos::result capture_files::read(std::int16_t handle, void* buffer, std::uint16_t count) {
-    if (handle == stand_in) return dos::failure(dos::error_access_denied);
+    if (handle == stand_in) return stand_in_.read(handle, buffer, count);
     return folder_.read(handle, buffer, count);
 }
 
 dos::result capture_files::write(std::int16_t handle, const void* buffer, std::uint16_t count) {
     if (handle != stand_in) return dos::failure(dos::error_access_denied);
-    if (count == 0) {
-        captured_.resize(position_);
-        return dos::success(0);
-    }
-    if (captured_.size() < position_ + count) captured_.resize(position_ + count);
-    captured_.replace(position_, count, static_cast<const char*>(buffer), count);
-    position_ += count;
-    return dos::success(count);
+    return stand_in_.write(handle, buffer, count);
 }
 
 dos::result capture_files::seek(std::int16_t handle, std::int32_t offset, dos::origin from) {
-    if (handle != stand_in) return folder_.seek(handle, offset, from);
-    long long base = from == dos::origin::start     ? 0
-                     : from == dos::origin::current ? static_cast<long long>(position_)
-                                                    : static_cast<long long>(captured_.size());
-    if (base + offset < 0) return dos::failure(dos::error_general_failure);
-    position_ = static_cast<std::size_t>(base + offset);
-    return dos::success(static_cast<std::int32_t>(position_));
+    if (handle == stand_in) return stand_in_.seek(handle, offset, from);
+    return folder_.seek(handle, offset, from);
 }
 
 dos::result capture_files::close(std::int16_t handle) {
-    if (handle != stand_in) return folder_.close(handle);
-    return dos::success(0);
+    if (handle == stand_in) return stand_in_.close(handle);
+    return folder_.close(handle);
 }
 
-bool capture_files::end_of_data(std::int16_t handle) { return handle == stand_in || folder_.end_of_data(handle); }
+bool capture_files::end_of_data(std::int16_t handle) {
+    if (handle == stand_in) return stand_in_.end_of_data(handle);
+    return folder_.end_of_data(handle);
+}
 
 void capture_files::mark_end_of_data(std::int16_t handle) {
-    if (handle != stand_in) folder_.mark_end_of_data(handle);
+    if (handle == stand_in) stand_in_.mark_end_of_data(handle);
+    else folder_.mark_end_of_data(handle);
 }
 
 dos::result capture_files::lock_for_reading(std::int16_t handle) {
-    if (handle == stand_in) return dos::success(0);
+    if (handle == stand_in) return stand_in_.lock_for_reading(handle);
     return folder_.policy().lock_for_reading(handle);
 }
 
 bool capture_files::length_of(std::int16_t handle, std::int64_t& length) {
-    if (handle == stand_in) return false;
+    if (handle == stand_in) return stand_in_.length_of(handle, length);
     return folder_.policy().length_of(handle, length);
 }
 

@@ -4,6 +4,7 @@
 // over the folder's name lookup.
 #pragma once
 
+#include "jobs/memory_folder.h"
 #include "platform/dos_files.h"
 #include "platform/folder_policy.h"
 
@@ -42,14 +43,28 @@ public:
     bool length_of(std::int16_t handle, std::int64_t& length) override;
 
 private:
-    dos::result start_stand_in();
+    // The stand-in: one file that takes writes into captured_, opened for
+    // writing only, under a handle above every one the folder's services
+    // give out.
+    class stand_in_folder final : public memory_folder {
+    public:
+        explicit stand_in_folder(std::string& text)
+            : memory_folder({.first_handle = stand_in, .handles = 1, .read_only = false}, table_), text_(text) {}
 
-    // Above every handle the folder's services give out.
+    private:
+        bool find(const char* name, memory_file& file) override;
+        void each_name(dos::entry_visitor, void*) override {}
+        std::string& text_;
+        memory_handle table_[1];
+    };
+
+    dos::result start_stand_in(dos::access mode);
+
     static constexpr std::int16_t stand_in = dos::handle_limit;
 
     dos::file_services& folder_;
     std::string captured_;
-    std::size_t position_ = 0;
+    stand_in_folder stand_in_{captured_};
 };
 
 }  // namespace gpsum::cli

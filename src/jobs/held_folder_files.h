@@ -6,66 +6,31 @@
 #pragma once
 
 #include "jobs/held_folder.h"
-#include "platform/dos_files.h"
-#include "platform/folder_policy.h"
+#include "jobs/memory_folder.h"
+
+#include <span>
 
 namespace gpsum::cli {
 
-// What an archive holds is read, never written: nothing is made, removed
-// or written there, and no entry is a device.
-class read_only_services : public dos::file_services {
+// What an archive's folder answers: nothing there is written, four files
+// may be open at once, each file's length is known in full, and a refused
+// folder opens nothing for writing.
+inline constexpr memory_rules archive_rules{
+    .first_handle = 5, .handles = 4, .read_only = true, .knows_lengths = true, .refusal_ends_writing = true};
+
+class held_folder_files final : public memory_folder {
 public:
-    dos::result create(const char*) override { return dos::failure(dos::error_access_denied); }
-    dos::result remove(const char*) override { return dos::failure(dos::error_access_denied); }
-    dos::result device_info(std::int16_t) override { return dos::success(0); }
-    dos::result write(std::int16_t, const void*, std::uint16_t) override {
-        return dos::failure(dos::error_access_denied);
-    }
-
-protected:
-    read_only_services() = default;
-    ~read_only_services() = default;
-    read_only_services(const read_only_services&) = default;
-    read_only_services& operator=(const read_only_services&) = default;
-};
-
-class held_folder_files final : public read_only_services, public dos::folder_policy {
-public:
-    explicit held_folder_files(const std::vector<held_file>& files) : files_(files) {}
-
-    dos::result get_attributes(const char* name) override;
-    dos::result open(const char* name, dos::access mode) override;
-    dos::result read(std::int16_t handle, void* buffer, std::uint16_t count) override;
-    dos::result seek(std::int16_t handle, std::int32_t offset, dos::origin from) override;
-    dos::result close(std::int16_t handle) override;
-    bool end_of_data(std::int16_t handle) override;
-    void mark_end_of_data(std::int16_t handle) override;
-    bool list(dos::entry_visitor visit, void* context) override;
-    dos::folder_policy& policy() override { return *this; }
-
-    int folder_refusal() const override { return refusal_; }
-    void refuse_folder(int error) override {
-        if (refusal_ == dos::error_none) refusal_ = error;
-    }
-    // Nobody else writes or locks what is held, and nothing is truncated.
-    void hold_interrupts() override {}
-    void release_interrupts() override {}
-    dos::result lock_for_reading(std::int16_t) override { return dos::success(0); }
-    bool length_of(std::int16_t handle, std::int64_t& length) override;
+    // The files' names are compared exactly; they stay where they are for
+    // as long as this lives.  At most archive_rules' handles.
+    explicit held_folder_files(std::span<const held_file> files, memory_rules rules = archive_rules)
+        : memory_folder(rules, table_), files_(files) {}
 
 private:
-    const held_file* find(const char* name) const;
-    struct handle_state {
-        const held_file* file = nullptr;
-        std::int64_t position = 0;
-        bool end_mark = false;
-    };
-    handle_state* state_of(std::int16_t handle);
+    bool find(const char* name, memory_file& file) override;
+    void each_name(dos::entry_visitor visit, void* context) override;
 
-    static constexpr std::int16_t first_handle = 5;
-    const std::vector<held_file>& files_;
-    handle_state handles_[4];
-    int refusal_ = dos::error_none;
+    std::span<const held_file> files_;
+    memory_handle table_[archive_rules.handles];
 };
 
 // Whether a folder holds both files, no directory of either name: it was

@@ -7,10 +7,10 @@
 #include "jobs/capture_files.h"
 #include "jobs/explain.h"
 #include "jobs/folder_job.h"
+#include "jobs/held_folder_files.h"
 #include "report/report_printer.h"
 #include "lib/c_records.h"
 #include "lib/file_size_signal.h"
-#include "lib/memory_folder.h"
 #include "numfiles/name_lookup.h"
 #include "progression/fp_environment.h"
 
@@ -33,11 +33,38 @@ bool arithmetic_ready() {
     return installed;
 }
 
+// The run opens ievads.txt once, and a check's reading of izvads.txt never
+// gets here: one handle.  Lengths are as 42h gives them.
+constexpr cli::memory_rules bytes_rules{.first_handle = 5, .handles = 1, .read_only = true};
+
+// A folder of the caller's bytes as its one file, ievads.txt, read in place
+// (never copied); or, with input null, of nothing.  Nothing is written to
+// it: a run over it writes izvads.txt through a capture stacked on top.
+class bytes_folder {
+public:
+    bytes_folder(const void* input, std::size_t size)
+        : input_{input_name,
+                 archive_entry_type::regular,
+                 std::string_view(static_cast<const char*>(input), size),
+                 static_cast<std::int64_t>(size),
+                 {},
+                 {}},
+          files_(std::span(&input_, input == nullptr ? 0 : 1), bytes_rules) {}
+    bytes_folder(const bytes_folder&) = delete;
+    bytes_folder& operator=(const bytes_folder&) = delete;
+
+    dos::file_services& files() { return files_; }
+
+private:
+    cli::held_file input_;
+    cli::held_folder_files files_;
+};
+
 // The outcome of a run over bytes: a folder holding them as ievads.txt and
 // an izvads.txt written to memory.
 void compute_into(const void* input, std::size_t size, gpsum_outcome& out) {
-    memory_folder folder(input, size);
-    name_lookup names(folder);
+    bytes_folder folder(input, size);
+    name_lookup names(folder.files());
     cli::capture_files capture(names);
     outcome o = run(capture);
     out.status = o.status;
@@ -127,8 +154,8 @@ int gpsum_explain(const void* input, size_t size, char** json) {
     if (input == nullptr && size != 0) return GPSUM_ERROR_ARGUMENT;
     if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
     cli::folder_record r = cli::new_record(cli::record_kind::explain, "");
-    lib::memory_folder folder(input, size);
-    name_lookup names(folder);
+    lib::bytes_folder folder(input, size);
+    name_lookup names(folder.files());
     cli::explain_with(r, names);
     return lib::hand_over_json(r, json);
 }

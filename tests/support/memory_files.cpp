@@ -1,9 +1,18 @@
 #include "support/memory_files.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace gpsum::dos {
+
+namespace {
+
+// Handles 5 up to the bound, as the standard ones and two spare go before.
+constexpr cli::memory_rules test_rules{
+    .first_handle = 5, .handles = handle_limit - 5, .read_only = false, .knows_lengths = false};
+
+}  // namespace
+
+memory_files::memory_files() : memory_folder(test_rules, table_) {}
 
 const memory_files::fault* memory_files::planned(call c) {
     int n = ++counts_[static_cast<int>(c)];
@@ -12,154 +21,85 @@ const memory_files::fault* memory_files::planned(call c) {
     return nullptr;
 }
 
-memory_files::handle_record* memory_files::record_of(std::int16_t handle) {
-    if (handle < first_file_handle || handle >= handle_limit || !records_[handle].open) return nullptr;
-    return &records_[handle];
+bool memory_files::find(const char* name, cli::memory_file& found) {
+    auto it = files.find(name);
+    if (it == files.end()) return false;
+    file& f = it->second;
+    found.identity = &f;
+    found.attributes = f.directory ? attribute_directory : attribute_archive;
+    if (f.read_only) found.attributes |= attribute_read_only;
+    found.text = &f.bytes;
+    found.device = f.device;
+    return true;
 }
 
-memory_files::file* memory_files::file_of(const handle_record& r) {
-    auto found = files.find(r.name);
-    return found == files.end() ? nullptr : &found->second;
-}
-
-int memory_files::open_handles() const {
-    return static_cast<int>(
-        std::count_if(std::begin(records_), std::end(records_), [](const handle_record& r) { return r.open; }));
+void memory_files::each_name(entry_visitor visit, void* context) {
+    for (const auto& entry : files)
+        if (!visit(context, entry.first.c_str())) break;
 }
 
 result memory_files::get_attributes(const char* name) {
     if (const fault* f = planned(call::get_attributes)) return failure(f->error);
-    auto found = files.find(name);
-    if (found == files.end()) return failure(error_file_not_found);
-    std::uint16_t attributes = found->second.directory ? attribute_directory : attribute_archive;
-    if (found->second.read_only) attributes |= attribute_read_only;
-    return success(attributes);
+    return memory_folder::get_attributes(name);
 }
-
-namespace {
-
-result new_handle_in(auto& records, int first, const std::string& name) {
-    for (int i = first; i < handle_limit; ++i) {
-        if (!records[i].open) {
-            records[i] = {true, name, 0, false};
-            return success(i);
-        }
-    }
-    return failure(error_too_many_open_files);
-}
-
-}  // namespace
 
 result memory_files::open(const char* name, access mode) {
     if (const fault* f = planned(call::open)) return failure(f->error);
-    auto found = files.find(name);
-    if (found == files.end()) return failure(error_file_not_found);
-    if (found->second.directory || (mode == access::write_only && found->second.read_only))
-        return failure(error_access_denied);
-    return new_handle_in(records_, first_file_handle, name);
+    return memory_folder::open(name, mode);
 }
 
 result memory_files::create(const char* name) {
     if (const fault* f = planned(call::create)) return failure(f->error);
-    if (files.count(name) != 0) return failure(error_file_exists);
-    files[name] = file{};
-    result handle = new_handle_in(records_, first_file_handle, name);
-    if (!handle.ok()) files.erase(name);
-    return handle;
+    return memory_folder::create(name);
 }
 
 result memory_files::remove(const char* name) {
     if (const fault* f = planned(call::remove)) return failure(f->error);
-    if (files.erase(name) == 0) return failure(error_file_not_found);
-    return success(0);
+    return memory_folder::remove(name);
 }
 
 result memory_files::device_info(std::int16_t handle) {
     if (const fault* f = planned(call::device_info)) return failure(f->error);
-    handle_record* r = record_of(handle);
-    if (r == nullptr)
-        return handle <= 2 && handle >= 0 ? success(device_info_is_device) : failure(error_invalid_handle);
-    file* target = file_of(*r);
-    return success(target != nullptr && target->device ? device_info_is_device : 0);
+    if (handle >= 0 && handle <= standard_error) return success(device_info_is_device);
+    return memory_folder::device_info(handle);
 }
 
 result memory_files::read(std::int16_t handle, void* buffer, std::uint16_t count) {
     const fault* f = planned(call::read);
     if (f != nullptr && f->error != error_none) return failure(f->error);
-    handle_record* r = record_of(handle);
-    file* source = r == nullptr ? nullptr : file_of(*r);
-    if (source == nullptr) return failure(error_invalid_handle);
     if (f != nullptr) count = std::min(count, f->count);
-    std::size_t left = r->position < source->bytes.size() ? source->bytes.size() - r->position : 0;
-    std::size_t n = std::min<std::size_t>(count, left);
-    std::memcpy(buffer, source->bytes.data() + r->position, n);
-    r->position += n;
-    return success(static_cast<std::int32_t>(n));
+    return memory_folder::read(handle, buffer, count);
 }
 
 result memory_files::write(std::int16_t handle, const void* buffer, std::uint16_t count) {
     const fault* f = planned(call::write);
     if (f != nullptr && f->error != error_none) return failure(f->error);
     if (f != nullptr) count = std::min(count, f->count);
-    if (handle == dos::standard_error) {
+    if (handle == standard_error) {
         error_output.append(static_cast<const char*>(buffer), count);
         return success(count);
     }
-    handle_record* r = record_of(handle);
-    file* target = r == nullptr ? nullptr : file_of(*r);
-    if (target == nullptr) return failure(error_invalid_handle);
-    if (count == 0) {
-        if (!target->device) target->bytes.resize(r->position);
-        return success(0);
-    }
-    if (target->device) {
-        target->bytes.append(static_cast<const char*>(buffer), count);
-        return success(count);
-    }
-    if (target->bytes.size() < r->position + count) target->bytes.resize(r->position + count);
-    std::memcpy(target->bytes.data() + r->position, buffer, count);
-    r->position += count;
-    return success(count);
+    return memory_folder::write(handle, buffer, count);
 }
 
 result memory_files::seek(std::int16_t handle, std::int32_t offset, origin from) {
     if (const fault* f = planned(call::seek)) return failure(f->error);
-    handle_record* r = record_of(handle);
-    file* target = r == nullptr ? nullptr : file_of(*r);
-    if (target == nullptr) return failure(error_invalid_handle);
-    long long base = from == origin::start     ? 0
-                     : from == origin::current ? static_cast<long long>(r->position)
-                                               : static_cast<long long>(target->bytes.size());
-    long long position = base + offset;
-    if (position < 0) return failure(error_general_failure);
-    r->position = static_cast<std::size_t>(position);
-    return success(static_cast<std::int32_t>(position));
+    return memory_folder::seek(handle, offset, from);
 }
 
 result memory_files::close(std::int16_t handle) {
     const fault* f = planned(call::close);
-    handle_record* r = record_of(handle);
-    if (r == nullptr) return failure(error_invalid_handle);
+    result closed = memory_folder::close(handle);
     // The handle goes even when the close reports an error, as on Linux.
-    *r = handle_record{};
-    if (f != nullptr) return failure(f->error);
-    return success(0);
+    if (closed.ok() && f != nullptr) return failure(f->error);
+    return closed;
 }
 
-bool memory_files::end_of_data(std::int16_t handle) {
-    handle_record* r = record_of(handle);
-    return r == nullptr || r->end_mark;
-}
-
-void memory_files::mark_end_of_data(std::int16_t handle) {
-    if (handle_record* r = record_of(handle)) r->end_mark = true;
-}
+bool memory_files::end_of_data(std::int16_t handle) { return !holds(handle) || memory_folder::end_of_data(handle); }
 
 bool memory_files::list(entry_visitor visit, void* context) {
     if (planned(call::list) != nullptr) return false;
-    for (const auto& entry : files)
-        if (!visit(context, entry.first.c_str())) break;
-    return true;
+    return memory_folder::list(visit, context);
 }
 
 }  // namespace gpsum::dos

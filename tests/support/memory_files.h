@@ -1,9 +1,12 @@
 // The DOS file services over files held in memory, for tests: any call can
-// be made to fail, or to move fewer bytes, at any of its occurrences.
+// be made to fail, or to move fewer bytes, at any of its occurrences.  The
+// handles, positions, end marks, reads and writes are the product's
+// in-memory folder's; this adds the faults, the standard streams and a map
+// of files a test fills and reads.
 #pragma once
 
+#include "jobs/memory_folder.h"
 #include "platform/dos_files.h"
-#include "platform/folder_policy.h"
 
 #include <map>
 #include <string>
@@ -11,7 +14,7 @@
 
 namespace gpsum::dos {
 
-class memory_files final : public file_services {
+class memory_files final : public cli::memory_folder {
 public:
     struct file {
         std::string bytes;
@@ -32,7 +35,7 @@ public:
         std::uint16_t count = 0;
     };
 
-    memory_files() = default;
+    memory_files();
     memory_files(const memory_files&) = delete;
     memory_files& operator=(const memory_files&) = delete;
 
@@ -43,7 +46,6 @@ public:
 
     void fail(fault f) { faults_.push_back(f); }
     int calls(call c) const { return counts_[static_cast<int>(c)]; }
-    int open_handles() const;
 
     result get_attributes(const char* name) override;
     result open(const char* name, access mode) override;
@@ -55,28 +57,20 @@ public:
     result seek(std::int16_t handle, std::int32_t offset, origin from) override;
     result close(std::int16_t handle) override;
     bool end_of_data(std::int16_t handle) override;
-    void mark_end_of_data(std::int16_t handle) override;
     bool list(entry_visitor visit, void* context) override;
-    folder_policy& policy() override { return policy_; }
 
 private:
-    struct handle_record {
-        bool open = false;
-        std::string name;
-        std::size_t position = 0;
-        bool end_mark = false;
-    };
-    static constexpr int first_file_handle = 5;
+    bool find(const char* name, cli::memory_file& found) override;
+    void each_name(entry_visitor visit, void* context) override;
+    void make(const char* name) override { files[name] = file{}; }
+    void erase(const char* name) override { files.erase(name); }
 
     // The fault planned for this call, if any; counts the call.
     const fault* planned(call c);
-    handle_record* record_of(std::int16_t handle);
-    file* file_of(const handle_record& r);
 
-    memory_policy policy_;
     std::vector<fault> faults_;
     int counts_[call_kinds] = {};
-    handle_record records_[handle_limit];
+    cli::memory_handle table_[handle_limit];
 };
 
 }  // namespace gpsum::dos
