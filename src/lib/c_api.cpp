@@ -48,6 +48,7 @@ public:
                  std::string_view(static_cast<const char*>(input), size),
                  static_cast<std::int64_t>(size),
                  {},
+                 {},
                  {}},
           files_(std::span(&input_, input == nullptr ? 0 : 1), bytes_rules) {}
     bytes_folder(const bytes_folder&) = delete;
