@@ -12,6 +12,7 @@
 #include "report/text_forms.h"
 #include "platform/archive_reader.h"
 #include "platform/folder_arguments.h"
+#include "platform/interrupts.h"
 #include "platform/list_source.h"
 #include "platform/process.h"
 #include "progression/fp_environment.h"
@@ -61,6 +62,8 @@ const char usage_text[] =
     "      --json            one JSON object per folder on standard output\n"
     "  -q, --quiet           check: print only the folders that failed\n"
     "      --status          check: print nothing; the exit status tells\n"
+    "      --strict          check: a stop that leaves an izvads.txt FAILS\n"
+    "      --ignore-missing  check: a folder without izvads.txt is IGNORED, not FAILED\n"
     "      --follow-symlinks a link ievads.txt or izvads.txt that names a regular\n"
     "                        file counts as that file (otherwise it is refused)\n"
     "      --replace         run: write izvads.txt through a temporary file renamed\n"
@@ -129,21 +132,38 @@ int batch(const options& opts, const report_printer& printer) {
     unsigned jobs = pool_size(opts.jobs, limit);
     if (opts.jobs != 0 && jobs < opts.jobs)
         std::fprintf(stderr, "gpsum: %u jobs lowered to %u: at most %lu open files\n", opts.jobs, jobs, limit);
-    batch_totals totals = run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder, printer);
-    int status = opts.what == mode::check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
+    // Every thread holds the interrupting signals, which the watch takes: on
+    // one, no folder is started, and the batch ends once the runs under way
+    // have and their reports are out.  The signal takes effect as the watch
+    // ends, after the batch's last lines.
+    interrupt_watch interrupts;
+    batch_totals totals =
+        run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder, printer, interrupts);
+    bool interrupted = interrupts.requested();
+    bool check = opts.what == mode::check;
+    int status = check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
     if (list.error() != 0) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         if (status == 0) status = 1;
     }
+    if (opts.json && !opts.status_only && totals.report_error == 0)
+        std::fputs(summary_record(totals, check, interrupted).c_str(), stdout);
     if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
     if (totals.report_error != 0) {
         std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(totals.report_error));
         return status == 0 ? 1 : status;
     }
     // A check of nothing proves nothing.
-    if (opts.what == mode::check && no_folders(totals) && status == 0) status = 1;
-    if (!opts.status_only)
-        std::fputs(summary_lines(totals, opts.what == mode::check, list.error() != 0).c_str(), stderr);
+    if (check && no_folders(totals) && status == 0) status = 1;
+    if (!opts.status_only) {
+        std::string last = summary_lines(totals, check, list.error() != 0 || interrupted);
+        // A run of one folder is the bare run's in that folder: it ends as
+        // that one does.
+        bool many = opts.recursive || !opts.files_from.empty() || opts.folders.size() > 1;
+        if (interrupted) last += interrupted_line(totals);
+        else if (check || many) last += closing_line(totals, check);
+        std::fputs(last.c_str(), stderr);
+    }
     // A summary that could not be written is a report lost too.
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }

@@ -14,8 +14,16 @@ const char* kind_name(outcome_kind kind) {
     case outcome_kind::not_a_folder: return "not_a_folder";
     case outcome_kind::not_written: return "not_written";
     case outcome_kind::bad_entry: return "bad_entry";
+    case outcome_kind::stops_unverified: return "stops_unverified";
+    case outcome_kind::no_output_ignored: return "no_output_ignored";
     }
     return "";
+}
+
+void apply_policy(folder_record& r, check_policy policy) {
+    if (r.kind != record_kind::check) return;
+    r.unverified_fails = policy.strict;
+    if (policy.ignore_missing && r.came_to == outcome_kind::no_output) r.came_to = outcome_kind::no_output_ignored;
 }
 
 }  // namespace gpsum::cli

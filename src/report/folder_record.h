@@ -17,7 +17,8 @@ enum class record_kind {
 };
 
 // What a folder came to, by kind: a check's or a run's summary counts the
-// kinds, JSON names them ("verdict") and a check is OK for the first two.
+// kinds and JSON names them ("verdict").  A check is OK for ok, stops and
+// no_output_ignored, and for stops_unverified unless --strict.
 enum class outcome_kind {
     ok,                 // check: the file holds what the run gives
     stops,              // the run stops: no result (in check, no failure)
@@ -29,9 +30,18 @@ enum class outcome_kind {
     not_a_folder,       // the folder could not be entered
     not_written,        // run: the result did not reach izvads.txt in full
     bad_entry,          // an entry of a list that names no folder
+    stops_unverified,   // check: the run stops and leaves an izvads.txt whose bytes prove nothing
+    no_output_ignored,  // check --ignore-missing: no izvads.txt, counted apart
 };
-inline constexpr int outcome_kinds = 10;
-static_assert(outcome_kinds == static_cast<int>(outcome_kind::bad_entry) + 1);
+inline constexpr int outcome_kinds = 12;
+static_assert(outcome_kinds == static_cast<int>(outcome_kind::no_output_ignored) + 1);
+
+// What a check counts as passing: --strict fails a stop that leaves an
+// izvads.txt, --ignore-missing passes a folder without one.
+struct check_policy {
+    bool strict = false;
+    bool ignore_missing = false;
+};
 
 // The JSON name of a kind: "ok", "stops", "mismatch", ...
 const char* kind_name(outcome_kind kind);
@@ -68,6 +78,8 @@ struct folder_record {
     bool found_directory = false;
     int found_error = 0;
     std::string found_matches;
+    // --strict: a stop that leaves an izvads.txt FAILS.
+    bool unverified_fails = false;
     // The check failed for that alone: the run went as it should, and what
     // it gives is shown beside the problem.
     bool failed_on_output = false;
@@ -83,8 +95,17 @@ struct folder_record {
     // run's.
     int status() const {
         if (kind != record_kind::check) return run_status;
-        return came_to == outcome_kind::ok || came_to == outcome_kind::stops ? 0 : 1;
+        switch (came_to) {
+        case outcome_kind::ok:
+        case outcome_kind::stops:
+        case outcome_kind::no_output_ignored: return 0;
+        case outcome_kind::stops_unverified: return unverified_fails ? 1 : 0;
+        default: return 1;
+        }
     }
 };
+
+// A check's record as the policy counts it.
+void apply_policy(folder_record& r, check_policy policy);
 
 }  // namespace gpsum::cli

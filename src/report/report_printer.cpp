@@ -34,6 +34,7 @@ public:
         if (!r.entered) out.err = error_line(r);
         else out.out = explanation(r);
     }
+    void print_unentered(const folder_record&, folder_report&) const override {}
 
 private:
     // A line naming a folder, marked with a backslash when its name is escaped.
@@ -62,8 +63,12 @@ private:
         std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
         switch (r.came_to) {
         case outcome_kind::ok: return "OK";
-        case outcome_kind::stops: return std::string("OK (stops: ") + fault_name(r) + left_as_it_was(r) + ")";
+        case outcome_kind::stops:
+        case outcome_kind::stops_unverified:
+            return std::string(r.status() == 0 ? "OK" : "FAILED") + " (stops: " + fault_name(r) + left_as_it_was(r) +
+                   ")";
         case outcome_kind::no_output: return "FAILED (no " + r.output_name + gives;
+        case outcome_kind::no_output_ignored: return "IGNORED (no " + r.output_name + gives;
         case outcome_kind::mismatch: return "FAILED (has " + shown_found(r) + gives;
         default: break;
         }
@@ -99,6 +104,10 @@ public:
         out.out = common(r) + check_fields(r) + verdict(r) + "}\n";
     }
     void print_explanation(const folder_record& r, folder_report& out) const override { out.out = explanation(r); }
+    void print_unentered(const folder_record& r, folder_report& out) const override {
+        out.out = "{\"type\":\"unentered\",\"folder\":" + json_string(r.folder) + place(r) +
+                  ",\"reason\":" + json_string(r.reason) + verdict(r) + "}\n";
+    }
 
 private:
     static std::string or_null(bool present, std::string_view text) { return present ? json_string(text) : "null"; }
@@ -111,7 +120,7 @@ private:
 
     // The fields every run and check line has.
     static std::string common(const folder_record& r) {
-        std::string line = "{\"folder\":" + json_string(r.folder) + place(r);
+        std::string line = "{\"type\":\"folder\",\"folder\":" + json_string(r.folder) + place(r);
         line += ",\"status\":" + std::to_string(r.run_status);
         line += ",\"result\":" + or_null(r.has_result, r.result);
         line += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
@@ -154,7 +163,7 @@ private:
                     "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
         }
         if (r.stopped()) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
-        std::string out = "{\"folder\":" + json_string(r.folder) + place(r);
+        std::string out = "{\"type\":\"folder\",\"folder\":" + json_string(r.folder) + place(r);
         for (std::size_t i = 0; i < explain_keys.size(); ++i) {
             auto item = static_cast<explain_item>(i);
             if (item == explain_item::text || item == explain_item::status) continue;
@@ -184,14 +193,17 @@ private:
     void print_explanation(const folder_record& r, folder_report& out) const override {
         join(out, r, &text_printer::print_explanation, &json_printer::print_explanation);
     }
+    void print_unentered(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_unentered, &json_printer::print_unentered);
+    }
 
     template <class Text, class Json>
     void join(folder_report& out, const folder_record& r, Text text, Json json) const {
         folder_report t, j;
         (text_.*text)(r, t);
         (json_.*json)(r, j);
-        out.out = t.out + j.out;
-        out.err = t.err + j.err;
+        out.out += t.out + j.out;
+        out.err += t.err + j.err;
     }
 
     text_printer text_;
@@ -205,7 +217,10 @@ folder_report report_printer::print(const folder_record& r) const {
     out.status = r.status();
     out.came_to = r.came_to;
     switch (r.kind) {
-    case record_kind::list_problem: out.err = error_line(r); break;
+    case record_kind::list_problem:
+        out.err = error_line(r);
+        if (!style_.status_only) print_unentered(r, out);
+        break;
     case record_kind::run: print_run(r, out); break;
     case record_kind::check:
         // --status prints nothing; --quiet only the failures.

@@ -46,6 +46,9 @@ protected:
     virtual void print_run(const folder_record& r, folder_report& out) const = 0;
     virtual void print_check(const folder_record& r, folder_report& out) const = 0;
     virtual void print_explanation(const folder_record& r, folder_report& out) const = 0;
+    // A place the batch could not enter (a list entry that names no folder,
+    // a folder a walk could not read), beside its line on the standard error.
+    virtual void print_unentered(const folder_record& r, folder_report& out) const = 0;
 
 private:
     report_style style_;
