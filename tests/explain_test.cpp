@@ -212,7 +212,8 @@ std::vector<std::string> top_keys(const std::string& line) {
 }
 
 TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
-    const std::vector<std::string> keys = {"folder",
+    const std::vector<std::string> keys = {"type",
+                                           "folder",
                                            "archive",
                                            "path",
                                            "ievads_txt",
@@ -280,7 +281,7 @@ TEST(explain_json, a_stop_whole) {
     EXPECT_EQ(r.err, "");
     // clang-format off
     EXPECT_EQ(r.out,
-        "{\"folder\":\"f\",\"archive\":null,\"path\":null,\"ievads_txt\":\"read as ievads.txt\","
+        "{\"type\":\"folder\",\"folder\":\"f\",\"archive\":null,\"path\":null,\"ievads_txt\":\"read as ievads.txt\","
         "\"ir\":{\"decimal\":\"3\",\"field\":\"0x4000\",\"mantissa\":\"0xC000000000000000\",\"single\":null},"
         "\"max\":{\"decimal\":\"5\",\"field\":\"0x4001\",\"mantissa\":\"0xA000000000000000\",\"single\":null},"
         "\"members_read\":\"3\","
@@ -326,16 +327,18 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
         make_folder(root, row.name, "3 5 2 4 8");
         put_in_folder(root, row.name, "izvads.txt", "48");
         list += std::string(row.name) + '\0';
-        expected.push_back(std::string("{\"folder\":\"") + row.folder +
+        expected.push_back(std::string("{\"type\":\"folder\",\"folder\":\"") + row.folder +
                            "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",");
     }
     // Through a list, so that the names reach gpsum as the bytes they are.
     write_file(capture.file("list"), list);
     run_result r = run_text(root, capture, {"check", "--json", "-0", "--files-from", capture.file("list")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    // One line for each folder, in the list's order; the keys after the
-    // result are json_lines' concern.
+    EXPECT_EQ(r.err, "gpsum: " + std::to_string(expected.size()) + " folders checked: " +
+                         std::to_string(expected.size()) + " OK, 0 FAILED\n");
+    // One line for each folder, in the list's order, then the summary; the
+    // keys after the result are json_lines' concern.
+    expected.push_back("{\"type\":\"summary\",");
     std::vector<std::string> lines;
     for (std::size_t start = 0, stop; (stop = r.out.find('\n', start)) != std::string::npos; start = stop + 1)
         lines.push_back(r.out.substr(start, stop - start));

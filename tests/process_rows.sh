@@ -62,7 +62,7 @@ mkdir "$dir/list"
 printf '3 5 2 4 8' >"$dir/list/ievads.txt"
 run "$gpsum" run --files-from list
 made=$(find "$dir" -name izvads.txt | wc -l)
-if [ "$status" = 1 ] && [ "$out" = "" ] && [ "$err" = $'gpsum: list: Is a directory\n' ] && [ "$made" = 0 ]; then
+if [ "$status" = 1 ] && [ "$out" = "" ] && [ "$err" = $'gpsum: list: Is a directory\ngpsum: 0 folders run: 0 written, 0 stopped, 0 not written\n' ] && [ "$made" = 0 ]; then
     ok "--files-from a directory"
 else
     fail "--files-from a directory: status $status, stderr '$err', $made izvads.txt made"
