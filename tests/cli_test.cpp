@@ -244,26 +244,28 @@ TEST(command_line, json_lines) {
     archive a;
     make_mixed(a);
     run_result r = a.gpsum({"check", "--json", "sum again", "stop", "fraction"});
-    EXPECT_EQ(
-        r.out,
-        "{\"type\":\"folder\",\"folder\":\"sum "
-        "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
-        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
-        "\"found_size\":2,\"verdict\":\"ok\"}\n"
-        "{\"type\":\"folder\",\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
-        "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-        "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops_unverified\"}\n"
-        "{\"type\":\"folder\",\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"16.875\",\"fault\":null,"
-        "\"reason\":null,"
-        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-        "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
-        "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,\"verdicts\":{\"ok\":1,"
-        "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"
-        "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":1,"
-        "\"no_output_ignored\":0},\"interrupted\":false}\n");
+    EXPECT_EQ(r.out,
+              "{\"type\":\"folder\",\"folder\":\"sum "
+              "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
+              "\"found_size\":2,\"verdict\":\"ok\"}\n"
+              "{\"type\":\"folder\",\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,"
+              "\"fault\":\"Divide by 0\","
+              "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
+              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops_unverified\"}\n"
+              "{\"type\":\"folder\",\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":"
+              "\"16.875\",\"fault\":null,"
+              "\"reason\":null,"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
+              "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
+              "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,\"verdicts\":{\"ok\":1,"
+              "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"
+              "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":1,"
+              "\"no_output_ignored\":0},\"interrupted\":false}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
-              "{\"type\":\"folder\",\"folder\":\"no input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
+              "{\"type\":\"folder\",\"folder\":\"no "
+              "input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n"
               "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,\"verdicts\":{\"ok\":0,"

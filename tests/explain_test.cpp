@@ -334,8 +334,8 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
     write_file(capture.file("list"), list);
     run_result r = run_text(root, capture, {"check", "--json", "-0", "--files-from", capture.file("list")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "gpsum: " + std::to_string(expected.size()) + " folders checked: " +
-                         std::to_string(expected.size()) + " OK, 0 FAILED\n");
+    EXPECT_EQ(r.err, "gpsum: " + std::to_string(expected.size()) +
+                         " folders checked: " + std::to_string(expected.size()) + " OK, 0 FAILED\n");
     // One line for each folder, in the list's order, then the summary; the
     // keys after the result are json_lines' concern.
     expected.push_back("{\"type\":\"summary\",");

@@ -550,18 +550,25 @@ kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 expect "the blocked run left izvads.txt as it was" unchanged older
 
-# After a first SIGTERM every folder run has its report, whole.
+# After a first SIGTERM every folder run has its report, whole, and the
+# batch says it was interrupted: the summary record, and a line instead of
+# the closing one.
 archive 8000 "3 5 2 4 8" older
 for jobs in 1 4; do
-    (cd "$arc" && exec "$gpsum" run -j "$jobs" --json --files-from list >"$base/out" 2>/dev/null) &
+    (cd "$arc" && exec "$gpsum" run -j "$jobs" --json --files-from list >"$base/out" 2>"$base/err") &
     runner=$!
     sleep 0.15
     kill -TERM "$runner"
     status=0
     wait "$runner" || status=$?
     written=$(cd "$arc" && find . -mindepth 2 -name izvads.txt -print0 | xargs -0 grep -l -x 48 | wc -l)
-    expect "SIGTERM at -j$jobs: one whole report for each of the $written folders run" \
-        [ "$status" = 143 -a "$(grep -c '^{.*}$' "$base/out")" = "$written" -a "$(wc -l <"$base/out")" = "$written" ]
+    expect "SIGTERM at -j$jobs: one whole report for each of the $written folders run, then the summary" \
+        [ "$status" = 143 -a "$(grep -c '^{"type":"folder",.*}$' "$base/out")" = "$written" \
+        -a "$(wc -l <"$base/out")" = $((written + 1)) ]
+    expect "SIGTERM at -j$jobs: the summary says so" \
+        grep -q "^{\"type\":\"summary\",\"mode\":\"run\",\"folders\":$written,.*\"interrupted\":true}\$" "$base/out"
+    expect "SIGTERM at -j$jobs: the line says so" \
+        [ "$(cat "$base/err")" = "gpsum: interrupted after $written folders (0 FAILED)" ]
     for f in "$arc"/*/izvads.txt; do printf older >"$f"; done
 done
 # A --replace run waiting for another's temporary still ends on a signal.

@@ -31,7 +31,7 @@ TEST(library_calls, version) {
 
 TEST(library_calls, names_and_texts) {
     const char* names[] = {
-        "ok",        "stops",        "mismatch",   "no_output", "output_unreadable", "input_unreadable",
+        "ok",        "stops",        "mismatch",    "no_output",        "output_unreadable", "input_unreadable",
         "ambiguous", "not_a_folder", "not_written", "stops_unverified", "no_output_ignored"};
     for (int v = 0; v < 11; ++v) EXPECT_STREQ(gpsum_verdict_name(v), names[v]);
     EXPECT_EQ(gpsum_verdict_name(-1), nullptr);

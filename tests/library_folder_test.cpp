@@ -53,7 +53,8 @@ std::string json(const std::string& bytes) {
 std::string json_or_null(const char* text) { return text[0] != '\0' ? json(text) : "null"; }
 
 std::string common_fields(const std::string& folder, const gpsum_outcome& o) {
-    return "{\"type\":\"folder\",\"folder\":" + json(folder) + ",\"archive\":null,\"path\":null,\"status\":" + std::to_string(o.status) +
+    return "{\"type\":\"folder\",\"folder\":" + json(folder) +
+           ",\"archive\":null,\"path\":null,\"status\":" + std::to_string(o.status) +
            ",\"result\":" + json_or_null(o.text) + ",\"fault\":" + json_or_null(o.fault_name) +
            ",\"reason\":" + json_or_null(o.reason) + ",\"input\":" + json(o.input_name) +
            ",\"output\":" + json(o.output_name);
@@ -176,7 +177,8 @@ TEST(library_folders, explain_as_the_command) {
         // The records differ only in the folder named.
         std::string named = "{\"type\":\"folder\",\"folder\":" + json(t.library.string());
         ASSERT_EQ(library.compare(0, named.size(), named), 0) << library;
-        EXPECT_EQ("{\"type\":\"folder\",\"folder\":" + json(t.command.string()) + library.substr(named.size()) + "\n", command);
+        EXPECT_EQ("{\"type\":\"folder\",\"folder\":" + json(t.command.string()) + library.substr(named.size()) + "\n",
+                  command);
     }
 }
 

@@ -137,8 +137,8 @@ int batch(const options& opts, const report_printer& printer) {
     // have and their reports are out.  The signal takes effect as the watch
     // ends, after the batch's last lines.
     interrupt_watch interrupts;
-    batch_totals totals =
-        run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder, printer, interrupts);
+    batch_totals totals = run_batch(list, opts, jobs, opts.what == mode::check ? check_folder : run_folder, printer,
+                                    interrupts);
     bool interrupted = interrupts.requested();
     bool check = opts.what == mode::check;
     int status = check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
