@@ -258,7 +258,8 @@ TEST(command_line, json_lines) {
               "\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
               "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
-              "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,\"verdicts\":{\"ok\":1,"
+              "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,\"unentered\":0,\"list_read\":true,"
+              "\"verdicts\":{\"ok\":1,"
               "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"
               "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":1,"
               "\"no_output_ignored\":0},\"interrupted\":false}\n");
@@ -268,7 +269,8 @@ TEST(command_line, json_lines) {
               "input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n"
-              "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,\"verdicts\":{\"ok\":0,"
+              "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,\"unentered\":0,\"list_read\":true,"
+              "\"verdicts\":{\"ok\":0,"
               "\"stops\":0,\"mismatch\":0,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":1,"
               "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":0,"
               "\"no_output_ignored\":0},\"interrupted\":false}\n");
@@ -312,9 +314,10 @@ TEST(command_line, summary_by_kind) {
          "gpsum: 3 folders checked: 1 OK, 2 FAILED\n", 1,
          "ok ambiguous output_unreadable", true},
         {{"check", "--files-from", empty_list},
-         "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED\n", 1, ""},
+         "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED; nothing to check\n", 1, ""},
         {{"check", "--files-from", long_list},
-         "gpsum: WARNING: 1 list entry names no folder\ngpsum: 1 folder checked: 1 OK, 0 FAILED\n", 1, "bad_entry ok"},
+         "gpsum: WARNING: 1 list entry names no folder\ngpsum: 1 folder checked: 1 OK, 0 FAILED; 1 not entered\n", 1,
+         "bad_entry ok"},
         {{"run", "--files-from", empty_list},
          "gpsum: WARNING: no folders were run\ngpsum: 0 folders run: 0 written, 0 stopped, 0 not written\n", 0, ""},
         {{"run", "ok", "ambiguous"},
@@ -344,8 +347,8 @@ TEST(command_line, summary_by_kind) {
          "gpsum: WARNING: 1 result did NOT match\ngpsum: WARNING: 1 folder without izvads.txt was ignored\n"
          "gpsum: 3 folders checked: 2 OK (1 without izvads.txt), 1 FAILED\n", 1, "no_output_ignored ok mismatch"},
         {{"check", "-r", "missing"},
-         "gpsum: WARNING: 1 folder could not be entered\ngpsum: 1 folder checked: 0 OK, 1 FAILED\n", 1,
-         "not_a_folder"},
+         "gpsum: WARNING: 1 folder could not be entered\ngpsum: 0 folders checked: 0 OK, 0 FAILED; 1 not entered\n",
+         1, "not_a_folder"},
     };
     // clang-format on
     for (const row& r : rows) {
@@ -565,7 +568,8 @@ TEST(command_line, files_named_as_folders) {
     run_result empty = a.gpsum({"check", "empty"});
     if (reads) {
         EXPECT_EQ(empty.status, 1);
-        EXPECT_EQ(empty.err, "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED\n");
+        EXPECT_EQ(empty.err,
+                  "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED; nothing to check\n");
     } else {
         EXPECT_EQ(empty.status, 2);
         EXPECT_EQ(empty.err, "gpsum: this build reads no archives\nTry 'gpsum --help'.\n");

@@ -26,6 +26,7 @@ namespace {
 // pipe with no reader), and the host's error then goes into the totals.
 bool emit(const folder_report& r, batch_totals& totals, progress_line& progress) {
     ++totals.folders;
+    if (r.unentered) ++totals.unentered;
     ++totals.of_kind[static_cast<int>(r.came_to)];
     if (r.status != 0) ++totals.failed;
     else ++totals.passed[static_cast<int>(r.came_to)];

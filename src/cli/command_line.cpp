@@ -142,12 +142,13 @@ int batch(const options& opts, const report_printer& printer) {
     bool interrupted = interrupts.requested();
     bool check = opts.what == mode::check;
     int status = check ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
-    if (list.error() != 0) {
+    bool list_failed = list.error() != 0;
+    if (list_failed) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         if (status == 0) status = 1;
     }
     if (opts.json && !opts.status_only && totals.report_error == 0)
-        std::fputs(summary_record(totals, check, interrupted).c_str(), stdout);
+        std::fputs(summary_record(totals, check, list_failed, interrupted).c_str(), stdout);
     if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
     if (totals.report_error != 0) {
         std::fprintf(stderr, "gpsum: write error: %s\n", std::strerror(totals.report_error));
@@ -156,12 +157,12 @@ int batch(const options& opts, const report_printer& printer) {
     // A check of nothing proves nothing.
     if (check && no_folders(totals) && status == 0) status = 1;
     if (!opts.status_only) {
-        std::string last = summary_lines(totals, check, list.error() != 0 || interrupted);
+        std::string last = summary_lines(totals, check, list_failed || interrupted);
         // A run of one folder is the bare run's in that folder: it ends as
         // that one does.
         bool many = opts.recursive || !opts.files_from.empty() || opts.folders.size() > 1;
         if (interrupted) last += interrupted_line(totals);
-        else if (check || many) last += closing_line(totals, check);
+        else if (check || many) last += closing_line(totals, check, list_failed);
         std::fputs(last.c_str(), stderr);
     }
     // A summary that could not be written is a report lost too.

@@ -58,16 +58,10 @@ std::string passed_name(outcome_kind kind, std::uint64_t n) {
     return std::to_string(n) + " " + name;
 }
 
-// The folders of the totals, and those of them that failed: list entries
-// that name no folder left out.
-std::uint64_t folders_of(const batch_totals& t) {
-    return t.folders - t.of_kind[static_cast<int>(outcome_kind::bad_entry)];
-}
-std::uint64_t failed_of(const batch_totals& t) {
-    const int bad = static_cast<int>(outcome_kind::bad_entry);
-    return t.failed - (t.of_kind[bad] - t.passed[bad]);
-}
-
+// The folders of the totals, and those of them that failed: the places not
+// entered left out.
+std::uint64_t folders_of(const batch_totals& t) { return t.folders - t.unentered; }
+std::uint64_t failed_of(const batch_totals& t) { return t.failed - t.unentered; }
 
 }  // namespace
 
@@ -89,25 +83,30 @@ std::string summary_lines(const batch_totals& totals, bool check, bool none_expl
     return lines;
 }
 
-std::string closing_line(const batch_totals& totals, bool check) {
+std::string closing_line(const batch_totals& totals, bool check, bool list_failed) {
     std::uint64_t folders = folders_of(totals);
     std::uint64_t failed = failed_of(totals);
     std::string line = "gpsum: " + count_of(folders, "folder", "folders");
     if (!check) {
         std::uint64_t written = totals.of_kind[static_cast<int>(outcome_kind::ok)];
         std::uint64_t stopped = totals.of_kind[static_cast<int>(outcome_kind::stops)];
-        return line + " run: " + std::to_string(written) + " written, " + std::to_string(stopped) + " stopped, " +
-               std::to_string(folders - written - stopped) + " not written\n";
+        line += " run: " + std::to_string(written) + " written, " + std::to_string(stopped) + " stopped, " +
+                std::to_string(folders - written - stopped) + " not written";
+    } else {
+        line += " checked: " + std::to_string(folders - failed) + " OK";
+        std::string second_look;
+        for (int k = 0; k < outcome_kinds; ++k) {
+            auto kind = static_cast<outcome_kind>(k);
+            if (kind == outcome_kind::ok || totals.passed[k] == 0) continue;
+            second_look += (second_look.empty() ? "" : ", ") + passed_name(kind, totals.passed[k]);
+        }
+        if (!second_look.empty()) line += " (" + second_look + ")";
+        line += ", " + std::to_string(failed) + " FAILED";
     }
-    line += " checked: " + std::to_string(folders - failed) + " OK";
-    std::string second_look;
-    for (int k = 0; k < outcome_kinds; ++k) {
-        auto kind = static_cast<outcome_kind>(k);
-        if (kind == outcome_kind::ok || kind == outcome_kind::bad_entry || totals.passed[k] == 0) continue;
-        second_look += (second_look.empty() ? "" : ", ") + passed_name(kind, totals.passed[k]);
-    }
-    if (!second_look.empty()) line += " (" + second_look + ")";
-    return line + ", " + std::to_string(failed) + " FAILED\n";
+    if (totals.unentered != 0) line += "; " + std::to_string(totals.unentered) + " not entered";
+    if (list_failed) line += "; the list could not be read";
+    else if (check && totals.folders == 0) line += "; nothing to check";
+    return line + "\n";
 }
 
 std::string interrupted_line(const batch_totals& totals) {
@@ -115,12 +114,13 @@ std::string interrupted_line(const batch_totals& totals) {
            std::to_string(failed_of(totals)) + " FAILED)\n";
 }
 
-std::string summary_record(const batch_totals& totals, bool check, bool interrupted) {
+std::string summary_record(const batch_totals& totals, bool check, bool list_failed, bool interrupted) {
     std::uint64_t folders = folders_of(totals);
     std::uint64_t failed = failed_of(totals);
     std::string line = std::string("{\"type\":\"summary\",\"mode\":") + (check ? "\"check\"" : "\"run\"");
     line += ",\"folders\":" + std::to_string(folders) + ",\"ok\":" + std::to_string(folders - failed) +
-            ",\"failed\":" + std::to_string(failed) + ",\"verdicts\":{";
+            ",\"failed\":" + std::to_string(failed) + ",\"unentered\":" + std::to_string(totals.unentered) +
+            ",\"list_read\":" + (list_failed ? "false" : "true") + ",\"verdicts\":{";
     for (int k = 0; k < outcome_kinds; ++k)
         line += (k == 0 ? "" : ",") + json_string(kind_name(static_cast<outcome_kind>(k))) + ":" +
                 std::to_string(totals.of_kind[k]);

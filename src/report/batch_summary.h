@@ -13,7 +13,8 @@ namespace gpsum::cli {
 
 // What a batch counted of its reports.
 struct batch_totals {
-    std::uint64_t folders = 0;                  // reports, list entries that name no folder among them
+    std::uint64_t folders = 0;                  // reports, the places not entered among them
+    std::uint64_t unentered = 0;                // of those, the places not entered: all failed
     std::uint64_t failed = 0;                   // reports with a status other than 0
     std::uint64_t of_kind[outcome_kinds] = {};  // reports by what their folder came to
     std::uint64_t passed[outcome_kinds] = {};   // of those, the ones with status 0
@@ -36,17 +37,20 @@ bool no_folders(const batch_totals& totals);
 
 // "gpsum: 20000 folders checked: 17400 OK (1000 stops), 2600 FAILED\n",
 // the kinds other than ok that passed in the parentheses; for run, "gpsum:
-// 12 folders run: 9 written, 2 stopped, 1 not written\n".  List entries
-// that name no folder are not folders here: their WARNING counts them.
-std::string closing_line(const batch_totals& totals, bool check);
+// 12 folders run: 9 written, 2 stopped, 1 not written\n".  The places not
+// entered (list entries that name no folder, folders a walk could not read)
+// are not folders here; the line ends with whatever else fails the batch,
+// so that it accounts for every status but 0: "; 2 not entered", "; the
+// list could not be read", and for a check, "; nothing to check".
+std::string closing_line(const batch_totals& totals, bool check, bool list_failed);
 
 // "gpsum: interrupted after 120 folders (3 FAILED)\n", in place of the
 // closing line of a batch that a signal ended.
 std::string interrupted_line(const batch_totals& totals);
 
 // The last JSON line of a batch: {"type":"summary",...} with the counts of
-// the closing line, every verdict's among them, and whether a signal ended
-// the batch.
-std::string summary_record(const batch_totals& totals, bool check, bool interrupted);
+// the closing line, every verdict's among them, whether the list was read
+// to its end and whether a signal ended the batch.
+std::string summary_record(const batch_totals& totals, bool check, bool list_failed, bool interrupted);
 
 }  // namespace gpsum::cli

@@ -218,6 +218,7 @@ folder_report report_printer::print(const folder_record& r) const {
     out.came_to = r.came_to;
     switch (r.kind) {
     case record_kind::list_problem:
+        out.unentered = true;
         out.err = error_line(r);
         if (!style_.status_only) print_unentered(r, out);
         break;

@@ -27,6 +27,7 @@ struct folder_report {
     std::string err;  // for the standard error
     int status = 0;
     outcome_kind came_to = outcome_kind::ok;
+    bool unentered = false;  // a place the batch could not enter, not a folder's report
 };
 
 // Turns records into lines.  What both forms print alike (a list entry
