@@ -258,8 +258,8 @@ TEST(command_line, json_lines) {
               "\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
               "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
-              "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,\"unentered\":0,\"list_read\":true,"
-              "\"verdicts\":{\"ok\":1,"
+              "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,"
+              "\"unentered\":0,\"list_read\":true,\"verdicts\":{\"ok\":1,"
               "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"
               "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":1,"
               "\"no_output_ignored\":0},\"interrupted\":false}\n");
@@ -269,8 +269,8 @@ TEST(command_line, json_lines) {
               "input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n"
-              "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,\"unentered\":0,\"list_read\":true,"
-              "\"verdicts\":{\"ok\":0,"
+              "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,"
+              "\"unentered\":0,\"list_read\":true,\"verdicts\":{\"ok\":0,"
               "\"stops\":0,\"mismatch\":0,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":1,"
               "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":0,"
               "\"no_output_ignored\":0},\"interrupted\":false}\n");
@@ -349,6 +349,9 @@ TEST(command_line, summary_by_kind) {
         {{"check", "-r", "missing"},
          "gpsum: WARNING: 1 folder could not be entered\ngpsum: 0 folders checked: 0 OK, 0 FAILED; 1 not entered\n",
          1, "not_a_folder"},
+        {{"run", "-r", "missing", "ok"},
+         "gpsum: WARNING: 1 folder could not be entered\n"
+         "gpsum: 1 folder run: 1 written, 0 stopped, 0 not written; 1 not entered\n", 1, "not_a_folder ok"},
     };
     // clang-format on
     for (const row& r : rows) {
@@ -568,8 +571,9 @@ TEST(command_line, files_named_as_folders) {
     run_result empty = a.gpsum({"check", "empty"});
     if (reads) {
         EXPECT_EQ(empty.status, 1);
-        EXPECT_EQ(empty.err,
-                  "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED; nothing to check\n");
+        EXPECT_EQ(
+            empty.err,
+            "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED; nothing to check\n");
     } else {
         EXPECT_EQ(empty.status, 2);
         EXPECT_EQ(empty.err, "gpsum: this build reads no archives\nTry 'gpsum --help'.\n");
