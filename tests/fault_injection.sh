@@ -484,7 +484,7 @@ mkdir "$arc/c" && printf '3 5 2 4 8' >"$arc/c/ievads.txt" && ln -s /proc/self/fd
 (cd "$arc" && timeout 20 "$gpsum" run --follow-symlinks c 7>>"$victim" 2>/dev/null)
 expect "run --follow-symlinks: a link to a descriptor passed down is refused" [ "$(cat "$victim")" = "keep me" ]
 expect "run --follow-symlinks: a link to the list being read is refused, the list read whole" \
-    [ "$status" = 1 -a "$(wc -l <"$base/out")" = 3001 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
+    [ "$status" = 1 -a "$(grep -c '^{"type":"folder",' "$base/out")" = 3001 -a "$(wc -l <"$base/out")" = 3002 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
 
 # The signals go to the gpsum this script started, found from the pid it
 # started (gpsum itself, or the timeout or unshare above it), never by a
@@ -588,7 +588,8 @@ wait "$runner" || status=$?
 expect "run --replace waiting for a temporary's hold ends on SIGTERM ($status)" [ "$status" = 143 -a ! -e "$arc/d/izvads.txt" ]
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
-# Two --replace batches on one folder: each run waits its turn; none fails.
+# Two --replace batches on one folder: each run waits its turn; none fails,
+# and each says so alone.
 arc=$(mktemp -d -p "$base")
 mkdir "$arc/d"
 printf '3 5 2 4 8' >"$arc/d/ievads.txt"
@@ -596,7 +597,9 @@ yes d | head -n 2000 >"$arc/list"
 (cd "$arc" && "$gpsum" run --replace -j1 --files-from list 2>"$base/err-a") &
 (cd "$arc" && "$gpsum" run --replace -j8 --files-from list 2>"$base/err-b")
 wait
-expect "two --replace batches on one folder: no run failed" [ ! -s "$base/err-a" -a ! -s "$base/err-b" -a "$(cat "$arc/d/izvads.txt")" = 48 ]
+all_written="gpsum: 2000 folders run: 2000 written, 0 stopped, 0 not written"
+expect "two --replace batches on one folder: no run failed" \
+    [ "$(cat "$base/err-a")" = "$all_written" -a "$(cat "$base/err-b")" = "$all_written" -a "$(cat "$arc/d/izvads.txt")" = 48 ]
 # A FIFO input's writer is not let go by a check that refuses it.
 hostile; rm "$arc/f/ievads.txt"; mkfifo "$arc/f/ievads.txt"
 (printf '3 5 2 4 8' >"$arc/f/ievads.txt") &
@@ -646,7 +649,9 @@ for runner in "-j1" "-j4" ${namespaces:+"-j4 $namespaces"}; do
     status=0
     wait "$waiter" || status=$?
     expect "SIGTERM while the list waits ($runner): d1 reported, d2 never started ($status)" \
-        [ "$status" = 143 -a "$(grep -c '"folder":"d1"' "$base/out")" = 1 -a "$(wc -l <"$base/out")" = 1 -a ! -e "$arc/d2/izvads.txt" ]
+        [ "$status" = 143 -a "$(grep -c '"folder":"d1"' "$base/out")" = 1 -a "$(wc -l <"$base/out")" = 2 -a ! -e "$arc/d2/izvads.txt" ]
+    expect "SIGTERM while the list waits ($runner): the summary last, interrupted" \
+        grep -q '^{"type":"summary","mode":"run","folders":1,.*"interrupted":true}$' <(tail -n 1 "$base/out")
 done
 
 # List entries: bounded, and a NUL in a line is reported whole.
