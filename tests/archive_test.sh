@@ -84,6 +84,7 @@ tree/twice: OK
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 2 outputs could not be read
 gpsum: WARNING: 4 inputs could not be read
+gpsum: 14 folders checked: 6 OK, 8 FAILED
 "
 run check --json -r tree
 tree_json=$out
@@ -98,9 +99,11 @@ for line in sys.stdin:
     if not line.strip():
         continue
     r = json.loads(line)
-    inner = r["folder"][len("tree/"):] if r["folder"] != "tree" else ""
-    r["folder"] = archive + ("/" + inner if inner else "")
-    r["archive"], r["path"] = archive, inner
+    # The summary holds counts only: an archive agrees with it as it is.
+    if r["type"] != "summary":
+        inner = r["folder"][len("tree/"):] if r["folder"] != "tree" else ""
+        r["folder"] = archive + ("/" + inner if inner else "")
+        r["archive"], r["path"] = archive, inner
     print(json.dumps(r, ensure_ascii=False, separators=(",", ":")))' "$1" <<<"$tree_json"
 }
 
@@ -116,6 +119,7 @@ if [ -n "$seven" ] && (cd "$base/tree" && "$seven" a -snl -bd ../t.7z . >/dev/nu
     run check cut.7z
     expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 fi
 for archive in $archives; do
@@ -147,6 +151,7 @@ cut.tar/a/z: FAILED (archive: truncated at byte 8804)
 cut.tar/split: FAILED (archive: truncated at byte 8804)
 cut.tar/tampered: FAILED (archive: truncated at byte 8804)
 " "gpsum: WARNING: 3 inputs could not be read
+gpsum: 6 folders checked: 3 OK, 3 FAILED
 "
 run check cutend.tar
 expect "a tar cut at an entry's end, its end blocks lost" 1 "cutend.tar: OK
@@ -155,6 +160,7 @@ cutend.tar/a/b/c: OK
 cutend.tar/a/z: FAILED (archive: truncated at byte 8192)
 cutend.tar/split: FAILED (archive: truncated at byte 8192)
 " "gpsum: WARNING: 2 inputs could not be read
+gpsum: 5 folders checked: 3 OK, 2 FAILED
 "
 run check --json cut.tar
 keep_json check
@@ -162,6 +168,7 @@ damaged_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 3 outputs could not be read
 gpsum: WARNING: 4 inputs could not be read
+gpsum: 14 folders checked: 5 OK, 9 FAILED
 "
 run check crc.zip
 want=${tree_out//tree/crc.zip}
@@ -187,6 +194,7 @@ crc.tar.gz/twice: OK
 " "gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 output could not be read
 gpsum: WARNING: 6 inputs could not be read
+gpsum: 14 folders checked: 6 OK, 8 FAILED
 "
 run check locked.zip
 want=${tree_out//tree/locked.zip}
@@ -199,37 +207,40 @@ keep_json check
 run check cutdir.zip
 expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 # Headers an unpacker reads otherwise than libarchive: a zip goes by its
 # central directory (names, sizes, the last of a path stored twice), and
 # a local header at odds with it, a warning or a path past 4096 bytes
 # fails the entry's folder, or the archive where it names none.
-#   archive|report, lines split by \n|warning
-while IFS='|' read -r archive report warning; do
+#   archive|report, lines split by \n|warning|folders checked: OK, FAILED
+while IFS='|' read -r archive report warning counts; do
     run check "$archive"
     expect "an untrusted header: $archive" 1 "$(printf '%b' "$report")
 " "gpsum: WARNING: $warning
+gpsum: $counts FAILED
 "
 done <<'ROWS'
-zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read
-zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
-zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
-zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read
-zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
-zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read
-z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree)|1 input could not be read
-z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 input could not be read
-paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
-paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
-acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
-longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
-pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
-tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
-linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read
+zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read|1 folder checked: 0 OK, 1
+zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read|1 folder checked: 0 OK, 1
+zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match|1 folder checked: 0 OK, 1
+zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51)|1 input could not be read|1 folder checked: 0 OK, 1
+zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read|1 folder checked: 0 OK, 1
+zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read|1 folder checked: 0 OK, 1
+z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree)|1 input could not be read|1 folder checked: 0 OK, 1
+z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks)|1 input could not be read|1 folder checked: 0 OK, 1
+paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read|1 folder checked: 0 OK, 1
+paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read|1 folder checked: 0 OK, 1
+acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read|1 folder checked: 0 OK, 1
+longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read|2 folders checked: 1 OK, 1
+pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read|1 folder checked: 0 OK, 1
+tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read|1 folder checked: 0 OK, 1
+linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read|3 folders checked: 0 OK, 3
 ROWS
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
-" ""
+" "gpsum: 1 folder checked: 1 OK, 0 FAILED
+"
 run check --json zswap.zip longpath.tar
 keep_json check
 run explain zswap.zip/a
@@ -241,23 +252,27 @@ mkfifo "$base/zip.fifo"
 run check zip.fifo
 expect "a FIFO is no archive" 1 "zip.fifo: FAILED (Not a directory)
 " "gpsum: WARNING: 1 folder could not be entered
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 rm -f "$base/zip.fifo"
 run check flipped.tar.xz
 expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 run check notes.txt notes.gz
 expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
 notes.gz: FAILED (not a folder or an archive)
 " "gpsum: WARNING: 2 folders could not be entered
+gpsum: 2 folders checked: 0 OK, 2 FAILED
 "
 
 # Lists, quiet and status as for folders.
 printf 'tree/UP\nt.tar.gz\n' >"$base/list"
 run check -q --files-from list
 expect "--files-from with an archive, --quiet" 1 "$(grep FAILED <<<"${tree_out//tree/t.tar.gz}")
-" "$tree_err"
+" "${tree_err%gpsum: 14 *}gpsum: 15 folders checked: 7 OK, 8 FAILED
+"
 run check --status t.zip tree/UP
 expect "--status" 1 "" ""
 # The files of a list are looked at in their turn, by the workers: the
@@ -298,6 +313,7 @@ printf 't.tar\n' >"$base/list"
 run run --files-from list
 expect "run of a listed archive" 1 "" "gpsum: t.tar: an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check
 gpsum: WARNING: 1 folder could not be entered
+gpsum: 1 folder run: 0 written, 0 stopped, 1 not written
 "
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
@@ -377,6 +393,7 @@ run check dots.tar
 expect "check of an archive with entries through \"..\"" 1 "dots.tar/ok: OK
 dots.tar: FAILED (archive: 2 entries named like the files through \"..\", as \"../up/ievads.txt\")
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 run check --json dots.tar
 keep_json check
@@ -392,6 +409,7 @@ run check dots.zip/ok
 expect "check of a folder in a zip with an entry through \"..\" to it" 1 "dots.zip/ok: OK
 dots.zip: FAILED (archive: an entry named like the files through \"..\", as \"../ok/izvads.txt\")
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 # explain reads no izvads.txt: one larger than it holds of a file is no
 # reason, as on disk.
@@ -435,17 +453,20 @@ run check t.tar.gz/a
 expect "check of a path in an archive: the folders below it" 1 "t.tar.gz/a/b/c: OK
 t.tar.gz/a/z: FAILED (ievads.txt: No such file or directory)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 run check t.zip/UP/ t.zip/nothing t.zip/../UP
 expect "check of folders in an archive, and of paths that are none" 1 "t.zip/UP: OK
 t.zip/nothing: FAILED (No such folder in the archive)
 t.zip/../UP: FAILED (No such folder in the archive)
 " "gpsum: WARNING: 2 folders could not be entered
+gpsum: 3 folders checked: 1 OK, 2 FAILED
 "
 run check cut.tar/UP
 expect "check of a folder whole before the damage" 1 "cut.tar/UP: OK
 cut.tar: FAILED (archive: truncated at byte 8804)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 run explain cut.tar/UP
 [ "$status" = 0 ] && grep -qx 'status: *0' <<<"$out" && [ -z "$err" ] &&
@@ -597,11 +618,13 @@ PY
 run check deep.tar.xz
 expect "a path of 16,000 parts" 1 "deep.tar.xz: FAILED (archive: path longer than 4096 bytes)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 run check long.tar
 expect "paths longer than a host's" 1 "long.tar/ok: FAILED (archive: path longer than 4096 bytes)
 long.tar: FAILED (archive: path longer than 4096 bytes (and 1 more damaged entries))
 " "gpsum: WARNING: 2 inputs could not be read
+gpsum: 2 folders checked: 0 OK, 2 FAILED
 "
 
 # Damage 500 KB into 3 MiB of blanks after what the check needs of an
@@ -624,6 +647,7 @@ expect "damage 500 KB past what a check reads" 1 "late.zip/in: FAILED (archive: 
 late.zip/out: FAILED (archive: bad checksum at byte 6291652)
 " "gpsum: WARNING: 1 output could not be read
 gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 0 OK, 2 FAILED
 "
 
 echo "$failures failed"
