@@ -75,7 +75,9 @@ enum gpsum_verdict {
     GPSUM_VERDICT_INPUT_UNREADABLE = 5,  /* "input_unreadable": ievads.txt not opened or read in full */
     GPSUM_VERDICT_AMBIGUOUS = 6,         /* "ambiguous": several names match ignoring case */
     GPSUM_VERDICT_NOT_A_FOLDER = 7,      /* "not_a_folder": the folder could not be entered */
-    GPSUM_VERDICT_NOT_WRITTEN = 8        /* "not_written": run, the result did not reach izvads.txt */
+    GPSUM_VERDICT_NOT_WRITTEN = 8,       /* "not_written": run, the result did not reach izvads.txt */
+    GPSUM_VERDICT_STOPS_UNVERIFIED = 9,  /* "stops_unverified": check, a stop that leaves an izvads.txt */
+    GPSUM_VERDICT_NO_OUTPUT_IGNORED = 10 /* "no_output_ignored": check --ignore-missing, no izvads.txt */
 };
 
 /* The name of a verdict as the JSON records write it ("ok", "stops", ...);

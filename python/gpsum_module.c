@@ -19,7 +19,7 @@
 #include "gpsum.h"
 
 /* The verdicts as gpsum.h numbers them. */
-#define VERDICTS (GPSUM_VERDICT_NOT_WRITTEN + 1)
+#define VERDICTS (GPSUM_VERDICT_NO_OUTPUT_IGNORED + 1)
 
 /* What the module keeps: its record types, json.loads for explain, and the
  * strings that nearly every record holds, made once (the verdicts and the

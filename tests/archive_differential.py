@@ -502,6 +502,10 @@ def as_archive_json(report, folder, archive):
         if not line.strip():
             continue
         r = json.loads(line)
+        # The summary holds counts only: the two agree on it as it is.
+        if r["type"] == "summary":
+            out.append(json.dumps(r, ensure_ascii=False, separators=(",", ":")))
+            continue
         inner = "" if r["folder"] == folder else r["folder"][len(folder) + 1 :]
         r["folder"] = archive + ("/" + inner if inner else "")
         r["archive"], r["path"] = archive, inner

@@ -84,6 +84,7 @@ tree/twice: OK
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 2 outputs could not be read
 gpsum: WARNING: 4 inputs could not be read
+gpsum: 14 folders checked: 6 OK, 8 FAILED
 "
 run check --json -r tree
 tree_json=$out
@@ -98,9 +99,11 @@ for line in sys.stdin:
     if not line.strip():
         continue
     r = json.loads(line)
-    inner = r["folder"][len("tree/"):] if r["folder"] != "tree" else ""
-    r["folder"] = archive + ("/" + inner if inner else "")
-    r["archive"], r["path"] = archive, inner
+    # The summary holds counts only: an archive agrees with it as it is.
+    if r["type"] != "summary":
+        inner = r["folder"][len("tree/"):] if r["folder"] != "tree" else ""
+        r["folder"] = archive + ("/" + inner if inner else "")
+        r["archive"], r["path"] = archive, inner
     print(json.dumps(r, ensure_ascii=False, separators=(",", ":")))' "$1" <<<"$tree_json"
 }
 
@@ -179,6 +182,7 @@ damaged_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 folder has no izvads.txt
 gpsum: WARNING: 3 outputs could not be read
 gpsum: WARNING: 4 inputs could not be read
+gpsum: 14 folders checked: 5 OK, 9 FAILED
 "
 run check crc.zip
 want=${tree_out//tree/crc.zip}
@@ -344,7 +348,8 @@ for archive in gpath greset gown nfd; do
 done
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
-" ""
+" "gpsum: 1 folder checked: 1 OK, 0 FAILED
+"
 run check --json zswap.zip longpath.tar
 keep_json check
 run explain zswap.zip/a
@@ -356,6 +361,7 @@ mkfifo "$base/zip.fifo"
 run check zip.fifo
 expect "a FIFO is no archive" 1 "zip.fifo: FAILED (Not a directory)
 " "gpsum: WARNING: 1 folder could not be entered
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 rm -f "$base/zip.fifo"
 run check flipped.tar.xz
@@ -367,13 +373,15 @@ run check notes.txt notes.gz
 expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
 notes.gz: FAILED (not a folder or an archive)
 " "gpsum: WARNING: 2 folders could not be entered
+gpsum: 2 folders checked: 0 OK, 2 FAILED
 "
 
 # Lists, quiet and status as for folders.
 printf 'tree/UP\nt.tar.gz\n' >"$base/list"
 run check -q --files-from list
 expect "--files-from with an archive, --quiet" 1 "$(grep FAILED <<<"${tree_out//tree/t.tar.gz}")
-" "$tree_err"
+" "${tree_err%gpsum: 14 *}gpsum: 15 folders checked: 7 OK, 8 FAILED
+"
 run check --status t.zip tree/UP
 expect "--status" 1 "" ""
 # The files of a list are looked at in their turn, by the workers: the
@@ -500,6 +508,7 @@ printf 't.tar\n' >"$base/list"
 run run --files-from list
 expect "run of a listed archive" 1 "" "gpsum: t.tar: an archive: run writes izvads.txt files and cannot write into it; unpack it, or use check
 gpsum: WARNING: 1 folder could not be entered
+gpsum: 1 folder run: 0 written, 0 stopped, 1 not written
 "
 [ "$(cd "$base" && ls -R | md5sum)" = "$before" ] || fail "run of a listed archive touched a file"
 run explain t.zip
@@ -579,6 +588,7 @@ run check dots.tar
 expect "check of an archive with entries through \"..\"" 1 "dots.tar/ok: OK
 dots.tar: FAILED (archive: 2 entries named like the files through \"..\", as \"../up/ievads.txt\")
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 run check --json dots.tar
 keep_json check
@@ -594,6 +604,7 @@ run check dots.zip/ok
 expect "check of a folder in a zip with an entry through \"..\" to it" 1 "dots.zip/ok: OK
 dots.zip: FAILED (archive: an entry named like the files through \"..\", as \"../ok/izvads.txt\")
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 # explain reads no izvads.txt: one larger than it holds of a file is no
 # reason, as on disk.
@@ -637,12 +648,14 @@ run check t.tar.gz/a
 expect "check of a path in an archive: the folders below it" 1 "t.tar.gz/a/b/c: OK
 t.tar.gz/a/z: FAILED (ievads.txt: No such file or directory)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 run check t.zip/UP/ t.zip/nothing t.zip/../UP
 expect "check of folders in an archive, and of paths that are none" 1 "t.zip/UP: OK
 t.zip/nothing: FAILED (No such folder in the archive)
 t.zip/../UP: FAILED (No such folder in the archive)
 " "gpsum: WARNING: 2 folders could not be entered
+gpsum: 3 folders checked: 1 OK, 2 FAILED
 "
 run check cut.tar/UP
 expect "check of a folder whole before the damage" 1 "cut.tar/UP: OK
@@ -799,11 +812,13 @@ PY
 run check deep.tar.xz
 expect "a path of 16,000 parts" 1 "deep.tar.xz: FAILED (archive: path longer than 4096 bytes)
 " "gpsum: WARNING: 1 input could not be read
+gpsum: 1 folder checked: 0 OK, 1 FAILED
 "
 run check long.tar
 expect "paths longer than a host's" 1 "long.tar/ok: FAILED (archive: path longer than 4096 bytes)
 long.tar: FAILED (archive: path longer than 4096 bytes (and 1 more damaged entries))
 " "gpsum: WARNING: 2 inputs could not be read
+gpsum: 2 folders checked: 0 OK, 2 FAILED
 "
 
 # Damage 500 KB into 3 MiB of blanks after what the check needs of an
@@ -826,6 +841,7 @@ expect "damage 500 KB past what a check reads" 1 "late.zip/in: FAILED (archive: 
 late.zip/out: FAILED (archive: bad checksum at byte 6291652)
 " "gpsum: WARNING: 1 output could not be read
 gpsum: WARNING: 1 input could not be read
+gpsum: 2 folders checked: 0 OK, 2 FAILED
 "
 
 # An input damaged past what its run reads (cut short, a zip's checksum

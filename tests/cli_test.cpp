@@ -93,6 +93,8 @@ TEST(command_line, usage_errors_touch_no_file) {
         {{"run", "--quiet"}, "option '--quiet' is only for check"},
         {{"run", "--status"}, "option '--status' is only for check"},
         {{"run", "-r", "--archives", "."}, "option '--archives' is only for check"},
+        {{"run", "--strict"}, "option '--strict' is only for check"},
+        {{"explain", "--ignore-missing"}, "option '--ignore-missing' is only for check"},
         // Short options grouped, as getopt takes them.
         {{"run", "-rq", "."}, "option '-q' is only for check"},
         {{"check", "-r0x", "."}, "invalid option -- 'x'"},
@@ -156,7 +158,9 @@ TEST(command_line, run_gives_each_folder_its_own_bare_run) {
         EXPECT_EQ(contents(a.root.path() / f.name / "izvads.txt"), f.after_run);
         if (f.reason != nullptr) err += std::string("gpsum: ") + f.name + ": " + f.reason + "\n";
     }
-    EXPECT_EQ(r.err, err + "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 run stopped\n");
+    EXPECT_EQ(r.err, err +
+                         "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 run stopped\n"
+                         "gpsum: 5 folders run: 3 written, 1 stopped, 1 not written\n");
 
     // The same folders in fresh copies, one bare run each: the same files.
     archive b;
@@ -237,7 +241,9 @@ TEST(command_line, check_reports_like_sha256sum) {
         EXPECT_EQ(r.err,
                   "gpsum: WARNING: 1 result did NOT match\n"
                   "gpsum: WARNING: 2 folders have no izvads.txt\n"
-                  "gpsum: WARNING: 1 input could not be read\n");
+                  "gpsum: WARNING: 1 input could not be read\n"
+                  "gpsum: WARNING: 1 stop leaves an izvads.txt whose bytes are not verified\n"
+                  "gpsum: 6 folders checked: 2 OK (1 unverified stop), 4 FAILED\n");
     }
     // Nothing was written.
     for (const folder_row& f : mixed) EXPECT_EQ(contents(a.root.path() / f.name / "izvads.txt"), f.output);
@@ -260,31 +266,45 @@ TEST(command_line, check_reports_like_sha256sum) {
     run_result good = a.gpsum({"check", "stop", "sum again"});
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.out, "stop: OK (stops: Divide by 0; izvads.txt left as it was: \"older\")\nsum again: OK\n");
-    EXPECT_EQ(good.err, "");
+    EXPECT_EQ(good.err,
+              "gpsum: WARNING: 1 stop leaves an izvads.txt whose bytes are not verified\n"
+              "gpsum: 2 folders checked: 2 OK (1 unverified stop), 0 FAILED\n");
 }
 
 TEST(command_line, json_lines) {
     archive a;
     make_mixed(a);
     run_result r = a.gpsum({"check", "--json", "sum again", "stop", "fraction"});
-    EXPECT_EQ(
-        r.out,
-        "{\"folder\":\"sum "
-        "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
-        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
-        "\"found_size\":2,\"verdict\":\"ok\"}\n"
-        "{\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,\"fault\":\"Divide by 0\","
-        "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-        "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops\"}\n"
-        "{\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"16.875\",\"fault\":null,"
-        "\"reason\":null,"
-        "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-        "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n");
+    EXPECT_EQ(r.out,
+              "{\"type\":\"folder\",\"folder\":\"sum "
+              "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
+              "\"found_size\":2,\"verdict\":\"ok\"}\n"
+              "{\"type\":\"folder\",\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,"
+              "\"fault\":\"Divide by 0\","
+              "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
+              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops_unverified\"}\n"
+              "{\"type\":\"folder\",\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":"
+              "\"16.875\",\"fault\":null,"
+              "\"reason\":null,"
+              "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
+              "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
+              "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,"
+              "\"unentered\":0,\"list_read\":true,\"verdicts\":{\"ok\":1,"
+              "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"
+              "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":1,"
+              "\"no_output_ignored\":0},\"interrupted\":false}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
-              "{\"folder\":\"no input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
+              "{\"type\":\"folder\",\"folder\":\"no "
+              "input\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,"
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
-              "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n");
+              "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n"
+              "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,"
+              "\"unentered\":0,\"list_read\":true,\"verdicts\":{\"ok\":0,"
+              "\"stops\":0,\"mismatch\":0,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":1,"
+              "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":0,"
+              "\"no_output_ignored\":0},\"interrupted\":false}\n");
     EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");
 }
 
@@ -342,13 +362,14 @@ TEST(command_line, summary_by_kind) {
     a.add("no output", "3 5 2 4 8");
     a.add("no input", std::nullopt, "0");
     a.add("stop", "3 5 0 1 2", "48");
+    a.add("bare stop", "3 5 0 1 2");
     const std::string empty_list = a.capture.file("empty");
     write_file(empty_list, "");
     const std::string long_list = a.capture.file("long");
     write_file(long_list, std::string(40000, 'x') + "\nok\n");
     struct row {
         args words;
-        std::string err;  // the lines from the first WARNING on
+        std::string err;  // the lines from the first WARNING on, or the last line
         int status;
         std::string verdicts;  // of the JSON lines, in order
         bool needs_cases_apart = false;
@@ -356,21 +377,48 @@ TEST(command_line, summary_by_kind) {
     // clang-format off
     const row rows[] = {
         {{"check", "ok", "ambiguous", "unreadable output"},
-         "gpsum: WARNING: 1 output could not be read\ngpsum: WARNING: 1 folder has names that are ambiguous\n", 1,
+         "gpsum: WARNING: 1 output could not be read\ngpsum: WARNING: 1 folder has names that are ambiguous\n"
+         "gpsum: 3 folders checked: 1 OK, 2 FAILED\n", 1,
          "ok ambiguous output_unreadable", true},
-        {{"check", "--files-from", empty_list}, "gpsum: WARNING: no folders were checked\n", 1, ""},
-        {{"check", "--files-from", long_list}, "gpsum: WARNING: 1 list entry names no folder\n", 1, "ok"},
-        {{"run", "--files-from", empty_list}, "gpsum: WARNING: no folders were run\n", 0, ""},
-        {{"run", "ok", "ambiguous"}, "gpsum: WARNING: 1 folder has names that are ambiguous\n", 1, "ok ambiguous",
-         true},
-        {{"run", "read-only", "ok"}, "gpsum: WARNING: 1 result was not written\n", 1, "not_written ok"},
+        {{"check", "--files-from", empty_list},
+         "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED; nothing to check\n", 1, ""},
+        {{"check", "--files-from", long_list},
+         "gpsum: WARNING: 1 list entry names no folder\ngpsum: 1 folder checked: 1 OK, 0 FAILED; 1 not entered\n", 1,
+         "bad_entry ok"},
+        {{"run", "--files-from", empty_list},
+         "gpsum: WARNING: no folders were run\ngpsum: 0 folders run: 0 written, 0 stopped, 0 not written\n", 0, ""},
+        {{"run", "ok", "ambiguous"},
+         "gpsum: WARNING: 1 folder has names that are ambiguous\n"
+         "gpsum: 2 folders run: 1 written, 0 stopped, 1 not written\n", 1, "ok ambiguous", true},
+        {{"run", "read-only", "ok"},
+         "gpsum: WARNING: 1 result was not written\ngpsum: 2 folders run: 1 written, 0 stopped, 1 not written\n", 1,
+         "not_written ok"},
         {{"check", "differs", "no output", "no input", "missing", "stop"},
          "gpsum: WARNING: 1 result did NOT match\ngpsum: WARNING: 1 folder has no izvads.txt\n"
-         "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 folder could not be entered\n", 1,
-         "mismatch no_output input_unreadable not_a_folder stops"},
+         "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 folder could not be entered\n"
+         "gpsum: WARNING: 1 stop leaves an izvads.txt whose bytes are not verified\n"
+         "gpsum: 5 folders checked: 1 OK (1 unverified stop), 4 FAILED\n", 1,
+         "mismatch no_output input_unreadable not_a_folder stops_unverified"},
         {{"run", "stop", "missing", "no input"},
          "gpsum: WARNING: 1 input could not be read\ngpsum: WARNING: 1 folder could not be entered\n"
-         "gpsum: WARNING: 1 run stopped\n", 3, "stops not_a_folder input_unreadable"},
+         "gpsum: WARNING: 1 run stopped\ngpsum: 3 folders run: 0 written, 1 stopped, 2 not written\n", 3,
+         "stops not_a_folder input_unreadable"},
+        // A run of one folder ends as the bare run does; a check of one says
+        // its verdict, with -q too.
+        {{"run", "ok"}, "", 0, "ok"},
+        {{"check", "-q", "ok"}, "gpsum: 1 folder checked: 1 OK, 0 FAILED\n", 0, ""},
+        {{"check", "--strict", "stop", "bare stop", "ok"},
+         "gpsum: WARNING: 1 stop leaves an izvads.txt whose bytes are not verified\n"
+         "gpsum: 3 folders checked: 2 OK (1 stop), 1 FAILED\n", 1, "stops_unverified stops ok"},
+        {{"check", "--ignore-missing", "no output", "ok", "differs"},
+         "gpsum: WARNING: 1 result did NOT match\ngpsum: WARNING: 1 folder without izvads.txt was ignored\n"
+         "gpsum: 3 folders checked: 2 OK (1 without izvads.txt), 1 FAILED\n", 1, "no_output_ignored ok mismatch"},
+        {{"check", "-r", "missing"},
+         "gpsum: WARNING: 1 folder could not be entered\ngpsum: 0 folders checked: 0 OK, 0 FAILED; 1 not entered\n",
+         1, "not_a_folder"},
+        {{"run", "-r", "missing", "ok"},
+         "gpsum: WARNING: 1 folder could not be entered\n"
+         "gpsum: 1 folder run: 1 written, 0 stopped, 0 not written; 1 not entered\n", 1, "not_a_folder ok"},
     };
     // clang-format on
     for (const row& r : rows) {
@@ -379,7 +427,9 @@ TEST(command_line, summary_by_kind) {
         run_result got = a.gpsum(r.words);
         EXPECT_EQ(got.status, r.status);
         std::size_t first = got.err.find("gpsum: WARNING:");
-        EXPECT_EQ(first == std::string::npos ? "" : got.err.substr(first), r.err) << got.err;
+        // No WARNING: the line after the last but one line feed (npos + 1 is 0).
+        if (first == std::string::npos) first = got.err.rfind('\n', got.err.size() - 2) + 1;
+        EXPECT_EQ(got.err.substr(first), r.err) << got.err;
         args json = r.words;
         json.insert(json.begin() + 1, "--json");
         run_result lines = a.gpsum(json);
@@ -395,6 +445,49 @@ TEST(command_line, summary_by_kind) {
     run_result quiet = a.gpsum({"check", "--status", "--files-from", empty_list});
     EXPECT_EQ(quiet.status, 1);
     EXPECT_EQ(quiet.err, "");
+}
+
+// The lines of --strict and --ignore-missing, and the kinds of a JSON
+// stream told apart by their first key: every place the walk could not
+// enter has its record, and the summary comes last.
+TEST(command_line, policies_and_record_types) {
+    archive a;
+    a.add("stop", "3 5 0 1 2", "48");
+    a.add("no output", "3 5 2 4 8");
+    run_result r = a.gpsum({"check", "--strict", "--ignore-missing", "stop", "no output"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "stop: FAILED (stops: Divide by 0; izvads.txt left as it was: \"48\")\n"
+              "no output: IGNORED (no izvads.txt, gives \"48\")\n");
+    struct row {
+        args words;
+        std::string types;  // of the JSON lines, in order
+    };
+    // clang-format off
+    const row rows[] = {
+        {{"check", "-r", "stop", "missing"}, "folder unentered summary"},
+        {{"run", "-r", "missing", "no output"}, "unentered folder summary"},
+        {{"check", "--status", "-r", "missing"}, ""},
+    };
+    // clang-format on
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.types);
+        args json = w.words;
+        json.insert(json.begin() + 1, "--json");
+        std::string types;
+        std::string out = a.gpsum(json).out;
+        for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+            const std::string start = "{\"type\":\"";
+            ASSERT_EQ(out.compare(at, start.size(), start), 0) << out.substr(at);
+            std::size_t from = at + start.size();
+            types += (types.empty() ? "" : " ") + out.substr(from, out.find('"', from) - from);
+        }
+        EXPECT_EQ(types, w.types);
+    }
+    const std::string unentered =
+        "{\"type\":\"unentered\",\"folder\":\"missing\",\"archive\":null,\"path\":null,"
+        "\"reason\":\"No such file or directory\",\"verdict\":\"not_a_folder\"}\n{\"type\":\"summary\"";
+    EXPECT_EQ(a.gpsum({"check", "--json", "-r", "missing"}).out.substr(0, unentered.size()), unentered);
 }
 
 // A run writes izvads.txt in place: a second name of the file, another
@@ -425,7 +518,8 @@ TEST(command_line, run_never_writes_through_another_name) {
                                     write_file((root / "t" / "a" / "ievads.txt").string(), "3 5 1 2 4");
                                     write_file((root / "t" / "b" / "ievads.txt").string(), "3 5 2 4 8");
                                     fs::create_hard_link(root / "t" / "b" / "ievads.txt", root / "t" / "a" / "izvads.txt"); },
-         1, "gpsum: " + walked_a + ": izvads.txt is a hard link\n" + refused, {{"t/b/ievads.txt", "3 5 2 4 8"}, {"t/b/izvads.txt", "48"}}},
+         1, "gpsum: " + walked_a + ": izvads.txt is a hard link\n" + refused +
+                "gpsum: 2 folders run: 1 written, 0 stopped, 1 not written\n", {{"t/b/ievads.txt", "3 5 2 4 8"}, {"t/b/izvads.txt", "48"}}},
         {"the folder's own input", {"run", "f"},
          [](const fs::path& root) { fs::create_hard_link(root / "f" / "ievads.txt", root / "f" / "izvads.txt"); },
          1, "gpsum: f: izvads.txt is a hard link\n" + refused, {{"f/ievads.txt", "3 5 2 4 8"}}},
@@ -511,10 +605,10 @@ TEST(command_line, odd_folder_names) {
               "\\back\\\\slash: FAILED (has \"47\", gives \"48\")\n"
               "\\caf\\xE9: OK\n");
     run_result j = a.gpsum({"run", "--json", "-0", "--files-from", list});
-    EXPECT_NE(j.out.find("{\"folder\":\"line\\nend\","), std::string::npos);
-    EXPECT_NE(j.out.find("{\"folder\":\"back\\\\slash\","), std::string::npos);
+    EXPECT_NE(j.out.find("{\"type\":\"folder\",\"folder\":\"line\\nend\","), std::string::npos);
+    EXPECT_NE(j.out.find("{\"type\":\"folder\",\"folder\":\"back\\\\slash\","), std::string::npos);
     // Bytes that are not UTF-8 as lone low surrogates; UTF-8 as it is.
-    EXPECT_NE(j.out.find("{\"folder\":\"caf\\udce9\","), std::string::npos);
+    EXPECT_NE(j.out.find("{\"type\":\"folder\",\"folder\":\"caf\\udce9\","), std::string::npos);
     // The shell has expanded what was meant: a wildcard that reaches gpsum
     // is part of a name.
     a.add("d*", "3 5 2 4 8", "48");
@@ -531,7 +625,7 @@ TEST(command_line, files_named_as_folders) {
     run_result notes = a.gpsum({"check", "notes.zip"});
     EXPECT_EQ(notes.status, 1);
     EXPECT_EQ(notes.out, "notes.zip: FAILED (not a folder or an archive)\n");
-    EXPECT_EQ(notes.err, "gpsum: WARNING: 1 folder could not be entered\n");
+    EXPECT_EQ(notes.err, "gpsum: WARNING: 1 folder could not be entered\ngpsum: 1 folder checked: 0 OK, 1 FAILED\n");
     run_result explained = a.gpsum({"explain", "notes.zip"});
     EXPECT_EQ(explained.status, 1);
     EXPECT_EQ(explained.err, "gpsum: notes.zip: not a folder or an archive\n");
@@ -544,7 +638,9 @@ TEST(command_line, files_named_as_folders) {
     run_result empty = a.gpsum({"check", "empty"});
     if (reads) {
         EXPECT_EQ(empty.status, 1);
-        EXPECT_EQ(empty.err, "gpsum: WARNING: no folders were checked\n");
+        EXPECT_EQ(
+            empty.err,
+            "gpsum: WARNING: no folders were checked\ngpsum: 0 folders checked: 0 OK, 0 FAILED; nothing to check\n");
     } else {
         EXPECT_EQ(empty.status, 2);
         EXPECT_EQ(empty.err, "gpsum: this build reads no archives\nTry 'gpsum --help'.\n");

@@ -221,7 +221,8 @@ std::vector<std::string> top_keys(const std::string& line) {
 }
 
 TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
-    const std::vector<std::string> keys = {"folder",
+    const std::vector<std::string> keys = {"type",
+                                           "folder",
                                            "archive",
                                            "path",
                                            "ievads_txt",
@@ -289,7 +290,7 @@ TEST(explain_json, a_stop_whole) {
     EXPECT_EQ(r.err, "");
     // clang-format off
     EXPECT_EQ(r.out,
-        "{\"folder\":\"f\",\"archive\":null,\"path\":null,\"ievads_txt\":\"read as ievads.txt\","
+        "{\"type\":\"folder\",\"folder\":\"f\",\"archive\":null,\"path\":null,\"ievads_txt\":\"read as ievads.txt\","
         "\"ir\":{\"decimal\":\"3\",\"field\":\"0x4000\",\"mantissa\":\"0xC000000000000000\",\"single\":null},"
         "\"max\":{\"decimal\":\"5\",\"field\":\"0x4001\",\"mantissa\":\"0xA000000000000000\",\"single\":null},"
         "\"members_read\":\"3\","
@@ -389,14 +390,17 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
     std::vector<name_row> rows = lay_out_names(root, capture);
     run_result r = run_text(root, capture, {"check", "--json", "-0", "--files-from", capture.file("list")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    // One line for each folder, in the list's order; the keys after the
-    // result are json_lines' concern.
+    EXPECT_EQ(r.err, "gpsum: " + std::to_string(rows.size()) + " folders checked: " + std::to_string(rows.size()) +
+                         " OK, 0 FAILED\n");
+    // One line for each folder, in the list's order, then the summary; the
+    // keys after the result are json_lines' concern.
     std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), rows.size()) << r.out;
+    ASSERT_EQ(lines.size(), rows.size() + 1) << r.out;
+    EXPECT_EQ(lines.back().substr(0, 19), "{\"type\":\"summary\",");
+    lines.pop_back();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(rows[i].line);
-        std::string folder = std::string("{\"folder\":\"") + rows[i].folder + "\",";
+        std::string folder = std::string("{\"type\":\"folder\",\"folder\":\"") + rows[i].folder + "\",";
         ASSERT_EQ(lines[i].substr(0, folder.size()), folder);
         std::string rest = lines[i].substr(folder.size());
         // A name that is not UTF-8 has its exact bytes beside it.

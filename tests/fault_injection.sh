@@ -506,7 +506,7 @@ mkdir "$arc/c" && printf '3 5 2 4 8' >"$arc/c/ievads.txt" && ln -s /proc/self/fd
 (cd "$arc" && timeout 20 "$gpsum" run --follow-symlinks c 7>>"$victim" 2>/dev/null)
 expect "run --follow-symlinks: a link to a descriptor passed down is refused" [ "$(cat "$victim")" = "keep me" ]
 expect "run --follow-symlinks: a link to the list being read is refused, the list read whole" \
-    [ "$status" = 1 -a "$(wc -l <"$base/out")" = 3001 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
+    [ "$status" = 1 -a "$(grep -c '^{"type":"folder",' "$base/out")" = 3001 -a "$(wc -l <"$base/out")" = 3002 ] && expect "the list is as it was" cmp -s "$arc/list" "$base/list-before"
 
 # The signals go to the gpsum this script started, found from the pid it
 # started (gpsum itself, or the timeout or unshare above it), never by a
@@ -572,18 +572,25 @@ kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 expect "the blocked run left izvads.txt as it was" unchanged older
 
-# After a first SIGTERM every folder run has its report, whole.
+# After a first SIGTERM every folder run has its report, whole, and the
+# batch says it was interrupted: the summary record, and a line instead of
+# the closing one.
 archive 8000 "3 5 2 4 8" older
 for jobs in 1 4; do
-    (cd "$arc" && exec "$gpsum" run -j "$jobs" --json --files-from list >"$base/out" 2>/dev/null) &
+    (cd "$arc" && exec "$gpsum" run -j "$jobs" --json --files-from list >"$base/out" 2>"$base/err") &
     runner=$!
     sleep 0.15
     kill -TERM "$runner"
     status=0
     wait "$runner" || status=$?
     written=$(cd "$arc" && find . -mindepth 2 -name izvads.txt -print0 | xargs -0 grep -l -x 48 | wc -l)
-    expect "SIGTERM at -j$jobs: one whole report for each of the $written folders run" \
-        [ "$status" = 143 -a "$(grep -c '^{.*}$' "$base/out")" = "$written" -a "$(wc -l <"$base/out")" = "$written" ]
+    expect "SIGTERM at -j$jobs: one whole report for each of the $written folders run, then the summary" \
+        [ "$status" = 143 -a "$(grep -c '^{"type":"folder",.*}$' "$base/out")" = "$written" \
+        -a "$(wc -l <"$base/out")" = $((written + 1)) ]
+    expect "SIGTERM at -j$jobs: the summary says so" \
+        grep -q "^{\"type\":\"summary\",\"mode\":\"run\",\"folders\":$written,.*\"interrupted\":true}\$" "$base/out"
+    expect "SIGTERM at -j$jobs: the line says so" \
+        [ "$(cat "$base/err")" = "gpsum: interrupted after $written folders (0 FAILED)" ]
     for f in "$arc"/*/izvads.txt; do printf older >"$f"; done
 done
 # A --replace run waiting for another's temporary still ends on a signal.
@@ -603,7 +610,8 @@ wait "$runner" || status=$?
 expect "run --replace waiting for a temporary's hold ends on SIGTERM ($status)" [ "$status" = 143 -a ! -e "$arc/d/izvads.txt" ]
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
-# Two --replace batches on one folder: each run waits its turn; none fails.
+# Two --replace batches on one folder: each run waits its turn; none fails,
+# and each says so alone.
 arc=$(mktemp -d -p "$base")
 mkdir "$arc/d"
 printf '3 5 2 4 8' >"$arc/d/ievads.txt"
@@ -611,7 +619,9 @@ yes d | head -n 2000 >"$arc/list"
 (cd "$arc" && "$gpsum" run --replace -j1 --files-from list 2>"$base/err-a") &
 (cd "$arc" && "$gpsum" run --replace -j8 --files-from list 2>"$base/err-b")
 wait
-expect "two --replace batches on one folder: no run failed" [ ! -s "$base/err-a" -a ! -s "$base/err-b" -a "$(cat "$arc/d/izvads.txt")" = 48 ]
+all_written="gpsum: 2000 folders run: 2000 written, 0 stopped, 0 not written"
+expect "two --replace batches on one folder: no run failed" \
+    [ "$(cat "$base/err-a")" = "$all_written" -a "$(cat "$base/err-b")" = "$all_written" -a "$(cat "$arc/d/izvads.txt")" = 48 ]
 # A FIFO input's writer is not let go by a check that refuses it.
 hostile; rm "$arc/f/ievads.txt"; mkfifo "$arc/f/ievads.txt"
 (printf '3 5 2 4 8' >"$arc/f/ievads.txt") &
@@ -661,7 +671,9 @@ for runner in "-j1" "-j4" ${namespaces:+"-j4 $namespaces"}; do
     status=0
     wait "$waiter" || status=$?
     expect "SIGTERM while the list waits ($runner): d1 reported, d2 never started ($status)" \
-        [ "$status" = 143 -a "$(grep -c '"folder":"d1"' "$base/out")" = 1 -a "$(wc -l <"$base/out")" = 1 -a ! -e "$arc/d2/izvads.txt" ]
+        [ "$status" = 143 -a "$(grep -c '"folder":"d1"' "$base/out")" = 1 -a "$(wc -l <"$base/out")" = 2 -a ! -e "$arc/d2/izvads.txt" ]
+    expect "SIGTERM while the list waits ($runner): the summary last, interrupted" \
+        grep -q '^{"type":"summary","mode":"run","folders":1,.*"interrupted":true}$' <(tail -n 1 "$base/out")
 done
 
 # List entries: bounded, and a NUL in a line is reported whole.

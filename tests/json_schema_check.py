@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Every JSON line the tests collected, against the schema of its mode.
 
-  json_schema_check.py SCHEMA_DIR LINES_DIR
+  json_schema_check.py SCHEMA_DIR LINES_DIR [MANUAL]
 
 LINES_DIR holds files named MODE-*.jsonl (run, check or explain), one
-record per line, as the tests wrote them.  Exits 77 (skipped) when Debian's
+record per line, as the tests wrote them.  Given MANUAL (gpsum.1), the
+schemas' words on the verdicts and record types to come must be its own,
+word for word.  Exits 77 (skipped) when Debian's
 python3-jsonschema is not installed or no line was collected, 1 when a
 line fails.
 """
 import json
 import pathlib
+import re
 import sys
 
 try:
@@ -19,14 +22,36 @@ except ImportError:
     sys.exit(77)
 
 
-def main(schema_dir, lines_dir):
+def policies(schema):
+    """The sentences of the schema's descriptions that say what a later
+    version may add."""
+    found = set()
+    stack = [schema]
+    while stack:
+        node = stack.pop()
+        if isinstance(node, dict):
+            stack += node.values()
+            text = node.get("description")
+            if isinstance(text, str):
+                found.update(s.strip() for s in re.findall(r"New (?:values|kinds) may be added[^.]*\.", text))
+        elif isinstance(node, list):
+            stack += node
+    return found
+
+
+def main(schema_dir, lines_dir, manual_path=None):
+    manual = " ".join(pathlib.Path(manual_path).read_text().split()) if manual_path else None
     validators = {}
+    failures = 0
     for mode in ("run", "check", "explain"):
         schema = json.loads((pathlib.Path(schema_dir) / f"{mode}.schema.json").read_text())
         jsonschema.Draft202012Validator.check_schema(schema)
+        for words in policies(schema) if manual is not None else ():
+            if words not in manual:
+                print(f"{mode}.schema.json: not in gpsum(1): {words}")
+                failures += 1
         validators[mode] = jsonschema.Draft202012Validator(schema)
     counts = dict.fromkeys(validators, 0)
-    failures = 0
     for path in sorted(pathlib.Path(lines_dir).glob("*.jsonl")):
         mode = path.name.split("-", 1)[0]
         for number, line in enumerate(path.read_bytes().split(b"\n")[:-1], 1):
@@ -51,4 +76,4 @@ def main(schema_dir, lines_dir):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:4]))

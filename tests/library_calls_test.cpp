@@ -31,11 +31,11 @@ TEST(library_calls, version) {
 
 TEST(library_calls, names_and_texts) {
     const char* names[] = {
-        "ok",        "stops",        "mismatch",   "no_output", "output_unreadable", "input_unreadable",
-        "ambiguous", "not_a_folder", "not_written"};
-    for (int v = 0; v < 9; ++v) EXPECT_STREQ(gpsum_verdict_name(v), names[v]);
+        "ok",        "stops",        "mismatch",    "no_output",        "output_unreadable", "input_unreadable",
+        "ambiguous", "not_a_folder", "not_written", "stops_unverified", "no_output_ignored"};
+    for (int v = 0; v < 11; ++v) EXPECT_STREQ(gpsum_verdict_name(v), names[v]);
     EXPECT_EQ(gpsum_verdict_name(-1), nullptr);
-    EXPECT_EQ(gpsum_verdict_name(9), nullptr);
+    EXPECT_EQ(gpsum_verdict_name(11), nullptr);
     EXPECT_STREQ(gpsum_error_text(GPSUM_OK), "no error");
     EXPECT_STREQ(gpsum_error_text(GPSUM_ERROR_ARGUMENT), "invalid argument");
     EXPECT_STREQ(gpsum_error_text(GPSUM_ERROR_MEMORY), "out of memory");

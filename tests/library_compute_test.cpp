@@ -91,9 +91,9 @@ TEST(library_compute, explains_as_the_command_does) {
         ASSERT_NE(json, nullptr);
         // The command's record names its folder; the library's has none.
         std::string expected = command.explained.out;
-        std::string named = "{\"folder\":\"" + command.folder + "\"";
+        std::string named = "{\"type\":\"folder\",\"folder\":\"" + command.folder + "\"";
         ASSERT_EQ(expected.compare(0, named.size(), named), 0) << expected;
-        expected = "{\"folder\":\"\"" + expected.substr(named.size());
+        expected = "{\"type\":\"folder\",\"folder\":\"\"" + expected.substr(named.size());
         ASSERT_FALSE(expected.empty());
         expected.pop_back();  // the line feed
         EXPECT_EQ(std::string(json), expected);

@@ -53,7 +53,8 @@ std::string json(const std::string& bytes) {
 std::string json_or_null(const char* text) { return text[0] != '\0' ? json(text) : "null"; }
 
 std::string common_fields(const std::string& folder, const gpsum_outcome& o) {
-    return "{\"folder\":" + json(folder) + ",\"archive\":null,\"path\":null,\"status\":" + std::to_string(o.status) +
+    return "{\"type\":\"folder\",\"folder\":" + json(folder) +
+           ",\"archive\":null,\"path\":null,\"status\":" + std::to_string(o.status) +
            ",\"result\":" + json_or_null(o.text) + ",\"fault\":" + json_or_null(o.fault_name) +
            ",\"reason\":" + json_or_null(o.reason) + ",\"input\":" + json(o.input_name) +
            ",\"output\":" + json(o.output_name);
@@ -142,7 +143,8 @@ TEST(library_folders, run_as_the_command) {
         gpsum_outcome o;
         ASSERT_EQ(gpsum_run(t.library.c_str(), &o), GPSUM_OK);
         run_result r = t.run_command("run");
-        EXPECT_EQ(run_line(t.command.string(), o), r.out);
+        // The command's first line: the summary record follows it.
+        EXPECT_EQ(run_line(t.command.string(), o), r.out.substr(0, r.out.find('\n') + 1));
         EXPECT_EQ(file_or_none(t.library / "izvads.txt"), file_or_none(t.command / "izvads.txt"));
         EXPECT_EQ(std::string(o.stop_lines).empty(), o.status != 3);
     }
@@ -155,7 +157,7 @@ TEST(library_folders, check_as_the_command) {
         gpsum_check_outcome k;
         ASSERT_EQ(gpsum_check(t.library.c_str(), &k), GPSUM_OK);
         run_result r = t.run_command("check");
-        EXPECT_EQ(check_line(t.command.string(), k), r.out);
+        EXPECT_EQ(check_line(t.command.string(), k), r.out.substr(0, r.out.find('\n') + 1));
         EXPECT_EQ(k.ok, r.status == 0 ? 1 : 0);
         // A check writes nothing.
         EXPECT_EQ(file_or_none(t.library / "izvads.txt"), file_or_none(t.command / "izvads.txt"));
@@ -173,9 +175,10 @@ TEST(library_folders, explain_as_the_command) {
         gpsum_free(line);
         std::string command = t.run_command("explain").out;
         // The records differ only in the folder named.
-        std::string named = "{\"folder\":" + json(t.library.string());
+        std::string named = "{\"type\":\"folder\",\"folder\":" + json(t.library.string());
         ASSERT_EQ(library.compare(0, named.size(), named), 0) << library;
-        EXPECT_EQ("{\"folder\":" + json(t.command.string()) + library.substr(named.size()) + "\n", command);
+        EXPECT_EQ("{\"type\":\"folder\",\"folder\":" + json(t.command.string()) + library.substr(named.size()) + "\n",
+                  command);
     }
 }
 
@@ -254,7 +257,8 @@ TEST(library_folders, write_beyond_file_size_limit) {
     EXPECT_EQ(library.status, 0);
     EXPECT_EQ(command.status, 1);
     EXPECT_NE(command.sent, "");
-    EXPECT_EQ(library.sent, command.sent);
+    // The command's first line: the summary record follows it.
+    EXPECT_EQ(library.sent, command.sent.substr(0, command.sent.find('\n') + 1));
     EXPECT_EQ(file_or_none(t.library / "izvads.txt"), file_or_none(t.command / "izvads.txt"));
 }
 

@@ -57,16 +57,27 @@ done
 
 # A folder list that is a directory: it opens, and its first read fails.
 # No folder is run, not even the current one, though both hold an input.
-fresh ievads.txt "3 5 2 4 8"
-mkdir "$dir/list"
-printf '3 5 2 4 8' >"$dir/list/ievads.txt"
-run "$gpsum" run --files-from list
-made=$(find "$dir" -name izvads.txt | wc -l)
-if [ "$status" = 1 ] && [ "$out" = "" ] && [ "$err" = $'gpsum: list: Is a directory\n' ] && [ "$made" = 0 ]; then
-    ok "--files-from a directory"
-else
-    fail "--files-from a directory: status $status, stderr '$err', $made izvads.txt made"
-fi
+# The closing line says why the status is 1 though no folder failed.
+for row in "run|run" "check|checked"; do
+    mode=${row%|*}
+    fresh ievads.txt "3 5 2 4 8"
+    mkdir "$dir/list"
+    printf '3 5 2 4 8' >"$dir/list/ievads.txt"
+    run "$gpsum" "$mode" --files-from list
+    made=$(find "$dir" -name izvads.txt | wc -l)
+    case $mode in
+    run) counts="0 written, 0 stopped, 0 not written" ;;
+    check) counts="0 OK, 0 FAILED" ;;
+    esac
+    want="gpsum: list: Is a directory
+gpsum: 0 folders ${row#*|}: $counts; the list could not be read
+"
+    if [ "$status" = 1 ] && [ "$out" = "" ] && [ "$err" = "$want" ] && [ "$made" = 0 ]; then
+        ok "$mode --files-from a directory"
+    else
+        fail "$mode --files-from a directory: status $status, stderr '$err', $made izvads.txt made"
+    fi
+done
 
 # No SIGFPE handler: the rt_sigaction that installs it fails.  Its place
 # among the process's rt_sigaction calls is found in a trace first, so that

@@ -24,7 +24,7 @@ done
 "$gpsum" run d* || exit 1
 
 exec python3 - "$gpsum" <<'PYTHON'
-import os, pty, re, subprocess, sys, time
+import os, pty, re, signal, subprocess, sys, time
 
 gpsum = sys.argv[1]
 folders = [f"d{i}" for i in range(1, 13)]
@@ -44,10 +44,12 @@ def feed(p, names):
         time.sleep(0.17)
     p.stdin.close()
 
-def batch(words, names, on_terminal):
+def batch(words, names, on_terminal, signal_after=None):
     """gpsum with its list on a slow pipe: its status and the bytes of its
     standard error, with its output too when on_terminal (both on one
-    terminal); else the output goes to /dev/null and the error to a file."""
+    terminal); else the output goes to /dev/null and the error to a file.
+    signal_after: a signal sent once the names are out, the list left
+    open."""
     argv = [gpsum, *words, "--files-from", "-"]
     # A run writes d7's result: check finds the wrong one there again.
     with open("d7/izvads.txt", "wb") as wrong:
@@ -62,7 +64,14 @@ def batch(words, names, on_terminal):
     master, slave = pty.openpty()
     p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=slave, stderr=slave)
     os.close(slave)
-    feed(p, names)
+    if signal_after is None:
+        feed(p, names)
+    else:
+        for f in names:
+            p.stdin.write(f.encode() + b"\n")
+            p.stdin.flush()
+            time.sleep(0.17)
+        p.send_signal(signal_after)
     got = b""
     while True:
         try:
@@ -74,6 +83,8 @@ def batch(words, names, on_terminal):
         got += chunk
     os.close(master)
     status = p.wait()
+    if p.stdin and not p.stdin.closed:
+        p.stdin.close()
     # The terminal turns each line feed into a carriage return and a line feed.
     return status, got.replace(b"\r\n", b"\n")
 
@@ -97,7 +108,8 @@ def screen(raw):
 
 drawn = re.compile(rb"\rgpsum: [0-9]+ folders, [0-9]+ failed, [0-9]+/s")
 check_reports = b"".join(b'd7: FAILED (has "older", gives "48")\n' if f == "d7" else f"{f}: OK\n".encode() for f in folders)
-summary = b"gpsum: WARNING: 1 result did NOT match\n"
+mismatch_warning = b"gpsum: WARNING: 1 result did NOT match\n"
+summary = mismatch_warning + b"gpsum: 12 folders checked: 11 OK, 1 FAILED\n"
 # The last drawing erased before the summary, which ends the output: the
 # erase may come right before it, or before a report after the last
 # drawing, when nothing was drawn again.
@@ -116,7 +128,7 @@ class erased_before:
 erased_then_summary = erased_before(summary)
 run_names = folders[:10] + ["nope"] + folders[10:]
 run_report = b"gpsum: nope: No such file or directory\n"
-run_summary = b"gpsum: WARNING: 1 folder could not be entered\n"
+run_summary = b"gpsum: WARNING: 1 folder could not be entered\ngpsum: 13 folders run: 12 written, 0 stopped, 1 not written\n"
 run_erased_then_summary = erased_before(run_summary)
 
 for jobs in ("-j1", "-j2"):
@@ -129,6 +141,22 @@ for jobs in ("-j1", "-j2"):
     status, raw = batch(["run", jobs], run_names, True)
     check(f"run {jobs} on a terminal: the line drawn", status == 1 and drawn.search(raw) is not None)
     check(f"run {jobs} on a terminal: erased before a report and at the end", screen(raw) == run_report + run_summary and run_erased_then_summary.search(raw) is not None)
+
+    # A signal while the list waits: the line erased before the last lines,
+    # which say the batch was interrupted; gpsum ends by the signal (the
+    # shell's status 130).
+    status, raw = batch(["check", jobs], folders[:9], True, signal.SIGINT)
+    said = re.search(rb"gpsum: interrupted after ([0-9]+) folders \(([0-9]+) FAILED\)\n$", raw)
+    check(f"check {jobs} on a terminal, SIGINT: ended by it, the line drawn and the interruption said",
+          status == -signal.SIGINT and drawn.search(raw) is not None and said is not None)
+    if said is not None:
+        done = int(said.group(1))
+        tail = (mismatch_warning if done >= 7 else b"") + said.group(0)
+        reports = b"".join(check_reports.splitlines(True)[:done])
+        check(f"check {jobs} on a terminal, SIGINT: erased for good before the last lines",
+              erased_before(tail).search(raw) is not None)
+        check(f"check {jobs} on a terminal, SIGINT: only the reports and the last lines stay",
+              done == 9 and said.group(2) == b"1" and screen(raw) == reports + tail)
 
     status, raw = batch(["check", jobs, "--no-progress"], folders, True)
     check(f"check {jobs} --no-progress on a terminal: none", status == 1 and raw == check_reports + summary)

@@ -91,11 +91,12 @@ const folder_case cases[] = {
     {"stop",
      {{"ievads.txt", "3 5 0 1 2"}, {"izvads.txt", "1"}},
      false,
-     outcome_kind::stops,
+     outcome_kind::stops_unverified,
      0,
      3,
      false,
      "OK (stops: Divide by 0; izvads.txt left as it was: \"1\")"},
+    {"stop_bare", {{"ievads.txt", "3 5 0 1 2"}}, false, outcome_kind::stops, 0, 3, false, "OK (stops: Divide by 0)"},
 };
 
 class records : public ::testing::Test {

@@ -154,7 +154,8 @@ TEST(walk, run_keeps_the_result_of_a_folder_whose_input_cannot_be_opened) {
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(got.err, "gpsum: t" + sep.substr(1) + "dir: ievads.txt: Is a directory\n" + "gpsum: t" +
                                sep.substr(1) + "lost: ievads.txt: No such file or directory\n" +
-                               "gpsum: WARNING: 2 inputs could not be read\n");
+                               "gpsum: WARNING: 2 inputs could not be read\n"
+                               "gpsum: 3 folders run: 1 written, 0 stopped, 2 not written\n");
         EXPECT_EQ(read_file((root.path() / "t" / "lost" / "izvads.txt").string()), "48");
         EXPECT_EQ(read_file((root.path() / "t" / "dir" / "izvads.txt").string()), "48");
         EXPECT_EQ(read_file((root.path() / "t" / "ok" / "izvads.txt").string()), "48");

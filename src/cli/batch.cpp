@@ -28,12 +28,14 @@ bool emit(const folder_report& r, batch_totals& totals, progress_line& progress)
     switch (r.about_archive) {
     case archive_note::none:
         ++totals.folders;
+        if (r.unentered) ++totals.unentered;
         ++totals.of_kind[static_cast<int>(r.came_to)];
         break;
     case archive_note::damaged: ++totals.archives_damaged; break;
     case archive_note::passed_over: ++totals.archives_passed; break;
     }
     if (r.status != 0) ++totals.failed;
+    else if (r.about_archive == archive_note::none) ++totals.passed[static_cast<int>(r.came_to)];
     if (r.status > totals.highest_status) totals.highest_status = r.status;
     bool written = true;
     progress.before_report(!r.out.empty(), !r.err.empty());
@@ -315,7 +317,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
 }  // namespace
 
 batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, const folder_work& work,
-                       const report_printer& printer, const closing_records& closing) {
+                       const report_printer& printer, interrupt_watch& interrupts, const closing_records& closing) {
     batch_totals totals;
     // Erased for good when the batch returns, before any summary line.
     // --status prints nothing, unless the line is asked for.
@@ -327,10 +329,6 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, co
     bool total_known = opts.files_from.empty() && !opts.recursive && !list.names_archives();
     progress_line progress(shown, total_known ? std::max<std::uint64_t>(1, opts.folders.size()) : 0,
                            shown && output_shares_progress());
-    // Every thread holds the interrupting signals, which the watch takes: on
-    // one, no folder is started, and the batch ends once the runs under way
-    // have and their reports are out.
-    interrupt_watch interrupts;
     dos::folder_rules rules = batch_rules(opts.follow_symlinks, opts.replace, &interrupts);
     // The standard input, output and error, and the list: 4.
     dos::file_identity own[4];
@@ -343,13 +341,19 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, co
     // paths, hold their inputs within one bound together.
     auto held = std::make_shared<held_budget>(held_total_limit);
     list.hold_within(held);
+    const check_policy policy{opts.strict, opts.ignore_missing};
+    auto checked = [&](const list_entry& e) {
+        folder_record record = work(e, rules);
+        apply_policy(record, policy);
+        return record;
+    };
     entry_work perform = [&](const list_entry& e) {
         entry_report r;
         if (!e.problem.empty()) {
             r.report = printer.print(entry_record(list, e));
             return r;
         }
-        folder_record record = work(e, rules);
+        folder_record record = checked(e);
         if (!record.names_file) {
             r.report = printer.print(record);
             return r;
@@ -363,7 +367,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, co
         list_entry one;
         if (!folders.start(e.folder, look_at(e.folder))) return r;
         while (!interrupts.requested() && folders.next(one))
-            r.of_file.push_back(printer.print(one.problem.empty() ? work(one, rules) : entry_record(list, one)));
+            r.of_file.push_back(printer.print(one.problem.empty() ? checked(one) : entry_record(list, one)));
         return r;
     };
     // While an archive is read the line goes on and a signal ends the pass;

@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "report/batch_summary.h"
 #include "report/report_printer.h"
+#include "platform/interrupts.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +30,12 @@ unsigned pool_size(unsigned jobs, unsigned long open_file_limit);
 // Runs work on every folder of the list with jobs workers, writing each
 // record, as the printer turns it into lines, to the standard output and
 // error in list order, then those of closing (when given) unless a signal
-// or a report that could not be written stopped it.  A signal stops the
-// batch as the interrupt watch says.
+// or a report that could not be written stopped it.  A signal that the
+// watch takes starts no more folders: the batch returns once the runs
+// under way have ended and their reports are out, and the caller says so
+// before the watch ends.
 batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, const folder_work& work,
-                       const report_printer& printer, const closing_records& closing = {});
+                       const report_printer& printer, interrupt_watch& interrupts,
+                       const closing_records& closing = {});
 
 }  // namespace gpsum::cli

@@ -15,6 +15,7 @@
 #include "report/text_forms.h"
 #include "platform/archive_reader.h"
 #include "platform/folder_arguments.h"
+#include "platform/interrupts.h"
 #include "platform/list_source.h"
 #include "platform/process.h"
 #include "platform/sha256.h"
@@ -85,6 +86,8 @@ const char usage_text[] =
     "                        found, a file changed since FILE was written, and a\n"
     "                        folder FILE does not list; with no FOLDER, check the\n"
     "                        folders FILE lists\n"
+    "      --strict          check: a stop that leaves an izvads.txt FAILS\n"
+    "      --ignore-missing  check: a folder without izvads.txt is IGNORED, not FAILED\n"
     "      --follow-symlinks a link ievads.txt or izvads.txt that names a regular\n"
     "                        file counts as that file (otherwise it is refused)\n"
     "      --replace         run: write izvads.txt through a temporary file renamed\n"
@@ -206,18 +209,35 @@ int batch(options opts, const report_printer& printer) {
     } else if (opts.what == mode::check) {
         work = static_cast<folder_record (*)(const list_entry&, const dos::folder_rules&)>(check_folder);
     }
-    batch_totals totals = run_batch(list, opts, jobs, work, printer, closing);
-    bool checks = opts.what == mode::check;
-    int status = checks || opts.what == mode::inventory ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
-    if (list.error() != 0) {
+    // Every thread holds the interrupting signals, which the watch takes: on
+    // one, no folder is started, and the batch ends once the runs under way
+    // have and their reports are out.  The signal takes effect as the watch
+    // ends, after the batch's last lines.
+    interrupt_watch interrupts;
+    batch_totals totals = run_batch(list, opts, jobs, work, printer, interrupts, closing);
+    bool interrupted = interrupts.requested();
+    bool check = opts.what == mode::check;
+    int status = check || opts.what == mode::inventory ? (totals.failed != 0 ? 1 : 0) : totals.highest_status;
+    bool list_failed = list.error() != 0;
+    if (list_failed) {
         std::fprintf(stderr, "gpsum: %s: %s\n", shown_name(opts.files_from).c_str(), std::strerror(list.error()));
         if (status == 0) status = 1;
     }
+    if (opts.json && !opts.status_only && totals.report_error == 0)
+        std::fputs(summary_record(totals, check, list_failed, interrupted).c_str(), stdout);
     if (std::fflush(stdout) != 0 && totals.report_error == 0) totals.report_error = errno;
     if (totals.report_error != 0) return write_failure(totals.report_error, status);
     // A check of nothing proves nothing.
-    if (checks && no_folders(totals) && status == 0) status = 1;
-    if (!opts.status_only) std::fputs(summary_lines(totals, checks, list.error() != 0).c_str(), stderr);
+    if (check && no_folders(totals) && status == 0) status = 1;
+    if (!opts.status_only) {
+        std::string last = summary_lines(totals, check, list_failed || interrupted);
+        // A run of one folder is the bare run's in that folder: it ends as
+        // that one does.
+        bool many = opts.recursive || !opts.files_from.empty() || opts.folders.size() > 1;
+        if (interrupted) last += interrupted_line(totals);
+        else if (check || (many && opts.what == mode::run)) last += closing_line(totals, check, list_failed);
+        std::fputs(last.c_str(), stderr);
+    }
     // A summary that could not be written is a report lost too.
     return std::ferror(stderr) && status == 0 ? 1 : status;
 }

@@ -43,6 +43,8 @@ std::optional<std::string> take_switch(options& o, std::string_view name, const 
     else if (name == "--progress") o.progress = progress_mode::always;
     else if (name == "--no-progress") o.progress = progress_mode::never;
     else if (name == "--status") return only_for(mode::check, o.status_only);
+    else if (name == "--strict") return only_for(mode::check, o.strict);
+    else if (name == "--ignore-missing") return only_for(mode::check, o.ignore_missing);
     else return std::nullopt;
     return std::string();
 }

@@ -22,6 +22,8 @@ struct options {
     bool json = false;
     bool quiet = false;            // check: only the failures
     bool status_only = false;      // check: nothing printed
+    bool strict = false;           // check: a stop that leaves an izvads.txt FAILS
+    bool ignore_missing = false;   // check: a folder without izvads.txt is counted apart, not FAILED
     bool follow_symlinks = false;  // a link to a regular file counts as that file
     bool replace = false;          // run: izvads.txt replaced through a renamed temporary
     bool archives = false;         // check -r: the archives the walk meets are checked too

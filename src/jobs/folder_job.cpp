@@ -223,7 +223,8 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
     if (refused) {
         r.came_to = outcome_kind::input_unreadable;
     } else if (r.stopped()) {
-        r.came_to = outcome_kind::stops;
+        // The run leaves such a file as it was: its bytes prove nothing.
+        r.came_to = found.present ? outcome_kind::stops_unverified : outcome_kind::stops;
     } else if (!o.input_seen.opened || o.input_seen.read_error || o.setup_failed) {
         r.came_to = names.ambiguity(input_name).empty() ? outcome_kind::input_unreadable : outcome_kind::ambiguous;
     } else if (!found.present) {

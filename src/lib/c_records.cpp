@@ -35,6 +35,8 @@ static_assert(verdict_number(cli::outcome_kind::ambiguous) == 6);
 static_assert(verdict_number(cli::outcome_kind::not_a_folder) == 7);
 static_assert(verdict_number(cli::outcome_kind::not_written) == 8);
 static_assert(verdict_number(cli::outcome_kind::bad_entry) == -1);
+static_assert(verdict_number(cli::outcome_kind::stops_unverified) == 9);
+static_assert(verdict_number(cli::outcome_kind::no_output_ignored) == 10);
 
 const char* verdict_name(int verdict) {
     if (verdict < 0) return nullptr;  // the table's mark of a kind with no number

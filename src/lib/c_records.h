@@ -23,6 +23,8 @@ constexpr int verdict_number(cli::outcome_kind kind) {
     case cli::outcome_kind::ambiguous: return GPSUM_VERDICT_AMBIGUOUS;
     case cli::outcome_kind::not_a_folder: return GPSUM_VERDICT_NOT_A_FOLDER;
     case cli::outcome_kind::not_written: return GPSUM_VERDICT_NOT_WRITTEN;
+    case cli::outcome_kind::stops_unverified: return GPSUM_VERDICT_STOPS_UNVERIFIED;
+    case cli::outcome_kind::no_output_ignored: return GPSUM_VERDICT_NO_OUTPUT_IGNORED;
     // Only a list's own records are bad entries, and the library reads no list.
     case cli::outcome_kind::bad_entry: break;
     // Nor does it read an archive.

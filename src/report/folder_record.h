@@ -18,7 +18,8 @@ enum class record_kind {
 };
 
 // What a folder came to, by kind: a check's or a run's summary counts the
-// kinds, JSON names them ("verdict") and a check is OK for the first two.
+// kinds and JSON names them ("verdict").  A check is OK for ok, stops and
+// no_output_ignored, and for stops_unverified unless --strict.
 enum class outcome_kind {
     ok,                 // check: the file holds what the run gives
     stops,              // the run stops: no result (in check, no failure)
@@ -30,18 +31,27 @@ enum class outcome_kind {
     not_a_folder,       // the folder could not be entered
     not_written,        // run: the result did not reach izvads.txt in full
     bad_entry,          // an entry of a list that names no folder
+    stops_unverified,   // check: the run stops and leaves an izvads.txt whose bytes prove nothing
+    no_output_ignored,  // check --ignore-missing: no izvads.txt, counted apart
     archive_cut,        // check: the damage that ended its archive came before the folder was whole
     not_found,          // check --inventory: a folder the inventory lists is not there
     changed,            // check --inventory: ievads.txt or izvads.txt is not what it lists
     unlisted,           // check --inventory: a folder found that it does not list
 };
-inline constexpr int outcome_kinds = 14;
+inline constexpr int outcome_kinds = 17;
 static_assert(outcome_kinds == static_cast<int>(outcome_kind::unlisted) + 1);
 
 // A record of an archive itself, not of a folder: the damage that ended
 // it, or an archive a walk met and did not enter.  Counted apart from the
 // folders.
 enum class archive_note { none, damaged, passed_over };
+
+// What a check counts as passing: --strict fails a stop that leaves an
+// izvads.txt, --ignore-missing passes a folder without one.
+struct check_policy {
+    bool strict = false;
+    bool ignore_missing = false;
+};
 
 // The JSON name of a kind: "ok", "stops", "mismatch", ...
 const char* kind_name(outcome_kind kind);
@@ -82,6 +92,8 @@ struct folder_record {
     bool found_directory = false;
     int found_error = 0;
     std::string found_matches;
+    // --strict: a stop that leaves an izvads.txt FAILS.
+    bool unverified_fails = false;
     // The check failed for that alone: the run went as it should, and what
     // it gives is shown beside the problem.
     bool failed_on_output = false;
@@ -113,8 +125,17 @@ struct folder_record {
     int status() const {
         if (kind == record_kind::inventory) return digested ? 0 : 1;
         if (kind != record_kind::check) return run_status;
-        return came_to == outcome_kind::ok || came_to == outcome_kind::stops ? 0 : 1;
+        switch (came_to) {
+        case outcome_kind::ok:
+        case outcome_kind::stops:
+        case outcome_kind::no_output_ignored: return 0;
+        case outcome_kind::stops_unverified: return unverified_fails ? 1 : 0;
+        default: return 1;
+        }
     }
 };
+
+// A check's record as the policy counts it.
+void apply_policy(folder_record& r, check_policy policy);
 
 }  // namespace gpsum::cli

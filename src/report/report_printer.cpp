@@ -46,6 +46,7 @@ public:
                                        " before it reported, the rest not checked";
         out.out = marked_line(r.folder, ": FAILED (" + r.reason + "; " + before + ")");
     }
+    void print_unentered(const folder_record&, folder_report&) const override {}
 
 private:
     // A line naming a folder, marked with a backslash when its name is escaped.
@@ -74,8 +75,12 @@ private:
         std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
         switch (r.came_to) {
         case outcome_kind::ok: return "OK";
-        case outcome_kind::stops: return std::string("OK (stops: ") + fault_name(r) + left_as_it_was(r) + ")";
+        case outcome_kind::stops:
+        case outcome_kind::stops_unverified:
+            return std::string(r.status() == 0 ? "OK" : "FAILED") + " (stops: " + fault_name(r) + left_as_it_was(r) +
+                   ")";
         case outcome_kind::no_output: return "FAILED (no " + r.output_name + gives;
+        case outcome_kind::no_output_ignored: return "IGNORED (no " + r.output_name + gives;
         case outcome_kind::mismatch: return "FAILED (has " + shown_found(r) + gives;
         default: break;
         }
@@ -123,6 +128,9 @@ public:
         line += ",\"status\":" + std::to_string(r.status());
         out.out = line + "}\n";
     }
+    void print_unentered(const folder_record& r, folder_report& out) const override {
+        out.out = folder(r, "unentered") + place(r) + ",\"reason\":" + json_string(r.reason) + verdict(r) + "}\n";
+    }
 
 private:
     // The byte the reader names in its words of the damage ("truncated at
@@ -142,8 +150,10 @@ private:
     // The folder's name; a name that is not UTF-8, which the string holds
     // only in escapes that most readers turn into U+FFFD, has its bytes
     // beside it in base64 too.
-    static std::string folder(const folder_record& r) {
-        std::string field = "{\"folder\":" + json_string(r.folder);
+    // A record's first keys: its type, the folder, and the folder's bytes
+    // where its name is not UTF-8.
+    static std::string folder(const folder_record& r, const char* type) {
+        std::string field = std::string("{\"type\":\"") + type + "\",\"folder\":" + json_string(r.folder);
         if (!is_utf8(r.folder)) field += ",\"folder_bytes\":\"" + base64(r.folder) + "\"";
         return field;
     }
@@ -156,7 +166,7 @@ private:
 
     // The fields every run and check line has.
     static std::string common(const folder_record& r) {
-        std::string line = folder(r) + place(r);
+        std::string line = folder(r, "folder") + place(r);
         line += ",\"status\":" + std::to_string(r.run_status);
         line += ",\"result\":" + or_null(r.shows_result(), r.result);
         line += ",\"fault\":" + or_null(r.stopped(), fault_name(r));
@@ -199,7 +209,7 @@ private:
                     "\",\"single\":" + or_null(!step.value->single.empty(), step.value->single) + "}";
         }
         if (r.stopped()) value[static_cast<std::size_t>(explain_item::standard_error)] = json_string(r.standard_error);
-        std::string out = folder(r) + place(r);
+        std::string out = folder(r, "folder") + place(r);
         for (std::size_t i = 0; i < explain_keys.size(); ++i) {
             auto item = static_cast<explain_item>(i);
             if (item == explain_item::text || item == explain_item::status) continue;
@@ -232,14 +242,17 @@ private:
     void print_archive(const folder_record& r, folder_report& out) const override {
         join(out, r, &text_printer::print_archive, &json_printer::print_archive);
     }
+    void print_unentered(const folder_record& r, folder_report& out) const override {
+        join(out, r, &text_printer::print_unentered, &json_printer::print_unentered);
+    }
 
     template <class Text, class Json>
     void join(folder_report& out, const folder_record& r, Text text, Json json) const {
         folder_report t, j;
         (text_.*text)(r, t);
         (json_.*json)(r, j);
-        out.out = t.out + j.out;
-        out.err = t.err + j.err;
+        out.out += t.out + j.out;
+        out.err += t.err + j.err;
     }
 
     text_printer text_;
@@ -259,7 +272,11 @@ folder_report report_printer::print(const folder_record& r) const {
         return out;
     }
     switch (r.kind) {
-    case record_kind::list_problem: out.err = error_line(r); break;
+    case record_kind::list_problem:
+        out.unentered = true;
+        out.err = error_line(r);
+        if (!style_.status_only) print_unentered(r, out);
+        break;
     case record_kind::run: print_run(r, out); break;
     case record_kind::check:
         // --status prints nothing; --quiet only the failures.

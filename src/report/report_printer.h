@@ -28,6 +28,7 @@ struct folder_report {
     int status = 0;
     outcome_kind came_to = outcome_kind::ok;
     archive_note about_archive = archive_note::none;  // counted apart from the folders
+    bool unentered = false;  // a place the batch could not enter, not a folder's report
 };
 
 // Turns records into lines.  What both forms print alike (a list entry
@@ -49,6 +50,9 @@ protected:
     virtual void print_explanation(const folder_record& r, folder_report& out) const = 0;
     // The record of an archive itself (folder_record::about_archive).
     virtual void print_archive(const folder_record& r, folder_report& out) const = 0;
+    // A place the batch could not enter (a list entry that names no folder,
+    // a folder a walk could not read), beside its line on the standard error.
+    virtual void print_unentered(const folder_record& r, folder_report& out) const = 0;
 
 private:
     report_style style_;

@@ -19,10 +19,15 @@ def bare_run(folder):
 
 
 def records(mode, *args):
-    """`gpsum MODE --json ARGS...`: its JSON records and its status."""
+    """`gpsum MODE --json ARGS...`: its JSON records but the summary that
+    ends a batch, and its status."""
     done = subprocess.run([BINARY, mode, "--json", *args], capture_output=True, check=False)
     lines = done.stdout.decode("utf-8").splitlines()
-    return [json.loads(line) for line in lines], done.returncode
+    found = [json.loads(line) for line in lines]
+    if mode != "explain":
+        assert found and found[-1]["type"] == "summary"
+        found.pop()
+    return found, done.returncode
 
 
 def record(mode, folder):
