@@ -290,10 +290,11 @@ TEST(command_line, json_lines) {
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
               "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
               "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,"
-              "\"unentered\":0,\"list_read\":true,\"verdicts\":{\"ok\":1,"
+              "\"unentered\":0,\"archives_damaged\":0,\"archives_passed\":0,\"list_read\":true,\"verdicts\":{\"ok\":1,"
               "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"
               "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":1,"
-              "\"no_output_ignored\":0},\"interrupted\":false}\n");
+              "\"no_output_ignored\":0,\"archive_cut\":0,\"not_found\":0,\"changed\":0,\"unlisted\":0},"
+              "\"interrupted\":false}\n");
     run_result run = a.gpsum({"run", "--json", "no input"});
     EXPECT_EQ(run.out,
               "{\"type\":\"folder\",\"folder\":\"no "
@@ -301,10 +302,11 @@ TEST(command_line, json_lines) {
               "\"reason\":\"ievads.txt: No such file or directory\",\"input\":\"ievads.txt\","
               "\"output\":\"izvads.txt\",\"verdict\":\"input_unreadable\"}\n"
               "{\"type\":\"summary\",\"mode\":\"run\",\"folders\":1,\"ok\":0,\"failed\":1,"
-              "\"unentered\":0,\"list_read\":true,\"verdicts\":{\"ok\":0,"
+              "\"unentered\":0,\"archives_damaged\":0,\"archives_passed\":0,\"list_read\":true,\"verdicts\":{\"ok\":0,"
               "\"stops\":0,\"mismatch\":0,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":1,"
               "\"ambiguous\":0,\"not_a_folder\":0,\"not_written\":0,\"bad_entry\":0,\"stops_unverified\":0,"
-              "\"no_output_ignored\":0},\"interrupted\":false}\n");
+              "\"no_output_ignored\":0,\"archive_cut\":0,\"not_found\":0,\"changed\":0,\"unlisted\":0},"
+              "\"interrupted\":false}\n");
     EXPECT_EQ(run.err, "gpsum: WARNING: 1 input could not be read\n");
 }
 
@@ -328,7 +330,7 @@ TEST(command_line, no_result_where_the_input_was_not_read) {
     fs::create_symlink("../no input/izvads.txt", a.add("input link", std::nullopt) / "ievads.txt");
     for (const row& r : rows) {
         SCOPED_TRACE(r.folder);
-        const std::string head = std::string("{\"folder\":\"") + r.folder +
+        const std::string head = std::string("{\"type\":\"folder\",\"folder\":\"") + r.folder +
                                  "\",\"archive\":null,\"path\":null,\"status\":1,";
         const std::string tail = std::string(",\"fault\":null,\"reason\":\"") + r.reason +
                                  "\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",";
@@ -338,7 +340,8 @@ TEST(command_line, no_result_where_the_input_was_not_read) {
                   head + "\"result\":null" + tail.substr(0, tail.size() - 1));
         bool written = std::string(r.folder) != "input link";
         run_result run = a.gpsum({"run", "--json", r.folder});
-        EXPECT_EQ(run.out,
+        // Its first line; the summary record follows.
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
                   head + "\"result\":" + (written ? "\"0\"" : "null") + tail + "\"verdict\":\"input_unreadable\"}\n");
     }
 }

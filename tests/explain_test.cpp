@@ -396,7 +396,7 @@ TEST(json_folder_names, utf8_as_it_is_other_bytes_one_escape_each) {
     // keys after the result are json_lines' concern.
     std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), rows.size() + 1) << r.out;
-    EXPECT_EQ(lines.back().substr(0, 19), "{\"type\":\"summary\",");
+    EXPECT_EQ(lines.back().rfind("{\"type\":\"summary\",", 0), 0u);
     lines.pop_back();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(rows[i].line);
@@ -425,8 +425,9 @@ TEST(text_folder_names, printable_utf8_as_it_is_controls_and_other_bytes_escaped
     temp_dir capture;
     std::vector<name_row> rows = lay_out_names(root, capture);
     run_result r = run_text(root, capture, {"check", "-0", "--files-from", capture.file("list")});
+    const std::string count = std::to_string(rows.size());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "gpsum: " + count + " folders checked: " + count + " OK, 0 FAILED\n");
     std::string expected;
     for (const name_row& row : rows) expected += std::string(row.line) + ": OK\n";
     EXPECT_EQ(r.out, expected);
@@ -440,7 +441,8 @@ TEST(text_folder_names, printable_utf8_as_it_is_controls_and_other_bytes_escaped
     }
     run_result run = run_text(root, capture, {"run", "-0", "--files-from", capture.file("list")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, errors + "gpsum: WARNING: " + std::to_string(rows.size()) + " inputs could not be read\n");
+    EXPECT_EQ(run.err, errors + "gpsum: WARNING: " + count + " inputs could not be read\ngpsum: " + count +
+                           " folders run: 0 written, 0 stopped, " + count + " not written\n");
 }
 
 }  // namespace

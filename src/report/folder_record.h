@@ -38,7 +38,7 @@ enum class outcome_kind {
     changed,            // check --inventory: ievads.txt or izvads.txt is not what it lists
     unlisted,           // check --inventory: a folder found that it does not list
 };
-inline constexpr int outcome_kinds = 17;
+inline constexpr int outcome_kinds = 16;
 static_assert(outcome_kinds == static_cast<int>(outcome_kind::unlisted) + 1);
 
 // A record of an archive itself, not of a folder: the damage that ended
