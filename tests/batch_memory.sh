@@ -48,7 +48,7 @@ rss=$(tail -n 1 "$work/rss")
 problem=""
 [ "$status" -eq 0 ] || problem+=" status $status;"
 [ "$(grep -c ': OK$' "$work/out")" -eq 128 ] || problem+=" not 128 OK lines;"
-[ ! -s "$work/err" ] || problem+=" $(head -n 1 "$work/err");"
+[ "$(cat "$work/err")" = "gpsum: 128 folders checked: 128 OK, 0 FAILED" ] || problem+=" $(head -n 1 "$work/err");"
 # 64 MiB held, what the 8 readers have in hand, and the rest: 512 MiB if
 # each archive held its own 64 MiB.
 [ "$rss" -lt 250000 ] || problem+=" $rss KiB resident;"

@@ -93,6 +93,7 @@ tree/regen: OK
 tree/same: OK
 tree/stop: OK (stops: Domain)
 " "gpsum: WARNING: 1 result did NOT match
+gpsum: 5 folders checked: 4 OK (1 stop), 1 FAILED
 "
 
 # A folder deleted, a pair regenerated from an edited input (the two
@@ -112,6 +113,7 @@ after_err="gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 listed folder was not found
 gpsum: WARNING: 1 folder changed since the inventory
 gpsum: WARNING: 1 folder is not in the inventory
+gpsum: 6 folders checked: 2 OK (1 stop), 4 FAILED
 "
 for jobs in 1 4; do
     run check --inventory inv -r -j$jobs tree
@@ -128,6 +130,7 @@ tree/stop: OK (stops: Domain)
 " "gpsum: WARNING: 1 result did NOT match
 gpsum: WARNING: 1 listed folder was not found
 gpsum: WARNING: 1 folder changed since the inventory
+gpsum: 5 folders checked: 2 OK (1 stop), 3 FAILED
 "
 
 # Only the folders under those named are looked for.
@@ -136,6 +139,7 @@ expect "listed folders under no FOLDER named are not looked for" 1 \
     "tree/same: OK
 tree/regen: FAILED (ievads.txt and izvads.txt have changed since the inventory)
 " "gpsum: WARNING: 1 folder changed since the inventory
+gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 
 run check --inventory inv --json -r tree
@@ -144,6 +148,8 @@ verdicts=$(printf '%s' "$out" | python3 -c '
 import json, sys
 for line in sys.stdin:
     r = json.loads(line)
+    if r["type"] != "folder":
+        continue
     print(r["folder"], r["verdict"], r["ok"], r["reason"])')
 expect_verdicts="tree/added unlisted False not in the inventory
 tree/long mismatch False None
@@ -174,6 +180,7 @@ $(line tree/stop | sed "s| tree/| $archive/|")
 $archive/same: OK
 $archive/stop: OK (stops: Domain)
 " "gpsum: WARNING: 1 result did NOT match
+gpsum: 3 folders checked: 2 OK (1 stop), 1 FAILED
 "
     done
 fi
@@ -190,7 +197,8 @@ $odd_line
 printf '%s' "$out" >"$base/inv-odd"
 run check --inventory inv-odd
 expect "an escaped name read back" 0 "\\tree/odd\\nna\\\\me: OK
-" ""
+" "gpsum: 1 folder checked: 1 OK, 0 FAILED
+"
 
 # A file that cannot be read has no line.
 mkdir -p "$base/dirout/izvads.txt"
