@@ -120,6 +120,7 @@ if [ -n "$seven" ] && (cd "$base/tree" && "$seven" a -snl -bd ../t.7z . >/dev/nu
     expect "a 7z cut short" 1 "cut.7z: FAILED (archive: damaged at byte 32; no folder before it, nothing of it checked)
 " "gpsum: WARNING: no folders were checked
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 0 folders checked: 0 OK, 0 FAILED; 1 archive damaged; nothing to check
 "
 fi
 for archive in $archives; do
@@ -153,6 +154,7 @@ cut.tar/tampered: FAILED (archive: truncated at byte 8804)
 cut.tar: FAILED (archive: truncated at byte 8804; 6 folders before it reported, the rest not checked)
 " "gpsum: WARNING: 3 folders were cut short by a damaged archive
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 6 folders checked: 3 OK, 3 FAILED; 1 archive damaged
 "
 run check cutend.tar
 expect "a tar cut at an entry's end, its end blocks lost" 1 "cutend.tar: OK
@@ -163,17 +165,18 @@ cutend.tar/split: FAILED (archive: truncated at byte 8192)
 cutend.tar: FAILED (archive: truncated at byte 8192; 5 folders before it reported, the rest not checked)
 " "gpsum: WARNING: 2 folders were cut short by a damaged archive
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 5 folders checked: 3 OK, 2 FAILED; 1 archive damaged
 "
 run check --json cut.tar
 keep_json check
-# The archive's own record last; a folder whose input was read before the
-# cut keeps what it gives, and says it was cut, never that its input was
-# unreadable.
-last=$(tail -n 1 <<<"${out%$'\n'}")
+# The archive's own record last before the summary; a folder whose input
+# was read before the cut keeps what it gives, and says it was cut, never
+# that its input was unreadable.
+last=$(tail -n 2 <<<"${out%$'\n'}" | head -n 1)
 split=$(grep '"folder":"cut.tar/split"' <<<"$out")
 if [ "$last" = '{"type":"archive","archive":"cut.tar","entered":true,"damage":"truncated at byte 8804","stopped_at":8804,"folders_before":6,"reason":"archive: truncated at byte 8804","status":1}' ] &&
     [[ $split == *'"status":0,"result":"48",'*'"expected":"48","found":null,"found_size":null,"verdict":"archive_cut"}' ]] &&
-    ! grep -q input_unreadable <<<"$out"; then
+    ! grep -q '"verdict":"input_unreadable"' <<<"$out"; then
     ok "check --json cut.tar: the archive's record, and the folders it cut"
 else
     fail "check --json cut.tar: $last / $split"
@@ -211,6 +214,7 @@ gpsum: WARNING: 1 output could not be read
 gpsum: WARNING: 1 input could not be read
 gpsum: WARNING: 5 folders were cut short by a damaged archive
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 14 folders checked: 6 OK, 8 FAILED; 1 archive damaged
 "
 run check locked.zip
 want=${tree_out//tree/locked.zip}
@@ -224,33 +228,35 @@ run check cutdir.zip
 expect "a zip cut in its central directory" 1 "cutdir.zip: FAILED (archive: no central directory at its end; no folder before it, nothing of it checked)
 " "gpsum: WARNING: no folders were checked
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 0 folders checked: 0 OK, 0 FAILED; 1 archive damaged; nothing to check
 "
 # Headers an unpacker reads otherwise than libarchive: a zip goes by its
 # central directory (names, sizes, the last of a path stored twice), and
 # a local header at odds with it, a warning or a path past 4096 bytes
 # fails the entry's folder, or the archive where it names none.
-#   archive|report, lines split by \n|warnings, split by \n
-while IFS='|' read -r archive report warnings; do
+#   archive|report, lines split by \n|warnings, split by \n|closing line
+while IFS='|' read -r archive report warnings closing; do
     run check "$archive"
     expect "an untrusted header: $archive" 1 "$(printf '%b' "$report")
 " "$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
+gpsum: $closing
 "
 done <<'ROWS'
-zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read
-zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read
-zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match
-zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
-zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read
-zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read
-z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
-z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked
-paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read
-paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read
-acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read
-longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read
-pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
-tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read
-linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read
+zswap.zip|zswap.zip/a: FAILED (archive: local header disagrees with the central directory on the name)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+zsize.zip|zsize.zip/a: FAILED (archive: local header disagrees with the central directory on the sizes)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+zorder.zip|zorder.zip/a: FAILED (has "99", gives "48")|1 result did NOT match|1 folder checked: 0 OK, 1 FAILED
+zoverlap.zip|zoverlap.zip: FAILED (archive: entries overlap at byte 51; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked|0 folders checked: 0 OK, 0 FAILED; 1 archive damaged; nothing to check
+zcrctwin.zip|zcrctwin.zip/a: FAILED (archive: bad checksum at byte 139)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+zreplaced.zip|zreplaced.zip/a: FAILED (archive: bad checksum at byte 95)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+z64twice.zip|z64twice.zip: FAILED (archive: zip64 end records at bytes 255 and 427 disagree; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked|0 folders checked: 0 OK, 0 FAILED; 1 archive damaged; nothing to check
+z64disks.zip|z64disks.zip: FAILED (archive: zip64 end locator names 2 disks; no folder before it, nothing of it checked)|no folders were checked\n1 archive is damaged: what lies past the damage was not checked|0 folders checked: 0 OK, 0 FAILED; 1 archive damaged; nothing to check
+paxlong.tar|paxlong.tar/x: FAILED (archive: damaged at byte 1001472)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+paxslash.tar|paxslash.tar: FAILED (archive: damaged at byte 1001472)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+acl.tar|acl.tar/a: FAILED (archive: damaged at byte 2560)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+longpath.tar|longpath.tar/ok: OK\nlongpath.tar: FAILED (archive: path longer than 4096 bytes)|1 input could not be read|2 folders checked: 1 OK, 1 FAILED
+pkname.tar|pkname.tar/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read|1 folder checked: 0 OK, 1 FAILED
+tarhead.zip|tarhead.zip/a: FAILED (izvads.txt is a directory, gives "48")|1 output could not be read|1 folder checked: 0 OK, 1 FAILED
+linkdir.tar|linkdir.tar/a: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar/b: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")\nlinkdir.tar: FAILED (archive: 2 entries named like the files stored through a symbolic link, as "a/Ievads.txt")|3 inputs could not be read|3 folders checked: 0 OK, 3 FAILED
 ROWS
 # Headers libarchive reads otherwise than GNU tar, in tars made by hand:
 # a global pax header (g) holds for every entry after it until the next
@@ -310,31 +316,32 @@ for name, headers in TARS.items():
     open("%s/%s.tar" % (sys.argv[1], name), "wb").write(raw)
     open("%s/%s.tar.gz" % (sys.argv[1], name), "wb").write(gzip.compress(raw, mtime=0))
 PY
-#   archive|report, lines split by \n|warnings, split by \n (none: status 0)
-while IFS='|' read -r archive report warnings; do
+#   archive|report, lines split by \n|warnings, split by \n (none: status 0)|closing line
+while IFS='|' read -r archive report warnings closing; do
     run check "$archive"
     want_err=$(printf '%b' "$warnings" | sed 's/^/gpsum: WARNING: /')
     want_status=1
     [ -z "$warnings" ] && want_status=0 || want_err+=$'\n'
+    want_err+="gpsum: $closing"$'\n'
     expect "headers GNU tar reads otherwise: $archive" "$want_status" "$(printf '%b' "$report")
 " "$want_err"
 done <<'ROWS'
-gpath.tar|gpath.tar/a: FAILED (has "99", gives "48")|1 result did NOT match
-gpath.tar.gz|gpath.tar.gz/a: FAILED (has "99", gives "48")|1 result did NOT match
-greset.tar|greset.tar/a: OK\ngreset.tar/z: FAILED (ievads.txt: No such file or directory)|1 input could not be read
-greset.tar.gz|greset.tar.gz/a: OK\ngreset.tar.gz/z: FAILED (ievads.txt: No such file or directory)|1 input could not be read
-gown.tar|gown.tar/a: FAILED (has "47", gives "48")|1 result did NOT match
-gsize.tar|gsize.tar/a: FAILED (archive: a global header sets every entry's size)|1 input could not be read
-gsparse.tar.gz|gsparse.tar.gz/a: FAILED (archive: a global header gives every entry a sparse map)|1 input could not be read
-glink.tar|glink.tar/a: OK\nglink.tar/b: FAILED (archive: a global header sets every link's target)\nglink.tar/c: FAILED (ievads.txt: No such file or directory)|2 inputs could not be read
-gempty.tar|gempty.tar/a: OK\ngempty.tar: FAILED (archive: a global header gives every entry an empty name)|1 input could not be read
-acl2.tar|acl2.tar/a: FAILED (has "99", gives "48")\nacl2.tar/b: FAILED (archive: damaged at byte 3584)|1 result did NOT match\n1 input could not be read
-acl2.tar.gz|acl2.tar.gz/a: FAILED (has "99", gives "48")\nacl2.tar.gz/b: FAILED (archive: damaged at byte 160)|1 result did NOT match\n1 input could not be read
-aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096; 1 folder before it reported, the rest not checked)|1 input could not be read\n1 archive is damaged: what lies past the damage was not checked
-aclnamed.tar|aclnamed.tar/a: FAILED (archive: a typeflag A entry named by the extended header before it)\naclnamed.tar/b: FAILED (archive: damaged at byte 4608)|2 inputs could not be read
-gacl.tar|gacl.tar/a: FAILED (archive: damaged at byte 3584)|1 input could not be read
-nfd.tar|nfd.tar/cafe\xcc\x81: OK|
-gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072; 1 folder before it reported, the rest not checked)|1 result did NOT match\n1 archive is damaged: what lies past the damage was not checked
+gpath.tar|gpath.tar/a: FAILED (has "99", gives "48")|1 result did NOT match|1 folder checked: 0 OK, 1 FAILED
+gpath.tar.gz|gpath.tar.gz/a: FAILED (has "99", gives "48")|1 result did NOT match|1 folder checked: 0 OK, 1 FAILED
+greset.tar|greset.tar/a: OK\ngreset.tar/z: FAILED (ievads.txt: No such file or directory)|1 input could not be read|2 folders checked: 1 OK, 1 FAILED
+greset.tar.gz|greset.tar.gz/a: OK\ngreset.tar.gz/z: FAILED (ievads.txt: No such file or directory)|1 input could not be read|2 folders checked: 1 OK, 1 FAILED
+gown.tar|gown.tar/a: FAILED (has "47", gives "48")|1 result did NOT match|1 folder checked: 0 OK, 1 FAILED
+gsize.tar|gsize.tar/a: FAILED (archive: a global header sets every entry's size)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+gsparse.tar.gz|gsparse.tar.gz/a: FAILED (archive: a global header gives every entry a sparse map)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+glink.tar|glink.tar/a: OK\nglink.tar/b: FAILED (archive: a global header sets every link's target)\nglink.tar/c: FAILED (ievads.txt: No such file or directory)|2 inputs could not be read|3 folders checked: 1 OK, 2 FAILED
+gempty.tar|gempty.tar/a: OK\ngempty.tar: FAILED (archive: a global header gives every entry an empty name)|1 input could not be read|2 folders checked: 1 OK, 1 FAILED
+acl2.tar|acl2.tar/a: FAILED (has "99", gives "48")\nacl2.tar/b: FAILED (archive: damaged at byte 3584)|1 result did NOT match\n1 input could not be read|2 folders checked: 0 OK, 2 FAILED
+acl2.tar.gz|acl2.tar.gz/a: FAILED (has "99", gives "48")\nacl2.tar.gz/b: FAILED (archive: damaged at byte 160)|1 result did NOT match\n1 input could not be read|2 folders checked: 0 OK, 2 FAILED
+aclend.tar|aclend.tar/a: FAILED (archive: damaged at byte 4096)\naclend.tar: FAILED (archive: damaged at byte 4096; 1 folder before it reported, the rest not checked)|1 input could not be read\n1 archive is damaged: what lies past the damage was not checked|1 folder checked: 0 OK, 1 FAILED; 1 archive damaged
+aclnamed.tar|aclnamed.tar/a: FAILED (archive: a typeflag A entry named by the extended header before it)\naclnamed.tar/b: FAILED (archive: damaged at byte 4608)|2 inputs could not be read|2 folders checked: 0 OK, 2 FAILED
+gacl.tar|gacl.tar/a: FAILED (archive: damaged at byte 3584)|1 input could not be read|1 folder checked: 0 OK, 1 FAILED
+nfd.tar|nfd.tar/cafe\xcc\x81: OK||1 folder checked: 1 OK, 0 FAILED
+gcut.tar|gcut.tar/a: FAILED (has "99", gives "48")\ngcut.tar: FAILED (archive: truncated at byte 3072; 1 folder before it reported, the rest not checked)|1 result did NOT match\n1 archive is damaged: what lies past the damage was not checked|1 folder checked: 0 OK, 1 FAILED; 1 archive damaged
 ROWS
 # The check is that of the tree GNU tar leaves, where no header after a
 # typeflag A entry has libarchive's warning.
@@ -368,6 +375,7 @@ run check flipped.tar.xz
 expect "a compressed stream that does not decompress" 1 "flipped.tar.xz: FAILED (archive: damaged; no folder before it, nothing of it checked)
 " "gpsum: WARNING: no folders were checked
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 0 folders checked: 0 OK, 0 FAILED; 1 archive damaged; nothing to check
 "
 run check notes.txt notes.gz
 expect "files that are no archive" 1 "notes.txt: FAILED (not a folder or an archive)
@@ -428,6 +436,7 @@ met/a/old.zip$passed
 met/b/LATE.TAR$passed
 "
 met_err="gpsum: WARNING: 3 archives were passed over: name them to check them, or use --archives
+gpsum: 1 folder checked: 1 OK, 0 FAILED; 3 archives passed over
 "
 for options in "" -j1; do
     run check -r $options met
@@ -459,6 +468,7 @@ gpsum: WARNING: 4 outputs could not be read
 gpsum: WARNING: 8 inputs could not be read
 gpsum: WARNING: 3 folders were cut short by a damaged archive
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 35 folders checked: 16 OK, 19 FAILED; 1 archive damaged
 "
 done
 # The names a walk looks into: a zip under each, y where it is taken.
@@ -495,6 +505,7 @@ $(LC_ALL=C sort "$base/names.taken" | sed "s|^|names/|; s|\$|$passed|")
 "
 run check -r names
 expect "the names a walk takes for archives" 0 "$want" "gpsum: WARNING: 13 archives were passed over: name them to check them, or use --archives
+gpsum: 1 folder checked: 1 OK, 0 FAILED; 13 archives passed over
 "
 
 # The modes that cannot take an archive, and explain.
@@ -661,6 +672,7 @@ run check cut.tar/UP
 expect "check of a folder whole before the damage" 1 "cut.tar/UP: OK
 cut.tar: FAILED (archive: truncated at byte 8804; 1 folder before it reported, the rest not checked)
 " "gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 1 folder checked: 1 OK, 0 FAILED; 1 archive damaged
 "
 run explain cut.tar/UP
 [ "$status" = 0 ] && grep -qx 'status: *0' <<<"$out" && [ -z "$err" ] &&
@@ -869,12 +881,14 @@ for jobs in 1 4; do
     # The cut input keeps the stop its run met before the cut; an input
     # whose checksum fails is not vouched for, so nothing of its run is
     # shown.
-    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"archive_cut"}
+    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"type":"folder","folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"archive_cut"}
 {"type":"archive","archive":"stopcut.tar","entered":true,"damage":"truncated at byte 2012","stopped_at":2012,"folders_before":1,"reason":"archive: truncated at byte 2012","status":1}
-{"folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":null,"reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
+{"type":"folder","folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":null,"reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
+{"type":"summary","mode":"check","folders":2,"ok":0,"failed":2,"unentered":0,"archives_damaged":1,"archives_passed":0,"list_read":true,"verdicts":{"ok":0,"stops":0,"mismatch":0,"no_output":0,"output_unreadable":0,"input_unreadable":1,"ambiguous":0,"not_a_folder":0,"not_written":0,"bad_entry":0,"stops_unverified":0,"no_output_ignored":0,"archive_cut":1,"not_found":0,"changed":0,"unlisted":0},"interrupted":false}
 ' "gpsum: WARNING: 1 input could not be read
 gpsum: WARNING: 1 folder was cut short by a damaged archive
 gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
+gpsum: 2 folders checked: 0 OK, 2 FAILED; 1 archive damaged
 "
 done
 
