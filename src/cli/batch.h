@@ -35,7 +35,6 @@ unsigned pool_size(unsigned jobs, unsigned long open_file_limit);
 // under way have ended and their reports are out, and the caller says so
 // before the watch ends.
 batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, const folder_work& work,
-                       const report_printer& printer, interrupt_watch& interrupts,
-                       const closing_records& closing = {});
+                       const report_printer& printer, interrupt_watch& interrupts, const closing_records& closing = {});
 
 }  // namespace gpsum::cli

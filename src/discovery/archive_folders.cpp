@@ -192,8 +192,13 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
     if (fits && !explaining && !room_for(bytes.size())) {
         // Read whole, but no room to keep it: run now, as one too large.
         auto run = std::make_shared<input_run>();
-        run->of(held_file{std::string(at.name), archive_entry_type::regular, bytes,
-                          static_cast<std::int64_t>(bytes.size()), problem, nullptr, {}});
+        run->of(held_file{std::string(at.name),
+                          archive_entry_type::regular,
+                          bytes,
+                          static_cast<std::int64_t>(bytes.size()),
+                          problem,
+                          nullptr,
+                          {}});
         std::uint32_t extra = add_fact(problem, {}, std::move(run));
         // An inventory's digest, from the bytes before they go.
         if (digests_built_in()) {

@@ -68,7 +68,7 @@ struct folder_record {
     archive_note about_archive = archive_note::none;
     std::string damage;                // damaged: the reader's words ("truncated at byte 8804")
     std::uint64_t folders_before = 0;  // damaged: the folders found before it, each reported
-    int entry_error = 0;  // then the host's error, when it gave one
+    int entry_error = 0;               // then the host's error, when it gave one
     // A check of a list whose files are taken at their turn (see
     // folder_list::files_at_their_turn): the entry names a regular file,
     // whose records the list gives; nothing else of this record counts.

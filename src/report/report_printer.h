@@ -28,7 +28,7 @@ struct folder_report {
     int status = 0;
     outcome_kind came_to = outcome_kind::ok;
     archive_note about_archive = archive_note::none;  // counted apart from the folders
-    bool unentered = false;  // a place the batch could not enter, not a folder's report
+    bool unentered = false;                           // a place the batch could not enter, not a folder's report
 };
 
 // Turns records into lines.  What both forms print alike (a list entry
