@@ -44,15 +44,7 @@ with zipfile.ZipFile(zbuf, "w", zipfile.ZIP_DEFLATED) as z, \
             t.addfile(info, io.BytesIO(body))
 PY
 
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+. "$top/bench/timing.sh"
 
 unpack_zip() { rm -rf "$work/u" && mkdir "$work/u" && unzip -q "$work/r.zip" -d "$work/u" && "$gpsum" check --status -r "$work/u"; }
 unpack_tgz() { rm -rf "$work/u" && mkdir "$work/u" && tar xzf "$work/r.tar.gz" -C "$work/u" && "$gpsum" check --status -r "$work/u"; }

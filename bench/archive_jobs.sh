@@ -32,21 +32,7 @@ with zipfile.ZipFile(os.path.join(work, "r.zip"), "w", zipfile.ZIP_DEFLATED) as 
             t.addfile(info, io.BytesIO(body))
 PY
 
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
-}
-best() {
-    local b=999 t
-    for _ in 1 2 3; do
-        t=$(seconds "$@")
-        b=$(awk -v a="$b" -v t="$t" 'BEGIN { print (t < a) ? t : a }')
-    done
-    echo "$b"
-}
+. "$top/bench/timing.sh"
 echo "== 100 folders of 50,000 members, $(nproc) processors"
 for archive in r.tar r.zip; do
     "$gpsum" check --status "$work/$archive" || { echo "gpsum check $archive failed"; exit 1; }

@@ -27,19 +27,8 @@ count=${2:-100000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The best of 3 runs of a command, in seconds.
-seconds() {
-    local best="" start end t
-    for _ in 1 2 3; do
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s.%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-    done
-    echo "$best"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# best: the best of 3 runs of a command, in seconds.
+. "$top/bench/timing.sh"
 
 root="$work/hd"
 mkdir -p "$root"
@@ -59,15 +48,15 @@ report() {
 cd "$work"
 echo "== $count folders, $(nproc) processors"
 for jobs in "" -j1; do
-    plain=$(seconds "$gpsum" check $jobs --status -r hd)
+    plain=$(best "$gpsum" check $jobs --status -r hd)
     printf '%-40s %8.3f s\n' "check $jobs -r" "$plain"
-    report "inventory $jobs -r" "$plain" "$(seconds "$gpsum" inventory $jobs -r hd)"
-    report "check --inventory $jobs -r" "$plain" "$(seconds "$gpsum" check $jobs --status --inventory inv-disk -r hd)"
-    plain=$(seconds "$gpsum" check $jobs --status hd.tar.gz)
+    report "inventory $jobs -r" "$plain" "$(best "$gpsum" inventory $jobs -r hd)"
+    report "check --inventory $jobs -r" "$plain" "$(best "$gpsum" check $jobs --status --inventory inv-disk -r hd)"
+    plain=$(best "$gpsum" check $jobs --status hd.tar.gz)
     printf '%-40s %8.3f s\n' "check $jobs hd.tar.gz" "$plain"
-    report "inventory $jobs hd.tar.gz" "$plain" "$(seconds "$gpsum" inventory $jobs hd.tar.gz)"
+    report "inventory $jobs hd.tar.gz" "$plain" "$(best "$gpsum" inventory $jobs hd.tar.gz)"
     report "check --inventory $jobs hd.tar.gz" "$plain" \
-        "$(seconds "$gpsum" check $jobs --status --inventory inv-archive hd.tar.gz)"
+        "$(best "$gpsum" check $jobs --status --inventory inv-archive hd.tar.gz)"
 done
 [ "$status" -eq 0 ] && echo "every one within 1.5x" || echo "OVER 1.5x"
 exit "$status"

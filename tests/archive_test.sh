@@ -14,41 +14,7 @@ shift
 emulator=("$@")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
-failures=0
-kept=0
-
-ok() { echo "ok   $1"; }
-fail() {
-    echo "FAIL $1"
-    failures=$((failures + 1))
-}
-
-# run ARGS...: gpsum in $base; status, out and err.
-run() {
-    status=0
-    (cd "$base" && exec timeout 60 "${emulator[@]}" "$gpsum" "$@" >"$base/.out" 2>"$base/.err") || status=$?
-    out=$(cat "$base/.out"; printf x) && out=${out%x}
-    err=$(cat "$base/.err"; printf x) && err=${err%x}
-}
-
-# expect NAME STATUS OUT ERR: the last run gave exactly these.
-expect() {
-    if [ "$status" = "$2" ] && [ "$out" = "$3" ] && [ "$err" = "$4" ]; then
-        ok "$1"
-    else
-        fail "$1: status $status (want $2)"
-        diff <(printf '%s' "$3") <(printf '%s' "$out") | sed 's/^/    out /'
-        diff <(printf '%s' "$4") <(printf '%s' "$err") | sed 's/^/    err /'
-    fi
-}
-
-# A report of JSON lines, kept for the schema test when GPSUM_JSON_LINES is set.
-keep_json() {
-    if [ -n "${GPSUM_JSON_LINES-}" ]; then
-        kept=$((kept + 1))
-        printf '%s' "$out" >"$GPSUM_JSON_LINES/$1-archive-$$-$kept.jsonl"
-    fi
-}
+. "$(dirname "$0")/expect_lib.sh"
 
 python3 "$(dirname "$0")/archive_make.py" "$base" || { echo "FAIL the archives could not be made"; exit 1; }
 
@@ -131,7 +97,7 @@ for archive in $archives; do
     run check -r "$archive"
     expect "check -r $archive: the same" 1 "${tree_out//tree/$archive}" "$tree_err"
     run check --json "$archive"
-    keep_json check
+    keep_json check-archive
     want=$(as_archive_json "$archive")
     got=$(python3 -c 'import json,sys
 for l in sys.stdin:
@@ -168,7 +134,7 @@ gpsum: WARNING: 1 archive is damaged: what lies past the damage was not checked
 gpsum: 5 folders checked: 3 OK, 2 FAILED; 1 archive damaged
 "
 run check --json cut.tar
-keep_json check
+keep_json check-archive
 # The archive's own record last before the summary; a folder whose input
 # was read before the cut keeps what it gives, and says it was cut, never
 # that its input was unreadable.
@@ -221,7 +187,7 @@ want=${tree_out//tree/locked.zip}
 expect "an encrypted member" 1 "${want/locked.zip\/UP: OK/locked.zip/UP: FAILED (archive: entry is encrypted)}" \
     "$damaged_err"
 run check --json crc.zip locked.zip
-keep_json check
+keep_json check-archive
 # Read by its entries' headers, a zip cut in its central directory would
 # pass for whole.
 run check cutdir.zip
@@ -358,7 +324,7 @@ expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
 " "gpsum: 1 folder checked: 1 OK, 0 FAILED
 "
 run check --json zswap.zip longpath.tar
-keep_json check
+keep_json check-archive
 run explain zswap.zip/a
 expect "explain of a folder whose entry is damaged" 1 "" "gpsum: zswap.zip/a: archive: local header disagrees with the central directory on the name
 "
@@ -448,7 +414,7 @@ expect "check -r -q: the archives passed over are still named" 0 "${met_out/met\
 run check -r --status met
 expect "check -r --status of a tree with archives in it" 0 "" ""
 run check -r --json met
-keep_json check
+keep_json check-archive
 want='{"type":"archive","archive":"met/a/old.zip","entered":false,"damage":null,"stopped_at":null,"folders_before":null,"reason":"an archive; name it to check it, or use --archives","status":0}'
 if [ "$status" = 0 ] && [ "$(grep -c '"type":"archive"' <<<"$out")" = 3 ] && grep -qxF "$want" <<<"$out"; then
     ok "check -r --json: a record for each archive passed over"
@@ -602,7 +568,7 @@ dots.tar: FAILED (archive: 2 entries named like the files through \"..\", as \".
 gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 run check --json dots.tar
-keep_json check
+keep_json check-archive
 # unzip takes "../ok/izvads.txt" for ok/izvads.txt: a check of that folder
 # alone says so as the whole archive's does.
 python3 -c '
@@ -648,7 +614,7 @@ for folder in UP a/b/c twice linkin café dirin dirbelow; do
         disk=${out/tree\/$folder/t.tar.xz\/$folder}
         [ -n "$json" ] && disk=${disk/\"archive\":null,\"path\":null/\"archive\":\"t.tar.xz\",\"path\":\"$folder\"}
         run explain $json "t.tar.xz/$folder"
-        [ -n "$json" ] && keep_json explain
+        [ -n "$json" ] && keep_json explain-archive
         expect "explain $json t.tar.xz/$folder: as on disk" "$disk_status" "$disk" ""
     done
 done
@@ -877,7 +843,7 @@ open(sys.argv[1] + "/stopcrc.zip", "wb").write(raw)
 PY
 for jobs in 1 4; do
     run check -j$jobs --json stopcut.tar stopcrc.zip
-    keep_json check
+    keep_json check-archive
     # The cut input keeps the stop its run met before the cut; an input
     # whose checksum fails is not vouched for, so nothing of its run is
     # shown.

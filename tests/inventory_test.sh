@@ -12,41 +12,7 @@ shift
 emulator=("$@")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
-failures=0
-kept=0
-
-ok() { echo "ok   $1"; }
-fail() {
-    echo "FAIL $1"
-    failures=$((failures + 1))
-}
-
-# run ARGS...: gpsum in $base; status, out and err.
-run() {
-    status=0
-    (cd "$base" && exec timeout 60 "${emulator[@]}" "$gpsum" "$@" >"$base/.out" 2>"$base/.err") || status=$?
-    out=$(cat "$base/.out"; printf x) && out=${out%x}
-    err=$(cat "$base/.err"; printf x) && err=${err%x}
-}
-
-# expect NAME STATUS OUT ERR: the last run gave exactly these.
-expect() {
-    if [ "$status" = "$2" ] && [ "$out" = "$3" ] && [ "$err" = "$4" ]; then
-        ok "$1"
-    else
-        fail "$1: status $status (want $2)"
-        diff <(printf '%s' "$3") <(printf '%s' "$out") | sed 's/^/    out /'
-        diff <(printf '%s' "$4") <(printf '%s' "$err") | sed 's/^/    err /'
-    fi
-}
-
-# A report of JSON lines, kept for the schema test when GPSUM_JSON_LINES is set.
-keep_json() {
-    if [ -n "${GPSUM_JSON_LINES-}" ]; then
-        kept=$((kept + 1))
-        printf '%s' "$out" >"$GPSUM_JSON_LINES/check-inventory-$$-$kept.jsonl"
-    fi
-}
+. "$(dirname "$0")/expect_lib.sh"
 
 try=$'Try \'gpsum --help\'.\n'
 if "${emulator[@]}" "$gpsum" --help | grep -q '^This build makes no inventories'; then
@@ -143,7 +109,7 @@ gpsum: 2 folders checked: 1 OK, 1 FAILED
 "
 
 run check --inventory inv --json -r tree
-keep_json
+keep_json check-inventory
 verdicts=$(printf '%s' "$out" | python3 -c '
 import json, sys
 for line in sys.stdin:
