@@ -141,7 +141,7 @@ keep_json check-archive
 last=$(tail -n 2 <<<"${out%$'\n'}" | head -n 1)
 split=$(grep '"folder":"cut.tar/split"' <<<"$out")
 if [ "$last" = '{"type":"archive","archive":"cut.tar","entered":true,"damage":"truncated at byte 8804","stopped_at":8804,"folders_before":6,"reason":"archive: truncated at byte 8804","status":1}' ] &&
-    [[ $split == *'"status":0,"result":"48",'*'"expected":"48","found":null,"found_size":null,"verdict":"archive_cut"}' ]] &&
+    [[ $split == *'"status":0,"result":"48",'*'"expected":"48","found":null,"found_size":null,"diagnosis":null,"verdict":"archive_cut"}' ]] &&
     ! grep -q '"verdict":"input_unreadable"' <<<"$out"; then
     ok "check --json cut.tar: the archive's record, and the folders it cut"
 else
@@ -847,9 +847,9 @@ for jobs in 1 4; do
     # The cut input keeps the stop its run met before the cut; an input
     # whose checksum fails is not vouched for, so nothing of its run is
     # shown.
-    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"type":"folder","folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"verdict":"archive_cut"}
+    expect "a run that stops before the damage of its input, -j$jobs" 1 '{"type":"folder","folder":"stopcut.tar/stop","archive":"stopcut.tar","path":"stop","status":1,"result":null,"fault":"Domain","reason":"archive: truncated at byte 2012","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":null,"found_size":null,"diagnosis":null,"verdict":"archive_cut"}
 {"type":"archive","archive":"stopcut.tar","entered":true,"damage":"truncated at byte 2012","stopped_at":2012,"folders_before":1,"reason":"archive: truncated at byte 2012","status":1}
-{"type":"folder","folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":null,"reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"verdict":"input_unreadable"}
+{"type":"folder","folder":"stopcrc.zip/stop","archive":"stopcrc.zip","path":"stop","status":1,"result":null,"fault":null,"reason":"archive: bad checksum at byte 4052","input":"ievads.txt","output":"izvads.txt","ok":false,"expected":null,"found":"48","found_size":2,"diagnosis":null,"verdict":"input_unreadable"}
 {"type":"summary","mode":"check","folders":2,"ok":0,"failed":2,"unentered":0,"archives_damaged":1,"archives_passed":0,"list_read":true,"verdicts":{"ok":0,"stops":0,"mismatch":0,"no_output":0,"output_unreadable":0,"input_unreadable":1,"ambiguous":0,"not_a_folder":0,"not_written":0,"bad_entry":0,"stops_unverified":0,"no_output_ignored":0,"archive_cut":1,"not_found":0,"changed":0,"unlisted":0},"interrupted":false}
 ' "gpsum: WARNING: 1 input could not be read
 gpsum: WARNING: 1 folder was cut short by a damaged archive

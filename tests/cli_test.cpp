@@ -227,7 +227,8 @@ TEST(command_line, check_reports_like_sha256sum) {
     const std::string lines =
         "sum: FAILED (no izvads.txt, gives \"48\")\n"
         "stop: OK (stops: Divide by 0; izvads.txt left as it was: \"older\")\n"
-        "fraction: FAILED (has \"16.9\", gives \"16.875\")\n"
+        "fraction: FAILED (has \"16.9\", gives \"16.875\"; the same number written another way, to the digits it "
+        "shows)\n"
         "no input: FAILED (ievads.txt: No such file or directory)\n"
         "sum again: OK\n"
         "missing output: FAILED (no izvads.txt, gives \"48\")\n";
@@ -255,7 +256,8 @@ TEST(command_line, check_reports_like_sha256sum) {
     EXPECT_EQ(q.status, 1);
     EXPECT_EQ(q.out,
               "sum: FAILED (no izvads.txt, gives \"48\")\n"
-              "fraction: FAILED (has \"16.9\", gives \"16.875\")\n"
+              "fraction: FAILED (has \"16.9\", gives \"16.875\"; the same number written another way, to the "
+              "digits it shows)\n"
               "no input: FAILED (ievads.txt: No such file or directory)\n"
               "missing output: FAILED (no izvads.txt, gives \"48\")\n");
     args status = words;
@@ -279,16 +281,17 @@ TEST(command_line, json_lines) {
               "{\"type\":\"folder\",\"folder\":\"sum "
               "again\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":true,\"expected\":\"48\",\"found\":\"48\","
-              "\"found_size\":2,\"verdict\":\"ok\"}\n"
+              "\"found_size\":2,\"diagnosis\":null,\"verdict\":\"ok\"}\n"
               "{\"type\":\"folder\",\"folder\":\"stop\",\"archive\":null,\"path\":null,\"status\":3,\"result\":null,"
               "\"fault\":\"Divide by 0\","
               "\"reason\":\"Floating point error: Divide by 0.\",\"input\":\"ievads.txt\",\"output\":\"izvads.txt\","
-              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"verdict\":\"stops_unverified\"}\n"
+              "\"ok\":true,\"expected\":null,\"found\":\"older\",\"found_size\":5,\"diagnosis\":null,\"verdict\":"
+              "\"stops_unverified\"}\n"
               "{\"type\":\"folder\",\"folder\":\"fraction\",\"archive\":null,\"path\":null,\"status\":0,\"result\":"
               "\"16.875\",\"fault\":null,"
               "\"reason\":null,"
               "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"16.875\","
-              "\"found\":\"16.9\",\"found_size\":4,\"verdict\":\"mismatch\"}\n"
+              "\"found\":\"16.9\",\"found_size\":4,\"diagnosis\":\"text_form\",\"verdict\":\"mismatch\"}\n"
               "{\"type\":\"summary\",\"mode\":\"check\",\"folders\":3,\"ok\":2,\"failed\":1,"
               "\"unentered\":0,\"archives_damaged\":0,\"archives_passed\":0,\"list_read\":true,\"verdicts\":{\"ok\":1,"
               "\"stops\":0,\"mismatch\":1,\"no_output\":0,\"output_unreadable\":0,\"input_unreadable\":0,"

@@ -60,6 +60,11 @@ public:
         length = 1;
         return true;
     }
+    bool modified_time(std::int16_t, dos::file_time& time) override {
+        calls.push_back("time");
+        time = {1, 2};
+        return true;
+    }
 
     int refusal = dos::error_none;
 };
@@ -123,10 +128,13 @@ TEST(layer_policy, each_layer_answers_every_call) {
         policy.release_interrupts();
         policy.lock_for_reading(5);
         EXPECT_TRUE(policy.length_of(5, length));
+        dos::file_time time;
+        EXPECT_TRUE(policy.modified_time(5, time));
+        EXPECT_EQ(time.seconds, 1);
         policy.refuse_folder(dos::error_fifo);
         EXPECT_EQ(policy.folder_refusal(), dos::error_fifo);
-        calls expected = layer == &capture ? calls{"lock", "length", "refuse 257"}
-                                           : calls{"hold", "release", "lock", "length", "refuse 257"};
+        calls expected = layer == &capture ? calls{"lock", "length", "time", "refuse 257"}
+                                           : calls{"hold", "release", "lock", "length", "time", "refuse 257"};
         EXPECT_EQ(folder.calls, expected);
     }
     // The guard's own refusal: an input a walk found that would not open.

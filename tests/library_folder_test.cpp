@@ -157,7 +157,11 @@ TEST(library_folders, check_as_the_command) {
         gpsum_check_outcome k;
         ASSERT_EQ(gpsum_check(t.library.c_str(), &k), GPSUM_OK);
         run_result r = t.run_command("check");
-        EXPECT_EQ(check_line(t.command.string(), k), r.out.substr(0, r.out.find('\n') + 1));
+        // The C record has no diagnosis yet: the command's key is left out.
+        std::string line = r.out.substr(0, r.out.find('\n') + 1);
+        std::size_t key = line.find(",\"diagnosis\":");
+        if (key != std::string::npos) line.erase(key, line.find(",\"verdict\"", key) - key);
+        EXPECT_EQ(check_line(t.command.string(), k), line);
         EXPECT_EQ(k.ok, r.status == 0 ? 1 : 0);
         // A check writes nothing.
         EXPECT_EQ(file_or_none(t.library / "izvads.txt"), file_or_none(t.command / "izvads.txt"));

@@ -124,7 +124,7 @@ TEST(windows, names_beyond_the_ansi_code_page) {
          "{\"folder\":\"" + latvian +
              "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
              "\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"48\",\"found\":\"47\",\"found_size\":2,"
-             "\"verdict\":\"mismatch\"}\n",
+             "\"diagnosis\":null,\"verdict\":\"mismatch\"}\n",
          false,
          warning,
          1,

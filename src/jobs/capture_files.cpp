@@ -27,9 +27,14 @@ dos::result capture_files::get_attributes(const char* name) {
     return folder_.get_attributes(name);
 }
 
+// The only other file a run opens is its input: its time is kept, from
+// what the open found, for a mismatch to be weighed against izvads.txt's.
 dos::result capture_files::open(const char* name, dos::access mode) {
-    if (!is_output(name)) return folder_.open(name, mode);
-    return start_stand_in(mode);
+    if (is_output(name)) return start_stand_in(mode);
+    dos::result opened = folder_.open(name, mode);
+    if (opened.ok())
+        input_time_known_ = folder_.policy().modified_time(static_cast<std::int16_t>(opened.value), input_time_);
+    return opened;
 }
 
 dos::result capture_files::create(const char* name) {
@@ -94,6 +99,11 @@ dos::result capture_files::lock_for_reading(std::int16_t handle) {
 bool capture_files::length_of(std::int16_t handle, std::int64_t& length) {
     if (handle == stand_in) return stand_in_.length_of(handle, length);
     return folder_.policy().length_of(handle, length);
+}
+
+bool capture_files::modified_time(std::int16_t handle, dos::file_time& time) {
+    if (handle == stand_in) return stand_in_.modified_time(handle, time);
+    return folder_.policy().modified_time(handle, time);
 }
 
 bool capture_files::list(dos::entry_visitor visit, void* context) { return folder_.list(visit, context); }

@@ -18,6 +18,12 @@ public:
 
     // What the run wrote to izvads.txt.
     const std::string& captured() const { return captured_; }
+    // When the input the run last opened was modified, as its open found
+    // it; false where the folder keeps no such time.
+    bool input_time(dos::file_time& time) const {
+        time = input_time_;
+        return input_time_known_;
+    }
 
     dos::result get_attributes(const char* name) override;
     dos::result open(const char* name, dos::access mode) override;
@@ -41,6 +47,7 @@ public:
     void release_interrupts() override {}
     dos::result lock_for_reading(std::int16_t handle) override;
     bool length_of(std::int16_t handle, std::int64_t& length) override;
+    bool modified_time(std::int16_t handle, dos::file_time& time) override;
 
 private:
     // The stand-in: one file that takes writes into captured_, opened for
@@ -64,6 +71,8 @@ private:
 
     dos::file_services& folder_;
     std::string captured_;
+    bool input_time_known_ = false;
+    dos::file_time input_time_;
     stand_in_folder stand_in_{captured_};
 };
 

@@ -12,6 +12,9 @@ struct check_run {
     std::string reason;
     std::string captured;  // what the run wrote, unless its input was refused
     bool refused = false;  // the folder's input was refused
+    // When the input the run read was modified, where the folder keeps it.
+    bool input_time_known = false;
+    dos::file_time input_time;
 };
 
 }  // namespace gpsum::cli

@@ -28,6 +28,8 @@ struct found_output {
     std::string name = output_name;
     std::string bytes;  // the first bytes, enough to tell any result apart
     std::int64_t size = 0;
+    bool time_known = false;  // modified holds its modification time
+    dos::file_time modified;
 
     bool unreadable() const { return directory || error != dos::error_none; }
 };
@@ -70,8 +72,21 @@ found_output read_output(name_lookup& names) {
         dos::result end = names.seek(handle, 0, dos::origin::end);
         if (end.ok()) f.size = end.value;
     }
+    f.time_known = names.policy().modified_time(handle, f.modified);
     names.close(handle);
     return f;
+}
+
+// Looked for only once the bytes differ: a match costs nothing more.
+diagnosis diagnosed(const check_run& c, const found_output& found) {
+    mismatch_facts facts;
+    facts.found = found.bytes;
+    facts.found_size = found.size;
+    facts.expected = c.captured;
+    facts.value = c.o.value;
+    facts.times_known = c.input_time_known && found.time_known;
+    facts.input_newer = facts.times_known && found.modified < c.input_time;
+    return diagnose(facts);
 }
 
 // The kind of a run that did not end with status 0.  A refused input
@@ -200,6 +215,7 @@ check_run run_for_check(name_lookup& names) {
     // Taken before izvads.txt is read: that read is no input.
     c.refused = names.policy().folder_refusal() != dos::error_none;
     if (!c.refused) c.captured = capture.captured();
+    c.input_time_known = capture.input_time(c.input_time);
     return c;
 }
 
@@ -237,6 +253,7 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
         r.came_to = outcome_kind::ok;
     } else {
         r.came_to = outcome_kind::mismatch;
+        r.diagnosed = diagnosed(c, found);
     }
 }
 

@@ -35,6 +35,9 @@ public:
     bool length_of(std::int16_t handle, std::int64_t& length) override {
         return folder_.policy().length_of(handle, length);
     }
+    bool modified_time(std::int16_t handle, dos::file_time& time) override {
+        return folder_.policy().modified_time(handle, time);
+    }
     // Why the input could not be opened; error_none when it was.
     int lost() const { return lost_; }
 

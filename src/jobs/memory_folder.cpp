@@ -150,6 +150,13 @@ bool memory_folder::length_of(std::int16_t handle, std::int64_t& length) {
     return true;
 }
 
+bool memory_folder::modified_time(std::int16_t handle, dos::file_time& time) {
+    handle_state* h = state_of(handle);
+    if (h == nullptr || !h->file.time_known) return false;
+    time = h->file.modified;
+    return true;
+}
+
 dos::result memory_folder::close(std::int16_t handle) {
     handle_state* h = open_state(handle);
     if (h == nullptr) return dos::failure(dos::error_invalid_handle);

@@ -49,6 +49,8 @@ struct memory_file {
     bool fails_past_bytes = false;  // a read at the end of bytes fails: it was not given whole
     bool write_only = false;        // opened for writing only; a reader is at its end
     bool device = false;            // writes are appended, and nothing truncates it
+    bool time_known = false;        // modified holds when it was last modified
+    dos::file_time modified;
 };
 
 // The state of one handle: its file, the position, the end mark; all but
@@ -98,6 +100,7 @@ public:
     void release_interrupts() override {}
     dos::result lock_for_reading(std::int16_t) override { return dos::success(0); }
     bool length_of(std::int16_t handle, std::int64_t& length) override;
+    bool modified_time(std::int16_t handle, dos::file_time& time) override;
 
     // Whether the handle is open.
     bool holds(std::int16_t handle) const;

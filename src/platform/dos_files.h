@@ -70,6 +70,16 @@ struct file_identity {
     std::uint64_t index = 0;
 };
 
+// When a file was last modified, as the system keeps it: seconds and
+// nanoseconds since the epoch.  Compared whole, the later is the greater.
+struct file_time {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+    friend bool operator<(const file_time& a, const file_time& b) {
+        return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+    }
+};
+
 // How a folder's services treat what they find.  The bare run takes the
 // defaults: the folder is the user's own, used as DOS uses it.  A batch
 // meets folders nobody here controls.

@@ -40,6 +40,10 @@ public:
     // no more than 42h says.
     virtual bool length_of(std::int16_t handle, std::int64_t& length) = 0;
 
+    // When the file open as handle was last modified, as its open found
+    // it (no call of its own); false where the services keep no such time.
+    virtual bool modified_time(std::int16_t handle, file_time& time) = 0;
+
 protected:
     folder_policy() = default;
     ~folder_policy() = default;
@@ -60,6 +64,7 @@ public:
     void release_interrupts() override {}
     result lock_for_reading(std::int16_t) override { return success(0); }
     bool length_of(std::int16_t, std::int64_t&) override { return false; }
+    bool modified_time(std::int16_t, file_time&) override { return false; }
 
 private:
     int refusal_ = error_none;

@@ -112,6 +112,7 @@ bool write_result(run_frame& f, extended result) {
     seen.write_error = closed.write_failed;
     seen.close_error = closed.close_failed;
     keep_text(f.result, text);
+    f.result.value = result;
     f.watch.formatted_as(text.scientific);
     f.result.output = fate_of(seen, outfile.state);
     bool written = outfile.state == 0;

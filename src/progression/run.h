@@ -32,6 +32,7 @@ struct outcome {
     // many bytes as a check shows of a file.
     char text[32] = {};
     unsigned text_length = 0;
+    extended value{};  // the result the text was made of, when there is one
     stop_report stop;  // fault_index 0 unless the run stopped
 };
 

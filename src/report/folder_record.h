@@ -2,6 +2,7 @@
 // turned into lines by a printer (report_printer.h).
 #pragma once
 
+#include "report/diagnosis.h"
 #include "report/explain_facts.h"
 
 #include <cstdint>
@@ -99,6 +100,9 @@ struct folder_record {
     bool failed_on_output = false;
     std::string found;  // its first bytes, enough to tell any result apart
     std::int64_t found_size = 0;
+    // A mismatch: why the bytes differ, where an explanation fits them.
+    diagnosis diagnosed = diagnosis::none;
+    diagnosis diagnosis_shown() const { return came_to == outcome_kind::mismatch ? diagnosed : diagnosis::none; }
 
     // An inventory's digests (inventory, and check --inventory): the
     // SHA-256 of ievads.txt and of izvads.txt in hex, empty for a file that

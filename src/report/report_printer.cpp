@@ -71,6 +71,18 @@ private:
         return "";
     }
 
+    // A mismatch's diagnosis in words, after "; ", or nothing.
+    static std::string explained(const folder_record& r) {
+        switch (r.diagnosis_shown()) {
+        case diagnosis::none: break;
+        case diagnosis::text_form: return "; the same number written another way, to the digits it shows";
+        case diagnosis::line_end: return "; the same result with a line end or an end-of-file mark after it";
+        case diagnosis::empty: return "; an empty file, as a write cut short leaves it";
+        case diagnosis::input_newer: return "; " + r.input_name + " was modified after " + r.output_name;
+        }
+        return "";
+    }
+
     static std::string verdict_text(const folder_record& r) {
         std::string gives = ", gives " + quoted_bytes(r.expected) + ")";
         switch (r.came_to) {
@@ -81,7 +93,8 @@ private:
                    ")";
         case outcome_kind::no_output: return "FAILED (no " + r.output_name + gives;
         case outcome_kind::no_output_ignored: return "IGNORED (no " + r.output_name + gives;
-        case outcome_kind::mismatch: return "FAILED (has " + shown_found(r) + gives;
+        case outcome_kind::mismatch:
+            return "FAILED (has " + shown_found(r) + ", gives " + quoted_bytes(r.expected) + explained(r) + ")";
         default: break;
         }
         if (r.failed_on_output) return "FAILED (" + output_problem(r) + gives;
@@ -187,6 +200,8 @@ private:
         std::string_view found(r.found);
         line += ",\"found\":" + or_null(r.found_known, found.substr(0, std::min(found.size(), shown_bytes)));
         line += ",\"found_size\":" + (r.found_known ? std::to_string(r.found_size) : std::string("null"));
+        const char* diagnosed = diagnosis_name(r.diagnosis_shown());
+        line += ",\"diagnosis\":" + std::string(diagnosed != nullptr ? "\"" + std::string(diagnosed) + "\"" : "null");
         return line;
     }
 

@@ -166,6 +166,11 @@ result posix_files::adopt(int fd, bool reads_ahead, const struct stat* st) {
     // A descriptor just opened is at offset 0, and only its own calls move
     // it: it is this object's alone.
     free_record->at_start = true;
+    if (st != nullptr) {
+        free_record->time_known = true;
+        free_record->modified = {static_cast<std::int64_t>(st->st_mtim.tv_sec),
+                                 static_cast<std::int32_t>(st->st_mtim.tv_nsec)};
+    }
     // One handle at a time reads ahead; the others read as asked.
     bool ahead_taken = false;
     for (const handle_record& r : records_) ahead_taken = ahead_taken || r.reads_ahead;
@@ -563,6 +568,13 @@ bool posix_files::length_of(std::int16_t handle, std::int64_t& length) {
     length = static_cast<std::int64_t>(st.st_size);
     return true;
 }
+bool posix_files::modified_time(std::int16_t handle, file_time& time) {
+    handle_record* r = record_of(handle);
+    if (r == nullptr || !r->time_known) return false;
+    time = r->modified;
+    return true;
+}
+
 // A folder that cannot be listed for lack of resources cannot say whether
 // a name is there in another case: that ends the folder too.
 bool posix_files::list(entry_visitor visit, void* context) {

@@ -38,6 +38,7 @@ public:
 
     result lock_for_reading(std::int16_t handle) override;
     bool length_of(std::int16_t handle, std::int64_t& length) override;
+    bool modified_time(std::int16_t handle, file_time& time) override;
     int folder_refusal() const override { return refusal_; }
     void refuse_folder(int error) override { refuse_input(error); }
     void hold_interrupts() override;
@@ -86,6 +87,9 @@ private:
         bool regular = false;
         // Nothing has moved the descriptor's offset from 0 since the open.
         bool at_start = false;
+        // The modification time the open's fstat found, where it made one.
+        bool time_known = false;
+        file_time modified;
     };
     // A run holds one file at a time, its input and then its output; 7 more
     // are room for a caller that holds more: 8.  An open past them fails

@@ -1,0 +1,46 @@
+// Why a check's izvads.txt differs from what the run gives: the first of a
+// fixed list of explanations whose bytes are exactly the stored ones.
+#pragma once
+
+#include "platform/extended_bits.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace gpsum::cli {
+
+// In the order they are tried.  The ones that remake the result under
+// another arithmetic come before text_form once they are built: a
+// variant's own bytes are the stronger explanation.
+enum class diagnosis {
+    none,         // none of them: a finding
+    text_form,    // the same number written another way
+    line_end,     // the run's bytes, then CR LF, LF or Ctrl-Z
+    empty,        // an empty file
+    input_newer,  // none of those, and ievads.txt was modified after izvads.txt
+};
+
+// What a mismatch is weighed by, all of it known before the diagnosis.
+struct mismatch_facts {
+    std::string_view found;  // the bytes a check read of izvads.txt
+    std::int64_t found_size = 0;
+    std::string_view expected;  // the run's bytes
+    extended value{};           // the run's result, whose text expected is
+    bool times_known = false;   // both files' modification times are known
+    bool input_newer = false;   // and ievads.txt's is the later
+};
+
+// The explanation, or none.  A file longer than what was read of it is
+// none: its bytes past that are unknown.
+diagnosis diagnose(const mismatch_facts& facts);
+
+// The JSON name ("text_form", ...); null for none.
+const char* diagnosis_name(diagnosis d);
+
+// Whether text, after any blanks, is wholly one decimal number (an
+// optional sign, digits with at most one point, an optional exponent)
+// that is value at the digits it shows: within half a unit of its last
+// digit of value's exact decimal, or equal to the number in run_text.
+bool same_number(std::string_view text, extended value, std::string_view run_text);
+
+}  // namespace gpsum::cli
