@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,44 @@ struct archive {
         return run_mode(root.path().string(), capture, a, input_file);
     }
 };
+
+// Each stored text a mismatch is diagnosed by, on disk: the words after
+// the two texts and the JSON record's "diagnosis".
+TEST(command_line, a_mismatch_names_its_diagnosis) {
+    struct row {
+        std::string folder;
+        std::string stored;
+        bool input_later;  // ievads.txt's time set after izvads.txt's
+        std::string words;
+        std::string name;
+    };
+    const row rows[] = {
+        {"zeros", "48.000000", false, "; the same number written another way, to the digits it shows", "\"text_form\""},
+        {"scientific", "4.8E+01", false, "; the same number written another way, to the digits it shows",
+         "\"text_form\""},
+        {"signed", " +48", false, "; the same number written another way, to the digits it shows", "\"text_form\""},
+        {"crlf", "48\r\n", false, "; the same result with a line end or an end-of-file mark after it", "\"line_end\""},
+        {"ctrlz", "48\x1a", false, "; the same result with a line end or an end-of-file mark after it", "\"line_end\""},
+        {"empty", "", false, "; an empty file, as a write cut short leaves it", "\"empty\""},
+        {"newer", "49", true, "; ievads.txt was modified after izvads.txt", "\"input_newer\""},
+        {"none", "49", false, "", "null"},
+        {"long", std::string(70, ' ') + "48", true, "", "null"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.folder);
+        archive a;
+        fs::path dir = a.add(r.folder, "3 5 2 4 8", r.stored);
+        auto stored = fs::last_write_time(dir / "izvads.txt");
+        fs::last_write_time(dir / "ievads.txt",
+                            r.input_later ? stored + std::chrono::seconds(5) : stored - std::chrono::seconds(5));
+        run_result text = a.gpsum({"check", r.folder});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_NE(text.out.find(", gives \"48\"" + r.words + ")\n"), std::string::npos) << text.out;
+        run_result json = a.gpsum({"check", "--json", r.folder});
+        EXPECT_NE(json.out.find(",\"diagnosis\":" + r.name + ",\"verdict\":\"mismatch\"}"), std::string::npos)
+            << json.out;
+    }
+}
 
 TEST(command_line, help_and_version_touch_no_file) {
     archive a;

@@ -51,7 +51,8 @@ bool read_decimal(std::string_view text, decimal& d) {
         bool below = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) below = text[i++] == '-';
         if (i == text.size()) return false;
-        for (; i < text.size() && is_digit(text[i]); ++i) power = std::min(power * 10 + (text[i] - '0'), exponent_bound);
+        for (; i < text.size() && is_digit(text[i]); ++i)
+            power = std::min(power * 10 + (text[i] - '0'), exponent_bound);
         if (below) power = -power;
     }
     d.exponent = power - fraction;
