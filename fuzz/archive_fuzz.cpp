@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gpsum::cli::folder_record r = gpsum::cli::check_folder(e, gpsum::dos::folder_rules{});
         if (r.status() != 0) continue;
         using kind = gpsum::cli::outcome_kind;
-        bool ok = r.came_to == kind::ok || r.came_to == kind::stops;
+        bool ok = r.came_to == kind::ok || r.came_to == kind::stops || r.came_to == kind::stops_unverified;
         if (!ok) gpsum_fuzz::violated("status 0 without an OK");
         if (r.came_to == kind::ok && (!r.found_known || r.found != r.expected))
             gpsum_fuzz::violated("an OK whose izvads.txt differs");

@@ -41,15 +41,18 @@ row "the names as UTF-8" "$three; mkdir t/b && printf '1 3 2' >t/b/ievads.txt" "
     't/a: FAILED (no izvads.txt, gives "5e+11")
 t/b: FAILED (no izvads.txt, gives "5e+11")
 t/c: FAILED (no izvads.txt, gives "5e+11")' \
-    'gpsum: WARNING: 3 folders have no izvads.txt' 1
+    'gpsum: WARNING: 3 folders have no izvads.txt
+gpsum: 3 folders checked: 0 OK, 3 FAILED' 1
 row "a folder's name" "$three; mkdir t/b\$'\\xff'" "check -r t" "" \
     'gpsum: t: Illegal byte sequence
-gpsum: WARNING: 1 folder could not be entered' 1
+gpsum: WARNING: 1 folder could not be entered
+gpsum: 0 folders checked: 0 OK, 0 FAILED; 1 not entered' 1
 row "a file's name, below" "$three; touch t/c/notes\$'\\xfe'" "check -r t" \
     't/a: FAILED (no izvads.txt, gives "5e+11")' \
     'gpsum: t/c: Illegal byte sequence
 gpsum: WARNING: 1 folder has no izvads.txt
-gpsum: WARNING: 1 folder could not be entered' 1
+gpsum: WARNING: 1 folder could not be entered
+gpsum: 1 folder checked: 0 OK, 1 FAILED; 1 not entered' 1
 
 # The progress line is drawn on a terminal only (a pseudo-terminal here),
 # never into a file: node, not the module's own streams, knows which the
@@ -61,7 +64,7 @@ python3 - "$node" "$js" "$progress" <<'PYTHON' || failures=$((failures + 1))
 import os, pty, re, subprocess, sys, time
 
 node, js, top = sys.argv[1:4]
-summary = b"gpsum: WARNING: 8 folders have no izvads.txt\n"
+summary = b"gpsum: WARNING: 8 folders have no izvads.txt\ngpsum: 8 folders checked: 0 OK, 8 FAILED\n"
 
 def batch(err):
     p = subprocess.Popen([node, js, "check", "--files-from", "-"], cwd=top, stdin=subprocess.PIPE,

@@ -267,12 +267,16 @@ def main():
         drop(driver, x, y, os.path.join(work, "tree"))
         wait_for("the dropped tree's lines", lambda: len(shown()) == len(want_lines))
         expect("check lines, dropped", shown(), want_lines)
+        # The records of the lines: the summary, last, has no line.
         records = [json.loads(line) for line in want_json.decode("utf-8").splitlines()]
+        assert records[-1]["type"] == "summary"
+        records = records[:-1]
+        want_json = want_json[: want_json.rstrip(b"\n").rfind(b"\n") + 1]
         # The counts, each kind under its verdict, beside the check's
         # warnings; the status line above keeps the version.
         expect("counts", driver.find_element(By.ID, "counts").text, counts_line(records))
         expect("counts of the tree", driver.find_element(By.ID, "counts").text,
-               "6 folders: 2 OK (1 stops, 1 ok), 4 FAILED (3 no_output, 1 mismatch)")
+               "6 folders: 2 OK (1 stops_unverified, 1 ok), 4 FAILED (3 no_output, 1 mismatch)")
         expect("warnings", driver.find_element(By.ID, "warnings").get_attribute("textContent"), want_warnings)
         expect("the status line after a check", status_line(), ready)
 
@@ -303,7 +307,7 @@ def main():
         # The browser leaves out the folders whose names are not UTF-8: those
         # whose records give their bytes.
         odd_records = [json.loads(line) for line in
-                       native(gpsum, work, "check", "-r", "--json", "odd").stdout.decode("utf-8").splitlines()]
+                       native(gpsum, work, "check", "-r", "--json", "odd").stdout.decode("utf-8").splitlines()][:-1]
         odd_lines = native(gpsum, work, "check", "-r", "odd").stdout.decode("utf-8").splitlines()
         want_odd = [line for line, r in zip(odd_lines, odd_records) if "folder_bytes" not in r]
         driver.execute_script("document.getElementById('drop').scrollIntoView()")

@@ -102,7 +102,7 @@ struct unicode_row {
 };
 
 TEST(windows, names_beyond_the_ansi_code_page) {
-    const std::string warning = "gpsum: WARNING: 1 result did NOT match\n";
+    const std::string warning = "gpsum: WARNING: 1 result did NOT match\ngpsum: 2 folders checked: 1 OK, 1 FAILED\n";
     // clang-format off
     const unicode_row rows[] = {
         {"arguments", {"check", latvian, clef}, "", false, latvian_fails + clef_ok, false, warning, 1, "47"},
@@ -117,34 +117,35 @@ TEST(windows, names_beyond_the_ansi_code_page) {
         {"a list of NUL-ended entries", {"check", "-0", "--files-from", "LIST"},
          latvian + std::string(1, '\0') + clef + std::string(1, '\0'), false, latvian_fails + clef_ok, false, warning,
          1, "47"},
+        // The folder's record, then the summary's.
         {"JSON",
          {"check", "--json", latvian},
          "",
          false,
-         "{\"folder\":\"" + latvian +
+         "{\"type\":\"folder\",\"folder\":\"" + latvian +
              "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
              "\"output\":\"izvads.txt\",\"ok\":false,\"expected\":\"48\",\"found\":\"47\",\"found_size\":2,"
-             "\"diagnosis\":null,\"verdict\":\"mismatch\"}\n",
-         false,
-         warning,
+             "\"diagnosis\":null,\"verdict\":\"mismatch\"}\n{\"type\":\"summary\",",
+         true,
+         "gpsum: WARNING: 1 result did NOT match\ngpsum: 1 folder checked: 0 OK, 1 FAILED\n",
          1,
          "47"},
-        {"run", {"run", latvian, clef}, "", false, "", false, "", 0, "48"},
+        {"run", {"run", latvian, clef}, "", false, "", false, "gpsum: 2 folders run: 2 written, 0 stopped, 0 not written\n", 0, "48"},
         {"run, JSON",
          {"run", "--json", "--files-from", "LIST"},
          latvian + "\r\n",
          false,
-         "{\"folder\":\"" + latvian +
+         "{\"type\":\"folder\",\"folder\":\"" + latvian +
              "\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,\"input\":\"ievads.txt\","
-             "\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n",
-         false,
-         "",
+             "\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n{\"type\":\"summary\",",
+         true,
+         "gpsum: 1 folder run: 1 written, 0 stopped, 0 not written\n",
          0,
          "48"},
         {"a folder that is not there", {"run", absent}, "", false, "", false,
          "gpsum: " + absent + ": No such file or directory\ngpsum: WARNING: 1 folder could not be entered\n", 1, "47"},
         {"a folder without input, among names of all kinds", {"run", "--json", empty_folder}, "", false,
-         "{\"folder\":\"" + empty_folder +
+         "{\"type\":\"folder\",\"folder\":\"" + empty_folder +
              "\",\"archive\":null,\"path\":null,\"status\":1,\"result\":\"0\",\"fault\":null,\"reason\":\"ievads.txt: No such file or directory\"",
          true, "gpsum: WARNING: 1 input could not be read\n", 1, "47"},
         {"explain", {"explain", latvian}, "", false, "text:                                  \"48\"\n", true, "", 0, "47"},
@@ -332,7 +333,8 @@ TEST(windows, readers_and_writers_of_izvads_txt_wait_for_each_other) {
         run_result got_run = start_and_finish(a, r.words, held, r.change);
         EXPECT_EQ(got_run.status, r.status);
         EXPECT_EQ(got_run.out, r.out);
-        EXPECT_EQ(got_run.err, "");
+        // A check ends with its closing line; a run of one folder says nothing.
+        EXPECT_EQ(got_run.err, r.words.front() == "check" ? "gpsum: 1 folder checked: 1 OK, 0 FAILED\n" : "");
         EXPECT_EQ(got(dir / "izvads.txt"), r.after);
     }
 }
@@ -393,37 +395,43 @@ TEST(windows, folder_wildcards_and_names_as_typed) {
     };
     const std::string mismatch = "gpsum: WARNING: 1 result did NOT match\n";
     const std::string not_entered = "gpsum: WARNING: 1 folder could not be entered\n";
+    // A check's closing line.
+    auto checked = [](int ok, int failed) {
+        int n = ok + failed;
+        return "gpsum: " + std::to_string(n) + (n == 1 ? " folder" : " folders") + " checked: " + std::to_string(ok) +
+               " OK, " + std::to_string(failed) + " FAILED\n";
+    };
     const std::string d2_fails = "d2: FAILED (has \"47\", gives \"48\")\n";
     // clang-format off
     const row rows[] = {
         {"every folder, NTFS's order, neither hidden nor system, no file", {"check", "*"}, "",
-         "alpha: OK\nBeta: OK\nd1: OK\nd10: OK\n" + d2_fails + "sub: OK\n", false, mismatch, 1},
-        {"? is one character", {"check", "d?"}, "", "d1: OK\n" + d2_fails, false, mismatch, 1},
-        {"below a folder, as typed", {"check", "sub\\*"}, "", "sub\\x: OK\nsub\\y: OK\n", false, "", 0},
+         "alpha: OK\nBeta: OK\nd1: OK\nd10: OK\n" + d2_fails + "sub: OK\n", false, mismatch + checked(5, 1), 1},
+        {"? is one character", {"check", "d?"}, "", "d1: OK\n" + d2_fails, false, mismatch + checked(1, 1), 1},
+        {"below a folder, as typed", {"check", "sub\\*"}, "", "sub\\x: OK\nsub\\y: OK\n", false, checked(2, 0), 0},
         {"separators after the pattern stay", {"check", "sub\\*\\", "sub/*/"}, "",
-         "sub\\x\\: OK\nsub\\y\\: OK\nsub/x/: OK\nsub/y/: OK\n", false, "", 0},
-        {"below a folder, with a slash", {"check", "sub/*"}, "", "sub/x: OK\nsub/y: OK\n", false, "", 0},
+         "sub\\x\\: OK\nsub\\y\\: OK\nsub/x/: OK\nsub/y/: OK\n", false, checked(4, 0), 0},
+        {"below a folder, with a slash", {"check", "sub/*"}, "", "sub/x: OK\nsub/y: OK\n", false, checked(2, 0), 0},
         {"letters in either case, names as the folder has them", {"check", "ALP*", "*A"}, "",
-         "alpha: OK\nalpha: OK\nBeta: OK\n", false, "", 0},
+         "alpha: OK\nalpha: OK\nBeta: OK\n", false, checked(3, 0), 0},
         {"each word in its place", {"check", "sub", "d1*", "alpha"}, "", "sub: OK\nd1: OK\nd10: OK\nalpha: OK\n",
-         false, "", 0},
-        {"after --", {"check", "--", "d1?"}, "", "d10: OK\n", false, "", 0},
+         false, checked(4, 0), 0},
+        {"after --", {"check", "--", "d1?"}, "", "d10: OK\n", false, checked(1, 0), 0},
         {"no match: the word as it is", {"check", "d?x*"}, "", "d?x*: FAILED (No such file or directory)\n", false,
-         not_entered, 1},
-        {"a file is no folder", {"check", "d3*"}, "", "d3*: FAILED (No such file or directory)\n", false, not_entered,
-         1},
+         not_entered + checked(0, 1), 1},
+        {"a file is no folder", {"check", "d3*"}, "", "d3*: FAILED (No such file or directory)\n", false,
+         not_entered + checked(0, 1), 1},
         {"a hidden folder is left out", {"check", "secre?"}, "", "secre?: FAILED (No such file or directory)\n", false,
-         not_entered, 1},
-        {"a hidden folder named", {"check", "secret"}, "", "secret: OK\n", false, "", 0},
+         not_entered + checked(0, 1), 1},
+        {"a hidden folder named", {"check", "secret"}, "", "secret: OK\n", false, checked(1, 0), 0},
         {"only the last component", {"check", "s*\\x"}, "", "s*\\x: FAILED (No such file or directory)\n", false,
-         not_entered, 1},
+         not_entered + checked(0, 1), 1},
         {"a list is not expanded", {"check", "--files-from", "LIST"}, "d?\r\n",
-         "d?: FAILED (No such file or directory)\n", false, not_entered, 1},
+         "d?: FAILED (No such file or directory)\n", false, not_entered + checked(0, 1), 1},
         {"a name with a backslash, run", {"run", "sub\\none"}, "", "", false,
          "gpsum: sub\\none: No such file or directory\n" + not_entered, 1},
         {"a name with a backslash, JSON", {"run", "--json", "sub\\x"}, "",
-         "{\"folder\":\"sub\\\\x\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,\"reason\":null,"
-         "\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n", false, "", 0},
+         "{\"type\":\"folder\",\"folder\":\"sub\\\\x\",\"archive\":null,\"path\":null,\"status\":0,\"result\":\"48\",\"fault\":null,"
+         "\"reason\":null,\"input\":\"ievads.txt\",\"output\":\"izvads.txt\",\"verdict\":\"ok\"}\n{\"type\":\"summary\",", true, "", 0},
         {"explain, one match", {"explain", "alp*"}, "", "  alpha\n", true, "", 0},
         {"explain, two matches", {"explain", "d?"}, "", "", false,
          "gpsum: explain takes one folder\nTry 'gpsum --help'.\n", 2},

@@ -240,7 +240,9 @@
     }
 
     function showReport() {
-        const records = report.records;
+        // The counts are of folders: an archive's own record (one the walk
+        // passed over) is no folder.
+        const records = report.records.filter((r) => r.type === 'folder');
         $('counts').textContent = records.length + ' folders: ' + verdictCount(records.filter((r) => r.ok), 'OK') +
             ', ' + verdictCount(records.filter((r) => !r.ok), 'FAILED');
         const onlyFailures = $('failures-only').checked;
@@ -248,13 +250,14 @@
         list.textContent = '';
         report.lines.forEach((line, i) => {
             const record = report.records[i];
-            if (onlyFailures && record && record.ok) return;
+            const failed = record && (record.type === 'folder' ? !record.ok : record.status !== 0);
+            if (onlyFailures && record && !failed) return;
             const item = document.createElement('li');
             const button = document.createElement('button');
             button.type = 'button';
             button.textContent = line;
             button.setAttribute('aria-pressed', 'false');
-            if (record && !record.ok) button.className = 'failed';
+            if (failed) button.className = 'failed';
             button.addEventListener('click', () => explainFolder(record ? record.folder : '', button));
             item.appendChild(button);
             list.appendChild(item);
