@@ -28,9 +28,13 @@ echo "$(basename "$zip"): gpsum.exe, README.md, LICENSE, NEWS, the manual page, 
 # Each example OK: those that stop, with the fault their expected-stderr.txt
 # names ("Floating point error: Overflow." gives "Overflow").
 want=""
+count=0
+stops=0
 for dir in "$source"/examples/*/; do
     name=$(basename "$dir")
+    count=$((count + 1))
     if [ -f "$dir/expected-stderr.txt" ]; then
+        stops=$((stops + 1))
         fault=$(sed -n '1s/^Floating point error: \(.*\)\.\r\{0,1\}$/\1/p' "$dir/expected-stderr.txt")
         want+="examples\\$name: OK (stops: $fault)"$'\n'
     else
@@ -43,7 +47,10 @@ status=0
 (cd "$work/unpacked" && timeout 60 "$emulator" ./gpsum.exe check 'examples\*' >"$work/out" 2>"$work/err") || status=$?
 out=$(tr -d '\r' <"$work/out")$'\n'
 err=$(tr -d '\r' <"$work/err")
-if [ "$status" != 0 ] || [ "$out" != "$want" ] || [ -n "$err" ]; then
+# The check's closing line, the stops among the OK.
+case $stops in 0) kinds="" ;; 1) kinds=" (1 stop)" ;; *) kinds=" ($stops stops)" ;; esac
+want_err="gpsum: $count folders checked: $count OK$kinds, 0 FAILED"
+if [ "$status" != 0 ] || [ "$out" != "$want" ] || [ "$err" != "$want_err" ]; then
     echo "gpsum.exe check examples\\* in the unpacked zip: status $status"
     echo "stdout:"; printf '%s' "$out"; echo "stderr:"; printf '%s\n' "$err"
     echo "wanted:"; printf '%s' "$want"
