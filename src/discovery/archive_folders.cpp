@@ -28,12 +28,6 @@ constexpr std::size_t explain_limit = 64 * 1024 * 1024;
 
 bool is_input(std::string_view name) { return same_ignoring_ascii_case(std::string(name).c_str(), input_name); }
 
-std::string folder_name(const std::string& archive, const std::string& inner) {
-    if (inner.empty()) return archive;
-    if (!archive.empty() && archive.back() == '/') return archive + inner;
-    return archive + '/' + inner;
-}
-
 // A record of the archive itself (or of a path in it that is no folder),
 // failed for reason.
 folder_record archive_failed(const std::string& archive, const std::string& inner, const std::string& reason,
@@ -417,7 +411,7 @@ bool archive_check::next(list_entry& entry) {
     entry.made.reset();
     if (store_ && next_folder_ < folders_.size()) {
         entry.held = held(folders_[next_folder_++]);
-        entry.folder = folder_name(entry.held->archive, entry.held->inner);
+        entry.folder = archive_folder_name(entry.held->archive, entry.held->inner);
         return true;
     }
     if (after_next_ < after_.size()) {
@@ -459,7 +453,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
                 // this usage error again.  Quoted from the name's own
                 // bytes, so that a pasted line runs this and nothing else,
                 // and never read as an option.
-                std::string name = f.empty() ? archive + '/' : folder_name(archive, f);
+                std::string name = f.empty() ? archive + '/' : archive_folder_name(archive, f);
                 if (name.front() == '-') name.insert(0, "./");
                 usage += "\n  gpsum explain " + shell_word(name);
             }

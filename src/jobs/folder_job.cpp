@@ -259,12 +259,6 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
 
 namespace {
 
-std::string folder_name(const std::string& archive, const std::string& inner) {
-    if (inner.empty()) return archive;
-    if (!archive.empty() && archive.back() == '/') return archive + inner;
-    return archive + '/' + inner;
-}
-
 // A check of a folder held from an archive: as on disk, over its held
 // files, with the names seeded from its entries; then what the archive
 // could not give fails it: the input it was reading, the izvads.txt, a
@@ -332,8 +326,14 @@ const check_run& input_run::of(const held_file& file) {
     return result_;
 }
 
+std::string archive_folder_name(const std::string& archive, const std::string& inner) {
+    if (inner.empty()) return archive;
+    if (!archive.empty() && archive.back() == '/') return archive + inner;
+    return archive + '/' + inner;
+}
+
 folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner) {
-    folder_record r = new_record(kind, folder_name(archive, inner));
+    folder_record r = new_record(kind, archive_folder_name(archive, inner));
     r.in_archive = true;
     r.archive = archive;
     r.inner = inner;

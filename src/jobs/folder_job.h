@@ -54,6 +54,9 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names);
 // The record of a folder of an archive (inner its path there, empty for the
 // archive itself), and a check that failed for the archive's sake,
 // whatever the run made.
+// The name a folder of an archive is shown by: the archive, then its path
+// there.
+std::string archive_folder_name(const std::string& archive, const std::string& inner);
 folder_record archive_record(record_kind kind, const std::string& archive, const std::string& inner);
 void archive_failure(folder_record& r, const std::string& reason, outcome_kind kind);
 
