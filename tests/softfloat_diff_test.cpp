@@ -186,10 +186,11 @@ bool same_on_pair(const char* name, extended a, extended b, Hardware hardware, S
 }
 
 template <typename Result, typename Hardware, typename Software>
-void compare_binary(const char* name, int pairing, Hardware hardware, Software software) {
+void compare_binary(const char* name, int pairing, Hardware hardware, Software software,
+                    int draws = draws_per_operation) {
     operand_source source(0x9E3779B97F4A7C15u ^ std::hash<std::string>{}(name));
     int mismatches = 0;
-    for (int i = 0; i < draws_per_operation && mismatches < 10; ++i) {
+    for (int i = 0; i < draws && mismatches < 10; ++i) {
         extended a = source.value();
         extended b = source.partner(a, pairing);
         if (!same_on_pair<Result>(name, a, b, hardware, software)) ++mismatches;
@@ -269,6 +270,41 @@ TEST_F(differential, directed_cases_at_the_range_boundaries) {
     EXPECT_TRUE(same_on_pair<extended>("mul", bits(0x3FFE, 0xFFFFFFFFFFFFFFFE), bits(0x0001, 0x8000000000000001),
                                        gpsum::ext_mul, gpsum::soft::mul));
 }
+
+// The four operations under the other precision controls, 53 and 24 bits
+// (the only operations the field changes), with the directed cases: the
+// rounding point moves, and with it every tie, carry and boundary.
+class reduced_precision : public testing::TestWithParam<std::uint16_t> {
+protected:
+    void SetUp() override {
+        x87_load(GetParam());
+        gpsum::soft::control = GetParam();
+        gpsum::soft::classifier = nullptr;
+        gpsum::soft::stop = nullptr;
+    }
+    void TearDown() override { x87_load(0x037F); }
+};
+
+TEST_P(reduced_precision, four_operations) {
+    constexpr int draws = draws_per_operation / 2;
+    compare_binary<extended>("add", 0, gpsum::ext_add, gpsum::soft::add, draws);
+    compare_binary<extended>("sub", 0, gpsum::ext_sub, gpsum::soft::sub, draws);
+    compare_binary<extended>("mul", 1, gpsum::ext_mul, gpsum::soft::mul, draws);
+    compare_binary<extended>("div", -1, gpsum::ext_div, gpsum::soft::div, draws);
+}
+
+TEST_P(reduced_precision, directed_cases_at_the_range_boundaries) {
+    compare_directed("mul", false, gpsum::ext_mul, gpsum::soft::mul);
+    compare_directed("div", true, gpsum::ext_div, gpsum::soft::div);
+    compare_directed("add", false, gpsum::ext_add, gpsum::soft::add);
+    compare_directed("sub", false, gpsum::ext_sub, gpsum::soft::sub);
+}
+
+// Masked as above; precision control 10 (53 bits) and 00 (24 bits).
+INSTANTIATE_TEST_SUITE_P(precision, reduced_precision, testing::Values(std::uint16_t{0x127F}, std::uint16_t{0x107F}),
+                         [](const testing::TestParamInfo<std::uint16_t>& p) {
+                             return p.param == 0x127F ? std::string("bits_53") : std::string("bits_24");
+                         });
 
 TEST_F(differential, add) { compare_binary<extended>("add", 0, gpsum::ext_add, gpsum::soft::add); }
 TEST_F(differential, subtract) { compare_binary<extended>("sub", 0, gpsum::ext_sub, gpsum::soft::sub); }

@@ -33,11 +33,17 @@ packed overflowed(bool sign, const format& f, rounding mode) {
     bool to_infinity = mode == rounding::nearest || (mode == rounding::up && !sign) || (mode == rounding::down && sign);
     std::int32_t infinity_field = 2 * f.emax + 1;  // all ones: 0x7FFF, 0xFF
     if (to_infinity) {
-        std::uint64_t sig = f.precision == 64 ? ext_integer_bit : 0;
+        std::uint64_t sig = f.extended_layout ? ext_integer_bit : 0;
         return packed{sign, infinity_field, sig};
     }
-    std::uint64_t largest = f.precision == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << 24) - 1;
-    return packed{sign, infinity_field - 1, largest};
+    std::uint64_t ones = (std::uint64_t{1} << (f.precision - 1) << 1) - 1;  // 2^precision - 1, 64 bits too
+    return packed{sign, infinity_field - 1, f.extended_layout ? ones << (64 - f.precision) : ones};
+}
+
+// The significand where the format keeps it.
+packed laid_out(const packed& p, const format& f) {
+    if (!f.extended_layout || f.precision == 64) return p;
+    return packed{p.sign, p.field, p.sig << (64 - f.precision)};
 }
 
 }  // namespace
@@ -59,7 +65,7 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
         }
         if (exp > f.emax) return overflowed(sign, f, mode);
         if (inexact) raise(fpu_inexact);
-        return packed{sign, exp + bias, sig};
+        return laid_out(packed{sign, exp + bias, sig}, f);
     }
 
     // Tiny before rounding.  It counts as tiny after rounding (how the unit
@@ -70,9 +76,11 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
     bool tiny = !(exp + 1 == f.emin && unbounded == carry);
     auto sig = static_cast<std::uint64_t>(round_shift(m, shift + (f.emin - exp), mode, sign, inexact));
     if (inexact) raise(static_cast<std::uint16_t>((tiny ? fpu_underflow : 0) | fpu_inexact));
-    // A denormal rounded up to the integer bit is the smallest normal.
+    // A denormal rounded up to the integer bit is the smallest normal.  At
+    // a reduced precision the unit keeps a denormal's bits where the
+    // precision puts them, so its grid is 2^(emin - precision + 1).
     bool normal = (sig >> (f.precision - 1)) != 0;
-    return packed{sign, normal ? 1 : 0, sig};
+    return laid_out(packed{sign, normal ? 1 : 0, sig}, f);
 }
 
 }  // namespace gpsum::soft::internal

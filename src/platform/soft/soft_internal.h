@@ -48,13 +48,29 @@ struct format {
     int precision;      // significant bits: 64 extended, 24 single
     std::int32_t emin;  // exponent of the smallest normal
     std::int32_t emax;  // exponent of the largest finite
+    // The extended layout: an explicit integer bit, the significand at the
+    // top of 64 bits whatever the precision.
+    bool extended_layout;
 };
-inline constexpr format extended_format{64, -16382, 16383};
-inline constexpr format single_format{single_precision, single_emin, single_emax};
+inline constexpr format extended_format{64, -16382, 16383, true};
+inline constexpr format single_format{single_precision, single_emin, single_emax, false};
+
+// Precision control field of the control word, which rounds the results of
+// the four operations to fewer bits in the extended exponent range: 00 24
+// bits, 10 53 bits, 11 (and the reserved 01) 64 bits.
+inline bool full_precision_in_force() { return (control & 0x0300) == 0x0300; }
+inline format extended_result_format() {
+    switch ((control >> 8) & 3) {
+    case 0: return format{24, -16382, 16383, true};
+    case 2: return format{53, -16382, 16383, true};
+    default: return extended_format;
+    }
+}
 
 // A rounded finite result or an infinity: the biased exponent field of its
 // format and the significand in its low `precision` bits (the integer bit
-// included; clear for a denormal).
+// included; clear for a denormal), or at the top of 64 bits in the extended
+// layout.
 struct packed {
     bool sign;
     std::int32_t field;
@@ -77,10 +93,12 @@ inline single pack_single(const packed& p) {
     return single_from_bits(bits);
 }
 
-// An extended result through round_pack, with the common case, a normal
-// result rounded to nearest, done here in 64-bit halves.
+// An extended result of one of the four operations through round_pack, at
+// the precision in force, with the common case, a normal result rounded to
+// nearest at 64 bits, done here in 64-bit halves.
 inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
-    if (exp >= extended_format.emin && exp < extended_format.emax && rounding_in_force() == rounding::nearest) {
+    if (exp >= extended_format.emin && exp < extended_format.emax && rounding_in_force() == rounding::nearest &&
+        full_precision_in_force()) {
         auto high = static_cast<std::uint64_t>(m >> 64);
         auto low = static_cast<std::uint64_t>(m);
         if (low != 0) {
@@ -96,7 +114,7 @@ inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
         return ext_from_bits(static_cast<std::uint16_t>((sign ? ext_sign_bit : 0) | (exp + extended_format.emax)),
                              high);
     }
-    return pack_extended(round_pack(sign, exp, m, extended_format));
+    return pack_extended(round_pack(sign, exp, m, extended_result_format()));
 }
 
 // A NaN operand's quiet form; invalid is raised for a signaling one.
