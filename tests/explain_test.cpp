@@ -225,6 +225,7 @@ TEST(explain_json, one_set_of_keys_whatever_the_run_reached) {
                                            "folder",
                                            "archive",
                                            "path",
+                                           "arithmetic",
                                            "ievads_txt",
                                            "ir",
                                            "max",
@@ -290,7 +291,7 @@ TEST(explain_json, a_stop_whole) {
     EXPECT_EQ(r.err, "");
     // clang-format off
     EXPECT_EQ(r.out,
-        "{\"type\":\"folder\",\"folder\":\"f\",\"archive\":null,\"path\":null,\"ievads_txt\":\"read as ievads.txt\","
+        "{\"type\":\"folder\",\"folder\":\"f\",\"archive\":null,\"path\":null,\"arithmetic\":null,\"ievads_txt\":\"read as ievads.txt\","
         "\"ir\":{\"decimal\":\"3\",\"field\":\"0x4000\",\"mantissa\":\"0xC000000000000000\",\"single\":null},"
         "\"max\":{\"decimal\":\"5\",\"field\":\"0x4001\",\"mantissa\":\"0xA000000000000000\",\"single\":null},"
         "\"members_read\":\"3\","

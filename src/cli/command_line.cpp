@@ -47,7 +47,7 @@ const char usage_text[] =
     "Usage: gpsum\n"
     "  or:  gpsum run [OPTION]... [FOLDER]...\n"
     "  or:  gpsum check [OPTION]... [FOLDER]...\n"
-    "  or:  gpsum explain [--json] [FOLDER]\n"
+    "  or:  gpsum explain [--json] [--as=VARIANT] [FOLDER]\n"
     "  or:  gpsum inventory [OPTION]... [FOLDER]...\n"
     "Sum terms N+1 to M of the geometric progression in ievads.txt.\n"
     "\n"
@@ -88,6 +88,10 @@ const char usage_text[] =
     "                        folders FILE lists\n"
     "      --strict          check: a stop that leaves an izvads.txt FAILS\n"
     "      --ignore-missing  check: a folder without izvads.txt is IGNORED, not FAILED\n"
+    "      --as=VARIANT      explain: the run as another build made it: precision_53\n"
+    "                        or precision_24 (every operation rounded to 53 or 24\n"
+    "                        bits), or extended_powers (jauda and kvadr kept\n"
+    "                        extended), the variants a check's diagnosis names\n"
     "      --follow-symlinks a link ievads.txt or izvads.txt that names a regular\n"
     "                        file counts as that file (otherwise it is refused)\n"
     "      --replace         run: write izvads.txt through a temporary file renamed\n"
@@ -259,13 +263,14 @@ int explain(const options& opts, const report_printer& printer) {
     folder_record record;
     if (in_archive) {
         std::string usage;
-        record = explain_in_archive(look.archive, look.inner, look.kind == argument_kind::in_archive, usage);
+        record =
+            explain_in_archive(look.archive, look.inner, look.kind == argument_kind::in_archive, usage, opts.as);
         if (!usage.empty()) return usage_error(usage);
     } else if (look.kind == argument_kind::plain_file || look.kind == argument_kind::unreadable_file) {
         record = not_an_archive(folder, look.error);
         record.kind = record_kind::explain;
     } else {
-        record = explain_folder(folder, opts.follow_symlinks);
+        record = explain_folder(folder, opts.follow_symlinks, opts.as);
     }
     folder_report r = printer.print(record);
     if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "platform/folder_arguments.h"
+#include "report/diagnosis.h"
 
 #include <cstring>
 #include <optional>
@@ -57,6 +58,18 @@ std::string_view switch_of_letter(char c) {
     case 'q': return "--quiet";
     default: return {};
     }
+}
+
+// A variant by the name a check's diagnosis gives it.
+bool parse_variant(const std::string& name, arithmetic_variant& v) {
+    for (arithmetic_variant each :
+         {arithmetic_variant::precision_53, arithmetic_variant::precision_24, arithmetic_variant::extended_powers}) {
+        if (name == diagnosis_name(diagnosis_of(each))) {
+            v = each;
+            return true;
+        }
+    }
+    return false;
 }
 
 parsed fail(std::string message) {
@@ -152,6 +165,11 @@ parsed parse_options(int argc, const char* const* argv) {
                 return fail("option '--inventory' requires an argument");
             if (value.empty()) return fail("option '--inventory' needs a file name");
             o.inventory = value;
+        } else if (a == "--as" || a.rfind("--as=", 0) == 0) {
+            if (o.what != mode::explain) return fail("option '--as' is only for explain");
+            if (!value_of(a == "--as" ? a.size() : 5, value)) return fail("option '--as' requires an argument");
+            if (!parse_variant(value, o.as))
+                return fail("invalid argument '" + value + "' for '--as' (precision_53, precision_24 or extended_powers)");
         } else if (std::optional<std::string> error = take_switch(o, a, a)) {
             if (!error->empty()) return fail(*error);
         } else {

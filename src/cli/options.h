@@ -1,6 +1,8 @@
 // The command line of gpsum's modes, parsed; no file is touched here.
 #pragma once
 
+#include "progression/arithmetic_variant.h"
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct options {
     bool replace = false;          // run: izvads.txt replaced through a renamed temporary
     bool archives = false;         // check -r: the archives the walk meets are checked too
     progress_mode progress = progress_mode::when_terminal;
+    // explain --as NAME: the run as a build of that variant makes it.
+    arithmetic_variant as = arithmetic_variant::program;
     std::vector<std::string> folders;
 };
 

@@ -423,7 +423,7 @@ bool archive_check::next(list_entry& entry) {
 }
 
 folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
-                                 std::string& usage) {
+                                 std::string& usage, arithmetic_variant variant) {
     auto failed = [&](const std::string& shown, const std::string& reason) {
         folder_record r = archive_record(record_kind::explain, archive, shown);
         folder_not_entered(r, ENOENT);
@@ -492,7 +492,7 @@ folder_record explain_in_archive(const std::string& archive, const std::string& 
     std::vector<std::string> matches;
     for (const held_file& f : folder.files) matches.push_back(f.name);
     names.seed(matches);
-    explain_with(r, names);
+    explain_with(r, names, variant);
     return r;
 }
 

@@ -149,6 +149,6 @@ folder_record passed_over_archive(const std::string& path);
 // archive holds several folders and none was named, usage is set to the
 // message of a usage error.
 folder_record explain_in_archive(const std::string& archive, const std::string& inner, bool inner_given,
-                                 std::string& usage);
+                                 std::string& usage, arithmetic_variant variant = arithmetic_variant::program);
 
 }  // namespace gpsum::cli

@@ -31,7 +31,7 @@ public:
     bool ratio_one = false;      // q is exactly 1: the sums are products
     loop_count first_count{}, second_count{};
     power_stats first_loop{}, second_loop{};
-    single jauda{}, kvadr{};
+    loop_power jauda{}, kvadr{};
     extended rez{}, rez2{}, rez3{};
     bool scientific = false;
 
@@ -70,7 +70,7 @@ public:
         case run_value::rez3: rez3 = value; break;
         }
     }
-    void power_loop(step loop, loop_count n, const power_stats& stats, single power) override {
+    void power_loop(step loop, loop_count n, const power_stats& stats, const loop_power& power) override {
         bool first = loop == step::first_power_loop;
         (first ? first_count : second_count) = n;
         (first ? first_loop : second_loop) = stats;
@@ -100,7 +100,7 @@ stop_point locate(dos::file_services& files, const std::string& name, std::uint6
 
 }  // namespace
 
-folder_record explain_folder(const std::string& folder, bool follow_symlinks) {
+folder_record explain_folder(const std::string& folder, bool follow_symlinks, arithmetic_variant variant) {
     folder_record r = new_record(record_kind::explain, folder);
     folder_files ff(folder.c_str(), batch_rules(follow_symlinks, false, nullptr));
     if (!ff.ok()) {
@@ -108,14 +108,14 @@ folder_record explain_folder(const std::string& folder, bool follow_symlinks) {
         return r;
     }
     name_lookup names(ff.files());
-    explain_with(r, names);
+    explain_with(r, names, variant);
     return r;
 }
 
-void explain_with(folder_record& r, name_lookup& names) {
+void explain_with(folder_record& r, name_lookup& names, arithmetic_variant variant) {
     capture_files capture(names);
     explain_trace t;
-    outcome o = run(capture, t);
+    outcome o = run(capture, t, variant);
     // The reason as a run of the folder gives it.
     std::string reason;
     if (o.status != 0) reason = reason_of(o, names);
@@ -124,6 +124,8 @@ void explain_with(folder_record& r, name_lookup& names) {
     if (r.stopped()) r.standard_error.assign(o.stop.lines, o.stop.length);
 
     explain_facts& f = r.explained;
+    f.variant = variant;
+    f.variant_declined = o.variant_declined;
     f.at = t.at;
     f.opened = o.input_seen.opened;
     f.ambiguity = names.ambiguity(input_name);

@@ -77,9 +77,32 @@ found_output read_output(name_lookup& names) {
     return f;
 }
 
-// Looked for only once the bytes differ: a match costs nothing more.
-diagnosis diagnosed(const check_run& c, const found_output& found) {
+// The run again under a variant, over the same names and captured as the
+// check's own run is: nothing is written.  A run that finds the folder
+// refused, or the input gone, makes nothing.
+class variant_runs final : public variant_maker {
+public:
+    explicit variant_runs(name_lookup& names) : names_(names) {}
+
+    bool remake(arithmetic_variant variant, std::string& bytes) override {
+        class silent final : public run_observer {} none;
+        capture_files capture(names_);
+        outcome o = run(capture, none, variant);
+        if (o.status != 0 || names_.policy().folder_refusal() != dos::error_none) return false;
+        bytes = capture.captured();
+        return true;
+    }
+
+private:
+    name_lookup& names_;
+};
+
+// Looked for only once the bytes differ: a match costs nothing more.  The
+// variants are made only where the input can be read again whole.
+diagnosis diagnosed(const check_run& c, const found_output& found, name_lookup& names, bool remakeable) {
+    variant_runs variants(names);
     mismatch_facts facts;
+    facts.maker = remakeable ? &variants : nullptr;
     facts.found = found.bytes;
     facts.found_size = found.size;
     facts.expected = c.captured;
@@ -219,7 +242,7 @@ check_run run_for_check(name_lookup& names) {
     return c;
 }
 
-void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
+void finish_check(folder_record& r, const check_run& c, name_lookup& names, bool remakeable) {
     const outcome& o = c.o;
     std::string reason = c.reason;
     bool refused = c.refused;
@@ -253,7 +276,7 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names) {
         r.came_to = outcome_kind::ok;
     } else {
         r.came_to = outcome_kind::mismatch;
-        r.diagnosed = diagnosed(c, found);
+        r.diagnosed = diagnosed(c, found, names, remakeable);
     }
 }
 
@@ -288,8 +311,10 @@ folder_record check_held(const list_entry& entry, folder_extra extra) {
     dos::result input = names.get_attributes(input_name);
     const held_file* in = input.ok() ? held_as(names.name_used(input_name)) : nullptr;
     bool in_read = in != nullptr && in->type == archive_entry_type::regular;
-    if (in_read && in->run) finish_check(r, in->run->of(*in), names);
-    else finish_check(r, run_for_check(names), names);
+    // An input streamed past what is held cannot be read again.
+    bool remakeable = in == nullptr || (in->problem.empty() && in->bytes.size() == static_cast<std::size_t>(in->size));
+    if (in_read && in->run) finish_check(r, in->run->of(*in), names, remakeable);
+    else finish_check(r, run_for_check(names), names, remakeable);
     const held_file* out = held_as(names.name_used(output_name));
     if (in_read && !in->problem.empty()) {
         r.run_status = 1;
@@ -375,7 +400,7 @@ folder_record check_folder(const list_entry& entry, const dos::folder_rules& rul
     }
     name_lookup names(ff.files());
     seed_walked(entry, names);
-    finish_check(r, run_for_check(names), names);
+    finish_check(r, run_for_check(names), names, true);
     if (extra != nullptr) extra(entry, names, r);
     return r;
 }

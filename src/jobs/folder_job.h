@@ -48,8 +48,10 @@ void record_run(folder_record& r, const outcome& o, const std::string& reason, c
 folder_record run_folder(const list_entry& entry, const dos::folder_rules& rules);
 // The run of a check over names, through a capture of izvads.txt.
 check_run run_for_check(name_lookup& names);
-// The check's record from its run and the izvads.txt that names find.
-void finish_check(folder_record& r, const check_run& c, name_lookup& names);
+// The check's record from its run and the izvads.txt that names find; a
+// mismatch is diagnosed, remaking the run under the variants only where
+// the input can be read again whole (remakeable).
+void finish_check(folder_record& r, const check_run& c, name_lookup& names, bool remakeable);
 
 // The record of a folder of an archive (inner its path there, empty for the
 // archive itself), and a check that failed for the archive's sake,

@@ -86,9 +86,14 @@ void add_digit(conversion& c, int digit) {
 // mantissa is made and any step was inexact.  A sum that would carry out
 // of 64 bits, and any mantissa past 2^16000 (overflow comes at 2^16384),
 // leave the digits from there to add_digit, as the rules have it.
+//
+// At a precision p below 64 the same holds of the integer while 10 m + d
+// stays below 2^p, which is then exactly_below; there is no wide phase,
+// whose rounding is the 64 bits'.
 struct digit_gatherer {
     enum class phase { whole, wide, rounded };
     phase at = phase::whole;
+    std::uint64_t exactly_below = 0;  // 0: 64 bits
     std::uint64_t whole = 0;
     std::uint64_t sig = 0;  // the mantissa is sig 2^e, in the wide phase
     std::int32_t e = 0;
@@ -99,6 +104,14 @@ struct digit_gatherer {
         constexpr std::uint64_t tenth = ~std::uint64_t{0} / 10;
         constexpr std::uint64_t last = ~std::uint64_t{0} % 10;
         auto d = static_cast<std::uint64_t>(digit);
+        if (at == phase::whole && exactly_below != 0) {
+            // whole is below 2^p / 10 here: 10 whole + d does not wrap.
+            if (whole * 10 + d < exactly_below) {
+                whole = whole * 10 + d;
+                return;
+            }
+            settle(c);
+        }
         if (at == phase::whole) {
             if (whole < tenth || (whole == tenth && d <= last)) {
                 whole = whole * 10 + d;
@@ -191,11 +204,12 @@ void gather_run(filestream& stream, conversion& c, digit_gatherer& digits) {
     stream.get_pos = p;
 }
 
-void scan_mantissa(filestream& stream, conversion& c) {
+void scan_mantissa(filestream& stream, conversion& c, std::uint64_t exactly_below) {
     digit_gatherer digits;
+    digits.exactly_below = exactly_below;
     int byte;
     for (;;) {
-        if (digits.at == digit_gatherer::phase::whole) gather_run(stream, c, digits);
+        if (digits.at == digit_gatherer::phase::whole && exactly_below == 0) gather_run(stream, c, digits);
         if (!is_digit(byte = current_byte(stream))) break;
         digits.add(c, byte - '0');
         take_byte(stream);
@@ -341,7 +355,8 @@ extended scaled_value(conversion& c) {
     return true;
 }
 
-static filestream& read_number_as(filestream& stream, extended& target) {
+// exactly_below as digit_gatherer has it: 0 for 64 bits, else 2^p.
+static filestream& read_number_as(filestream& stream, extended& target, std::uint64_t exactly_below = 0) {
     if (stream.state != 0) return stream;
     int byte = skip_white_space(stream);
     if (byte == end_of_data) {
@@ -349,13 +364,13 @@ static filestream& read_number_as(filestream& stream, extended& target) {
         return stream;
     }
 
-    if (clean_member(stream, target)) return stream;
+    if (exactly_below == 0 && clean_member(stream, target)) return stream;
 
     conversion c;
     c.negative = byte == '-';
     if (is_sign(byte)) take_byte(stream);
     target = positive_zero;
-    scan_mantissa(stream, c);
+    scan_mantissa(stream, c, exactly_below);
     if (c.digits_seen && is_exponent_marker(current_byte(stream))) scan_exponent(stream, c);
 
     if (!c.digits_seen) {
@@ -386,6 +401,11 @@ filestream& read_number(filestream& stream, extended& target) {
         if (p != end && clean_member(stream, target)) return stream;
     }
     return read_number_as(stream, target);
+}
+
+filestream& read_number_at(filestream& stream, extended& target, int significand_bits) {
+    if (significand_bits >= 64) return read_number(stream, target);
+    return read_number_as(stream, target, std::uint64_t{1} << significand_bits);
 }
 
 }  // namespace gpsum

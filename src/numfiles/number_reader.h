@@ -16,4 +16,12 @@ namespace gpsum {
 // reads nothing.
 filestream& read_number(filestream& stream, extended& target);
 
+// The same read where the unit rounds its operations to significand_bits
+// (64, 53 or 24, the precision control in force): the reader's shortcuts
+// that only 64 bits make exact are left out below 64.
+filestream& read_number_at(filestream& stream, extended& target, int significand_bits);
+inline filestream& read_number(filestream& stream, extended& target, int significand_bits) {
+    return significand_bits == 64 ? read_number(stream, target) : read_number_at(stream, target, significand_bits);
+}
+
 }  // namespace gpsum

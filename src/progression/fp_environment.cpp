@@ -15,9 +15,15 @@ std::atomic<bool> installed{false};
 
 }  // namespace
 
-std::uint16_t run_control_word() {
+std::uint16_t run_control_word(arithmetic_variant variant) {
     // The software arithmetic stands in with the default word.
-    return fpu_is_software() ? default87 : control_word_387;
+    std::uint16_t word = fpu_is_software() ? default87 : control_word_387;
+    constexpr std::uint16_t precision_field = 0x0300;
+    switch (significand_bits(variant)) {
+    case 53: return static_cast<std::uint16_t>((word & ~precision_field) | 0x0200);
+    case 24: return static_cast<std::uint16_t>(word & ~precision_field);
+    default: return word;
+    }
 }
 
 bool fp_install() {
@@ -27,9 +33,9 @@ bool fp_install() {
     return done;
 }
 
-void fp_setup() {
+void fp_setup(arithmetic_variant variant) {
     fpu_init();
-    fpu_set_control(run_control_word());
+    fpu_set_control(run_control_word(variant));
 }
 
 void fp_shutdown() {

@@ -485,4 +485,12 @@ single power_after(single power, extended q, loop_count n, power_stats* stats) {
     return single_from_bits(m | sign);
 }
 
+extended power_literal(extended power, extended q, std::uint64_t n, bool single_powers) {
+    for (std::uint64_t l = 0; l < n; ++l) {
+        extended product = ext_mul(power, q);
+        power = single_powers ? ext_from_single(ext_to_single(product)) : product;
+    }
+    return power;
+}
+
 }  // namespace gpsum

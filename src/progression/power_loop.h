@@ -34,4 +34,10 @@ struct power_stats {
 // operations.  How the loop was taken goes to stats when it is given.
 single power_after(single power, extended q, loop_count n, power_stats* stats = nullptr);
 
+// The loop of a variant's run, literally: n iterations of power = power ×
+// q on the unit, each product stored to single unless single_powers is
+// false (the power is then the extended product itself).  n is at most
+// variant_loop_limit, so no shortcut is needed.
+extended power_literal(extended power, extended q, std::uint64_t n, bool single_powers);
+
 }  // namespace gpsum

@@ -49,6 +49,7 @@ class no_observer final : public run_observer {};
 struct run_frame {
     dos::file_services& files;
     run_observer& watch;
+    arithmetic_variant variant;
     outcome result;
     // The input's services: what its reads met goes into the outcome.
     input_reads input;
@@ -121,12 +122,41 @@ bool write_result(run_frame& f, extended result) {
     return written;
 }
 
+// power = single(power × q) n times, as the program takes the loop; a
+// variant's, literally, its powers stored to single unless they are kept
+// extended.
+loop_power power_loop(single power, extended q, loop_count n, power_stats& stats, arithmetic_variant variant) {
+    loop_power p;
+    if (variant == arithmetic_variant::program) {
+        p.stored = power_after(power, q, n, &stats);
+        p.value = ext_from_single(p.stored);
+        return p;
+    }
+    p.is_single = variant != arithmetic_variant::extended_powers;
+    p.value = power_literal(ext_from_single(power), q, n.count, p.is_single);
+    stats.literal_steps = n.count;
+    // Exact: the value is a single's.
+    if (p.is_single) p.stored = ext_to_single(p.value);
+    return p;
+}
+
 // The run's own steps.  Everything it owns lives in the frame; its locals
 // are values only, which a jump to the recovery point may abandon.  Never
 // inlined into the function that sets the recovery point, whose own locals
 // a jump could clobber.
 [[gnu::noinline]] void progression(run_frame& f) {
     run_observer& watch = f.watch;
+    const arithmetic_variant variant = f.variant;
+    const bool literal = variant != arithmetic_variant::program;
+    const int bits = significand_bits(variant);
+    // A variant's loops are literal, and none of its builds ended a loop
+    // above the limit.
+    auto beyond_variant = [&](const loop_count& n) {
+        if (!literal || (!n.at_least_2_64 && n.count <= variant_loop_limit)) return false;
+        f.result.variant_declined = true;
+        f.result.status = status_not_written;
+        return true;
+    };
     extended maz = ext_from_i32(999999);
     extended maz2 = ext_from_i16(0);
     single jauda = ext_to_single(ext_from_i16(1));
@@ -145,10 +175,10 @@ bool write_result(run_frame& f, extended result) {
     // the folder as one the system could not read.
     if (infile.buffer == nullptr) f.files.policy().refuse_folder(input.open_error);
     watch.entered(run_step::reading_ir);
-    read_number(infile, ir);
+    read_number(infile, ir, bits);
     watch.read_ir(infile, ir);
     watch.entered(run_step::reading_max);
-    read_number(infile, max);
+    read_number(infile, max, bits);
     watch.read_max(infile, max);
 
     watch.entered(run_step::reading_members);
@@ -158,11 +188,15 @@ bool write_result(run_frame& f, extended result) {
     // loops count the same way).  A 16-bit counter would wrap at 32768.
     int reads_after_failure = 0;
     loop_count members = iterations_below(ir);
+    if (beyond_variant(members)) {
+        close(infile);
+        return;
+    }
     for (std::uint64_t i = 0; members.at_least_2_64 || i < members.count; ++i) {
         // A failed stream leaves sk as it is, and a constant sk can change
         // maz and maz2 in two iterations at most: the rest are skipped.
         if (infile.state != 0 && ++reads_after_failure > 2) break;
-        read_number(infile, sk);
+        read_number(infile, sk, bits);
         watch.read_member(infile);
         if (ext_less_plain(sk, maz)) {
             maz2 = maz;
@@ -191,20 +225,21 @@ bool write_result(run_frame& f, extended result) {
         // as three rounded operations; kvadr likewise below ir.
         watch.entered(run_step::first_power_loop);
         loop_count first_count = iterations_below(max);
+        if (beyond_variant(first_count)) return;
         power_stats first_stats;
-        jauda = power_after(jauda, q, first_count, &first_stats);
-        watch.power_loop(run_step::first_power_loop, first_count, first_stats, jauda);
+        loop_power first = power_loop(jauda, q, first_count, first_stats, variant);
+        watch.power_loop(run_step::first_power_loop, first_count, first_stats, first);
         watch.entered(run_step::rez);
-        extended rez = ext_div(ext_mul(ext_sub(ext_from_single(jauda), one), maz), ext_sub(q, one));
+        extended rez = ext_div(ext_mul(ext_sub(first.value, one), maz), ext_sub(q, one));
         watch.computed(run_value::rez, rez);
 
         watch.entered(run_step::second_power_loop);
         loop_count second_count = iterations_below(ir);
         power_stats second_stats;
-        kvadr = power_after(kvadr, q, second_count, &second_stats);
-        watch.power_loop(run_step::second_power_loop, second_count, second_stats, kvadr);
+        loop_power second = power_loop(kvadr, q, second_count, second_stats, variant);
+        watch.power_loop(run_step::second_power_loop, second_count, second_stats, second);
         watch.entered(run_step::rez2);
-        extended rez2 = ext_div(ext_mul(ext_sub(ext_from_single(kvadr), one), maz), ext_sub(q, one));
+        extended rez2 = ext_div(ext_mul(ext_sub(second.value, one), maz), ext_sub(q, one));
         watch.computed(run_value::rez2, rez2);
 
         watch.entered(run_step::rez3);
@@ -235,14 +270,14 @@ bool write_result(run_frame& f, extended result) {
 
 }  // namespace
 
-outcome run(dos::file_services& folder, run_observer& observer) {
-    run_frame f{folder, observer, {}, input_reads(folder), {}, {}, false, {}};
+outcome run(dos::file_services& folder, run_observer& observer, arithmetic_variant variant) {
+    run_frame f{folder, observer, variant, {}, input_reads(folder), {}, {}, false, {}};
     if (!fp_install()) {
         f.result.setup_failed = true;
         f.result.status = status_not_written;
         return f.result;
     }
-    fp_setup();
+    fp_setup(variant);
     guarded_progression(f);
     // Whatever a stop left open goes now: the output stream, then the input.
     end_output(f);
@@ -252,6 +287,10 @@ outcome run(dos::file_services& folder, run_observer& observer) {
     // The next run on this thread starts from a clean unit.
     fp_setup();
     return f.result;
+}
+
+outcome run(dos::file_services& folder, run_observer& observer) {
+    return run(folder, observer, arithmetic_variant::program);
 }
 
 outcome run(dos::file_services& folder) {

@@ -3,6 +3,7 @@
 
 #include "numfiles/file_record.h"
 #include "platform/dos_files.h"
+#include "progression/arithmetic_variant.h"
 #include "progression/error_stop.h"
 #include "progression/run_observer.h"
 
@@ -34,6 +35,9 @@ struct outcome {
     unsigned text_length = 0;
     extended value{};  // the result the text was made of, when there is one
     stop_report stop;  // fault_index 0 unless the run stopped
+    // A variant's run that went no further than the count of a loop above
+    // variant_loop_limit: no build it stands for made a result there.
+    bool variant_declined = false;
 };
 
 // The whole run against the folder the file services look in, under the
@@ -44,5 +48,10 @@ struct outcome {
 // when given, is told of each step as the run takes it.
 outcome run(dos::file_services& folder);
 outcome run(dos::file_services& folder, run_observer& observer);
+// The run as a build of the variant would have made it (the unit under the
+// variant's control word, every shortcut that the program's arithmetic
+// alone makes exact left out); nothing else differs.  The caller keeps
+// what it writes from the folder: a variant's result is never a result.
+outcome run(dos::file_services& folder, run_observer& observer, arithmetic_variant variant);
 
 }  // namespace gpsum

@@ -31,6 +31,14 @@ enum class run_step {
 // The values the run computes, as they are named in its definition.
 enum class run_value { q, rez, rez2, rez3 };
 
+// The power a loop left: a single real, or an extended one where a variant
+// keeps the powers so (value is then the power itself).
+struct loop_power {
+    extended value{};  // the power, widened exactly when it is a single
+    bool is_single = true;
+    single stored{};
+};
+
 class run_observer {
 public:
     virtual void entered(run_step) {}
@@ -43,7 +51,7 @@ public:
     virtual void members_done(const filestream&, extended /*maz*/, extended /*maz2*/) {}
     virtual void computed(run_value, extended) {}
     // After a power loop: its count, how it was taken, and the power.
-    virtual void power_loop(run_step, loop_count, const power_stats&, single) {}
+    virtual void power_loop(run_step, loop_count, const power_stats&, const loop_power&) {}
     // The result's text as it was formatted.
     virtual void formatted_as(bool /*scientific*/) {}
 

@@ -151,8 +151,26 @@ bool same_number(std::string_view text, extended value, std::string_view run_tex
     return read_decimal(exact_decimal(value), exact) && within_half_unit(exact, shown);
 }
 
+namespace {
+
+// Bytes a run can have written: a result's text is at most 31 bytes of
+// digits, signs, a point and an exponent marker.  Anything else no variant
+// makes, and is not worth a run.
+bool could_be_result(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() >= 32) return false;
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e'; });
+}
+
+}  // namespace
+
 diagnosis diagnose(const mismatch_facts& f) {
     if (f.found_size != static_cast<std::int64_t>(f.found.size())) return diagnosis::none;
+    if (f.maker != nullptr && could_be_result(f.found)) {
+        std::string bytes;
+        for (diagnosis d : {diagnosis::precision_53, diagnosis::precision_24, diagnosis::extended_powers})
+            if (f.maker->remake(variant_of(d), bytes) && bytes == f.found) return d;
+    }
     if (same_number(f.found, f.value, f.expected)) return diagnosis::text_form;
     if (ends_a_line(f.found, f.expected)) return diagnosis::line_end;
     if (f.found.empty()) return diagnosis::empty;
@@ -163,12 +181,44 @@ diagnosis diagnose(const mismatch_facts& f) {
 const char* diagnosis_name(diagnosis d) {
     switch (d) {
     case diagnosis::none: break;
+    case diagnosis::precision_53: return "precision_53";
+    case diagnosis::precision_24: return "precision_24";
+    case diagnosis::extended_powers: return "extended_powers";
     case diagnosis::text_form: return "text_form";
     case diagnosis::line_end: return "line_end";
     case diagnosis::empty: return "empty";
     case diagnosis::input_newer: return "input_newer";
     }
     return nullptr;
+}
+
+const char* variant_words(arithmetic_variant v) {
+    switch (v) {
+    case arithmetic_variant::program: break;
+    case arithmetic_variant::precision_53: return "as made with 53-bit precision";
+    case arithmetic_variant::precision_24: return "as made with 24-bit precision";
+    case arithmetic_variant::extended_powers: return "as made with the powers kept extended";
+    }
+    return "";
+}
+
+arithmetic_variant variant_of(diagnosis d) {
+    switch (d) {
+    case diagnosis::precision_53: return arithmetic_variant::precision_53;
+    case diagnosis::precision_24: return arithmetic_variant::precision_24;
+    case diagnosis::extended_powers: return arithmetic_variant::extended_powers;
+    default: return arithmetic_variant::program;
+    }
+}
+
+diagnosis diagnosis_of(arithmetic_variant v) {
+    switch (v) {
+    case arithmetic_variant::program: break;
+    case arithmetic_variant::precision_53: return diagnosis::precision_53;
+    case arithmetic_variant::precision_24: return diagnosis::precision_24;
+    case arithmetic_variant::extended_powers: return diagnosis::extended_powers;
+    }
+    return diagnosis::none;
 }
 
 }  // namespace gpsum::cli

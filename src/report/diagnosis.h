@@ -3,24 +3,41 @@
 #pragma once
 
 #include "platform/extended_bits.h"
+#include "progression/arithmetic_variant.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace gpsum::cli {
 
 // In the order they are tried.  The ones that remake the result under
-// another arithmetic come before text_form once they are built: a
-// variant's own bytes are the stronger explanation.
+// another arithmetic come first: a variant's own bytes are the stronger
+// explanation.
 enum class diagnosis {
-    none,         // none of them: a finding
-    text_form,    // the same number written another way
+    none,             // none of them: a finding
+    precision_53,     // the run's bytes under 53-bit precision control
+    precision_24,     // under 24-bit precision control
+    extended_powers,  // with jauda and kvadr kept extended
+    text_form,        // the same number written another way
     line_end,     // the run's bytes, then CR LF, LF or Ctrl-Z
     empty,        // an empty file
     input_newer,  // none of those, and ievads.txt was modified after izvads.txt
 };
 
-// What a mismatch is weighed by, all of it known before the diagnosis.
+// The run's bytes remade under a variant, into bytes; false where the
+// variant makes none (it stops, declines, or the input cannot be read
+// again).  Asked at most once for each variant, and only for a mismatch.
+class variant_maker {
+public:
+    virtual bool remake(arithmetic_variant variant, std::string& bytes) = 0;
+
+protected:
+    ~variant_maker() = default;
+};
+
+// What a mismatch is weighed by, all of it known before the diagnosis but
+// the variants' bytes, which maker gives when it is there.
 struct mismatch_facts {
     std::string_view found;  // the bytes a check read of izvads.txt
     std::int64_t found_size = 0;
@@ -28,6 +45,7 @@ struct mismatch_facts {
     extended value{};           // the run's result, whose text expected is
     bool times_known = false;   // both files' modification times are known
     bool input_newer = false;   // and ievads.txt's is the later
+    variant_maker* maker = nullptr;
 };
 
 // The explanation, or none.  A file longer than what was read of it is
@@ -36,6 +54,14 @@ diagnosis diagnose(const mismatch_facts& facts);
 
 // The JSON name ("text_form", ...); null for none.
 const char* diagnosis_name(diagnosis d);
+// A variant in words, as the text report and explain put it ("as made
+// with 53-bit precision"); empty for the program.
+const char* variant_words(arithmetic_variant v);
+
+// The variant a diagnosis remakes the result under, and back; program
+// and none for the others.
+arithmetic_variant variant_of(diagnosis d);
+diagnosis diagnosis_of(arithmetic_variant v);
 
 // Whether text, after any blanks, is wholly one decimal number (an
 // optional sign, digits with at most one point, an optional exponent)

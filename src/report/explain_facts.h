@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/extended.h"
+#include "progression/arithmetic_variant.h"
 #include "progression/power_loop.h"
 #include "progression/run_observer.h"
 
@@ -21,6 +22,10 @@ struct stop_point {
 };
 
 struct explain_facts {
+    // The arithmetic the run was made with; a variant's run that declined a
+    // loop above the 16-bit counters' reach ended there.
+    arithmetic_variant variant = arithmetic_variant::program;
+    bool variant_declined = false;
     run_step at = run_step::opening;  // the step the run was in when it ended
     // ievads.txt: opened, or why not (the record's input_name is the name used).
     bool opened = false;
@@ -43,7 +48,7 @@ struct explain_facts {
     bool ratio_one = false;  // q is exactly 1: the sums are products
     loop_count first_count{}, second_count{};
     power_stats first_loop{}, second_loop{};
-    single jauda{}, kvadr{};
+    loop_power jauda{}, kvadr{};
     extended rez{}, rez2{}, rez3{};
     bool scientific = false;  // the result's form
 

@@ -10,6 +10,7 @@
 namespace gpsum::cli {
 
 enum class explain_item : unsigned char {
+    arithmetic,         // the variant the run was made under, for explain --as
     ievads_txt,         // how the input was opened
     ir,                 // N
     max,                // M
@@ -37,6 +38,7 @@ enum class explain_item : unsigned char {
 };
 
 inline constexpr std::array explain_keys = {
+    "arithmetic",
     "ievads_txt",
     "ir",
     "max",

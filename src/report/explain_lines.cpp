@@ -1,6 +1,7 @@
 #include "report/explain_lines.h"
 
 #include "progression/error_stop.h"
+#include "report/diagnosis.h"
 #include "report/exact_decimal.h"
 #include "report/text_forms.h"
 
@@ -98,8 +99,8 @@ public:
         if (power != nullptr) text += "  [single " + v.single + "]";
         all.push_back({item, std::move(label), text + note, std::move(v)});
     }
-    void power(explain_item item, std::string label, single p) {
-        value(item, std::move(label), ext_from_single(p), &p);
+    void power(explain_item item, std::string label, const loop_power& p) {
+        value(item, std::move(label), p.value, p.is_single ? &p.stored : nullptr);
     }
 };
 
@@ -109,6 +110,10 @@ std::vector<explain_line> explain_lines(const folder_record& r) {
     lines l;
     if (!r.entered) return l.all;
     const explain_facts& f = r.explained;
+    bool extended_powers = f.variant == arithmetic_variant::extended_powers;
+    if (f.variant != arithmetic_variant::program)
+        l.add(explain_item::arithmetic, "arithmetic",
+              std::string(variant_words(f.variant)) + "; nothing is written under it");
     if (!f.opened)
         l.add(explain_item::ievads_txt, "ievads.txt",
               "not opened (" + not_opened_why(f) + "); N and M stay 0 and no member is read");
@@ -140,15 +145,22 @@ std::vector<explain_line> explain_lines(const folder_record& r) {
     if (!f.ratio_one) {
         if (f.reached(step::first_power_loop)) {
             l.add(explain_item::first_power_loop, "first power loop", loop_text(f.first_count, f.first_loop));
-            l.power(explain_item::jauda, "power q^M in single (jauda)", f.jauda);
+            l.power(explain_item::jauda,
+                    extended_powers ? "power q^M in extended (jauda)" : "power q^M in single (jauda)", f.jauda);
         }
         if (f.reached(step::rez)) l.value(explain_item::rez, "sum of the first M terms (rez)", f.rez);
         if (f.reached(step::second_power_loop)) {
             l.add(explain_item::second_power_loop, "second power loop", loop_text(f.second_count, f.second_loop));
-            l.power(explain_item::kvadr, "power q^N in single (kvadr)", f.kvadr);
+            l.power(explain_item::kvadr,
+                    extended_powers ? "power q^N in extended (kvadr)" : "power q^N in single (kvadr)", f.kvadr);
         }
         if (f.reached(step::rez2)) l.value(explain_item::rez2, "sum of the first N terms (rez2)", f.rez2);
         if (f.reached(step::rez3)) l.value(explain_item::rez3, "result (rez3 = rez - rez2)", f.rez3);
+    }
+    if (f.variant_declined) {
+        l.add(explain_item::stopped, "not made",
+              "a loop of more than 32767 iterations: the 16-bit counters of the builds this stands for never end it");
+        return l.all;
     }
     if (r.stopped()) {
         l.add(explain_item::stopped, "stopped",

@@ -75,6 +75,9 @@ private:
     static std::string explained(const folder_record& r) {
         switch (r.diagnosis_shown()) {
         case diagnosis::none: break;
+        case diagnosis::precision_53:
+        case diagnosis::precision_24:
+        case diagnosis::extended_powers: return std::string("; ") + variant_words(variant_of(r.diagnosis_shown()));
         case diagnosis::text_form: return "; the same number written another way, to the digits it shows";
         case diagnosis::line_end: return "; the same result with a line end or an end-of-file mark after it";
         case diagnosis::empty: return "; an empty file, as a write cut short leaves it";
