@@ -96,6 +96,75 @@ TEST(command_line, a_mismatch_names_its_diagnosis) {
     }
 }
 
+// Results made by other builds of the program, each stored as izvads.txt:
+// a check names the variant whose bytes they are, and explain --as shows
+// those bytes.  The rows were found by remaking random inputs under each
+// variant; the bytes are the same on the x87 unit and in the software
+// arithmetic, so every configuration holds them.
+TEST(command_line, a_result_another_build_made_is_named_by_its_variant) {
+    struct row {
+        std::string input;
+        std::string program;  // the program's bytes
+        std::string stored;   // the variant's, differing from every earlier one's
+        std::string name;
+        std::string words;
+    };
+    const std::string words_53 = "as made with 53-bit precision";
+    const std::string words_24 = "as made with 24-bit precision";
+    const std::string words_powers = "as made with the powers kept extended";
+    const row rows[] = {
+        {"6 19 3 3.3 3.63", "130.330453", "130.330424", "precision_53", words_53},
+        {"4 34 1 1.1 1.21", "240.835702", "240.835741", "precision_53", words_53},
+        {"3 29 0.5 0.55 0.605", "72.660471", "72.660476", "precision_53", words_53},
+        {"2 10 1 1.1", "13.837426", "13.837425", "precision_24", words_24},
+        {"2 38 1 2.5 6.25", "8.82326e+14", "8.823261e+14", "precision_24", words_24},
+        {"6 40 1 3.7 13.69", "1.980182e+22", "1.980183e+22", "precision_24", words_24},
+        {"2 20 1 1.0001 1.00020001", "18.017292", "18.018911", "extended_powers", words_powers},
+        {"5 19 0.5 0.65 0.845", "237.465169", "237.465165", "extended_powers", words_powers},
+        {"4 5 3 11.1 41.07", "562.248298", "562.2483", "extended_powers", words_powers},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.input + " as " + r.name);
+        archive a;
+        a.add("f", r.input, r.stored);
+        run_result text = a.gpsum({"check", "f"});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_NE(text.out.find("f: FAILED (has \"" + r.stored + "\", gives \"" + r.program + "\"; " + r.words + ")\n"),
+                  std::string::npos)
+            << text.out;
+        run_result json = a.gpsum({"check", "--json", "f"});
+        EXPECT_NE(json.out.find(",\"diagnosis\":\"" + r.name + "\",\"verdict\":\"mismatch\"}"), std::string::npos)
+            << json.out;
+        run_result as = a.gpsum({"explain", "--json", "--as", r.name, "f"});
+        EXPECT_EQ(as.status, 0);
+        EXPECT_NE(as.out.find("\"arithmetic\":\"" + r.words + "; nothing is written under it\""), std::string::npos)
+            << as.out;
+        EXPECT_NE(as.out.find("\"result\":\"" + r.stored + "\""), std::string::npos) << as.out;
+        // Nothing was written under a variant.
+        EXPECT_EQ(contents(a.root.path() / "f" / "izvads.txt"), r.stored);
+    }
+}
+
+// Where no variant explains a result: bytes no run writes, and counts
+// above the 16-bit counters' reach, which no variant's build ever ended.
+TEST(command_line, a_variant_is_not_tried_beyond_its_builds_reach) {
+    archive a;
+    a.add("far", "40000 5 -2 -1", "1");
+    run_result check = a.gpsum({"check", "--json", "far"});
+    EXPECT_NE(check.out.find(",\"diagnosis\":null,\"verdict\":\"mismatch\"}"), std::string::npos) << check.out;
+    run_result as = a.gpsum({"explain", "--as=precision_53", "far"});
+    EXPECT_EQ(as.status, 1);
+    EXPECT_NE(as.out.find("a loop of more than 32767 iterations"), std::string::npos) << as.out;
+    run_result wrong = a.gpsum({"explain", "--as", "precision_32", "far"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err,
+              "gpsum: invalid argument 'precision_32' for '--as' (precision_53, precision_24 or "
+              "extended_powers)\nTry 'gpsum --help'.\n");
+    run_result not_explain = a.gpsum({"check", "--as", "precision_53", "far"});
+    EXPECT_EQ(not_explain.status, 2);
+    EXPECT_EQ(not_explain.err, "gpsum: option '--as' is only for explain\nTry 'gpsum --help'.\n");
+}
+
 TEST(command_line, help_and_version_touch_no_file) {
     archive a;
     fs::path dir = a.add("f", "3 5 2 4 8", "older");

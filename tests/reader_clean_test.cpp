@@ -45,11 +45,11 @@ struct reading {
     }
     // One read, the flags cleared before it.  A failed read is cleared and
     // its byte taken, so that the reads go on.
-    outcome next(bool per_step) {
+    outcome next(bool per_step, int significand_bits = 64) {
         extended target = unread;
         gpsum::fpu_clear_flags();
         if (per_step) gpsum::read_number_per_step(stream, target);
-        else gpsum::read_number(stream, target);
+        else gpsum::read_number(stream, target, significand_bits);
         outcome o{target, gpsum::fpu_flags(), stream.state, gpsum::current_byte(stream)};
         if ((stream.state & gpsum::failbit) != 0 && o.current != gpsum::end_of_data) {
             stream.state = 0;
@@ -169,6 +169,42 @@ TEST(reader_clean_member, random_files_read_as_the_per_step_reader_reads_them) {
                 break;
             }
         }
+    }
+}
+
+// Under the other precision controls the unit rounds every step to 53 or
+// 24 bits: the reader then gathers digits only while they stay exact at
+// that precision, and must still read as the per-step reader does under
+// the same word (everything masked, so that the flags are compared too).
+TEST(reader_clean_member, reduced_precision_reads_as_the_per_step_reader) {
+    struct precision {
+        std::uint16_t control;
+        int bits;
+    };
+    for (precision p : {precision{0x127F, 53}, precision{0x107F, 24}}) {
+        SCOPED_TRACE(p.bits);
+        std::mt19937_64 rng(20270104u + static_cast<unsigned>(p.bits));
+        int mismatches = 0;
+        gpsum::fpu_init();
+        gpsum::fpu_set_control(p.control);
+        for (int file = 0; file < 20 && mismatches < 10; ++file) {
+            std::string text = random_members(rng, 16 * 1024);
+            // Integers about 2^24 and 2^53, where the gathering stops.
+            text += "\n16777215 16777216 16777217 167772161 9007199254740991 9007199254740993 90071992547409931\n";
+            reading fast(text);
+            reading literal(text);
+            for (int i = 0;; ++i) {
+                outcome a = fast.next(false, p.bits);
+                outcome b = literal.next(true);
+                if (!(a == b)) {
+                    ADD_FAILURE() << "file " << file << ", read " << i + 1 << ": " << testing::PrintToString(a)
+                                  << " against " << testing::PrintToString(b);
+                    if (++mismatches >= 10) break;
+                }
+                if (a.current == gpsum::end_of_data || b.current == gpsum::end_of_data) break;
+            }
+        }
+        gpsum::fpu_init();
     }
 }
 
