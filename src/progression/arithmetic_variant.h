@@ -3,6 +3,16 @@
 // default control word a rebuild inherited), or with the two running
 // powers kept as extended numbers (a port that declared them so).  Used
 // only to remake a stored result; the program itself is `program`.
+//
+// What the program's shortcuts become under a variant.  The precision
+// control rounds the results of the four operations only: comparisons,
+// loads and stores to single are untouched, so the comparisons taken from
+// the bits (ext_less_plain), the loop counts (iterations_below) and the
+// reading loop's end after a failed read hold under every variant as they
+// are.  The reader gathers digits as an integer only while they are exact
+// at the variant's precision (number_reader.cpp, held against its per-step
+// steps).  The power loops' integer steps and jumps assume 64-bit products
+// and single powers, and are not taken: a variant's loops are literal.
 #pragma once
 
 #include <cstdint>
