@@ -78,10 +78,6 @@ TEST(command_line, a_mismatch_names_its_diagnosis) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.folder);
-#ifdef _WIN32
-        // The Windows services give no file times: a newer input is not named there.
-        if (r.name == "\"input_newer\"") continue;
-#endif
         archive a;
         fs::path dir = a.add(r.folder, "3 5 2 4 8", r.stored);
         auto stored = fs::last_write_time(dir / "izvads.txt");

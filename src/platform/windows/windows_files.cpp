@@ -555,6 +555,19 @@ bool windows_files::length_of(std::int16_t handle, std::int64_t& length) {
     return true;
 }
 
+// Asked of a check's two files only: one call on the open handle.
+bool windows_files::modified_time(std::int16_t handle, file_time& time) {
+    handle_record* r = record_of(handle);
+    FILETIME written;
+    if (r == nullptr || !GetFileTime(r->handle, nullptr, nullptr, &written)) return false;
+    // 100-nanosecond ticks since 1601, from which the Unix epoch is
+    // 11644473600 seconds.
+    std::uint64_t ticks = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    time.seconds = static_cast<std::int64_t>(ticks / 10000000) - 11644473600;
+    time.nanoseconds = static_cast<std::int32_t>(ticks % 10000000) * 100;
+    return true;
+}
+
 bool windows_files::list(entry_visitor visit, void* context) {
     std::wstring pattern;
     if (!path_of("*", pattern)) return false;

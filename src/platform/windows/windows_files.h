@@ -42,8 +42,7 @@ public:
 
     result lock_for_reading(std::int16_t handle) override;
     bool length_of(std::int16_t handle, std::int64_t& length) override;
-    // The open asks for no times, and a check makes no call for them.
-    bool modified_time(std::int16_t, file_time&) override { return false; }
+    bool modified_time(std::int16_t handle, file_time& time) override;
     int folder_refusal() const override { return refusal_; }
     void refuse_folder(int error) override { refuse_input(error); }
     // No signal ends a Windows process between the truncation and the close.
