@@ -65,7 +65,7 @@ bool taken_clean(const std::string& text) {
     reading r(text + std::string(30, ' '));
     extended value = unread;
     gpsum::skip_white_space(r.stream);
-    return gpsum::take_clean_member(r.stream, value);
+    return gpsum::reader_steps::clean_member(r.stream, value);
 }
 
 struct clean_row {
