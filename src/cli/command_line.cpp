@@ -263,8 +263,7 @@ int explain(const options& opts, const report_printer& printer) {
     folder_record record;
     if (in_archive) {
         std::string usage;
-        record =
-            explain_in_archive(look.archive, look.inner, look.kind == argument_kind::in_archive, usage, opts.as);
+        record = explain_in_archive(look.archive, look.inner, look.kind == argument_kind::in_archive, usage, opts.as);
         if (!usage.empty()) return usage_error(usage);
     } else if (look.kind == argument_kind::plain_file || look.kind == argument_kind::unreadable_file) {
         record = not_an_archive(folder, look.error);

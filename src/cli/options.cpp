@@ -169,7 +169,8 @@ parsed parse_options(int argc, const char* const* argv) {
             if (o.what != mode::explain) return fail("option '--as' is only for explain");
             if (!value_of(a == "--as" ? a.size() : 5, value)) return fail("option '--as' requires an argument");
             if (!parse_variant(value, o.as))
-                return fail("invalid argument '" + value + "' for '--as' (precision_53, precision_24 or extended_powers)");
+                return fail("invalid argument '" + value +
+                            "' for '--as' (precision_53, precision_24 or extended_powers)");
         } else if (std::optional<std::string> error = take_switch(o, a, a)) {
             if (!error->empty()) return fail(*error);
         } else {

@@ -85,7 +85,8 @@ public:
     explicit variant_runs(name_lookup& names) : names_(names) {}
 
     bool remake(arithmetic_variant variant, std::string& bytes) override {
-        class silent final : public run_observer {} none;
+        class silent final : public run_observer {
+        } none;
         capture_files capture(names_);
         outcome o = run(capture, none, variant);
         if (o.status != 0 || names_.policy().folder_refusal() != dos::error_none) return false;

@@ -20,9 +20,9 @@ enum class diagnosis {
     precision_24,     // under 24-bit precision control
     extended_powers,  // with jauda and kvadr kept extended
     text_form,        // the same number written another way
-    line_end,     // the run's bytes, then CR LF, LF or Ctrl-Z
-    empty,        // an empty file
-    input_newer,  // none of those, and ievads.txt was modified after izvads.txt
+    line_end,         // the run's bytes, then CR LF, LF or Ctrl-Z
+    empty,            // an empty file
+    input_newer,      // none of those, and ievads.txt was modified after izvads.txt
 };
 inline constexpr int diagnoses = 8;
 static_assert(diagnoses == static_cast<int>(diagnosis::input_newer) + 1);
