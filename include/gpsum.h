@@ -84,6 +84,26 @@ enum gpsum_verdict {
  * NULL for a value that is none. */
 GPSUM_API const char* gpsum_verdict_name(int verdict);
 
+/* Why a check's izvads.txt holds other bytes than the run gives: the
+ * "diagnosis" of gpsum's check records, the first explanation whose bytes
+ * are exactly the stored ones.  Only a mismatch has one.  These numbers
+ * are the library's interface, fixed by a table of their own. */
+enum gpsum_diagnosis {
+    GPSUM_DIAGNOSIS_NONE = 0,            /* null: not a mismatch, or none of these fits */
+    GPSUM_DIAGNOSIS_PRECISION_53 = 1,    /* "precision_53": the run's bytes under 53-bit precision */
+    GPSUM_DIAGNOSIS_PRECISION_24 = 2,    /* "precision_24": under 24-bit precision */
+    GPSUM_DIAGNOSIS_EXTENDED_POWERS = 3, /* "extended_powers": with the powers kept extended */
+    GPSUM_DIAGNOSIS_TEXT_FORM = 4,       /* "text_form": the same number written another way */
+    GPSUM_DIAGNOSIS_LINE_END = 5,        /* "line_end": the run's bytes, then CR LF, LF or Ctrl-Z */
+    GPSUM_DIAGNOSIS_EMPTY = 6,           /* "empty": an empty file */
+    GPSUM_DIAGNOSIS_INPUT_NEWER = 7      /* "input_newer": ievads.txt modified after izvads.txt */
+};
+
+/* The name of a diagnosis as the JSON records write it ("precision_53",
+ * ...); NULL for GPSUM_DIAGNOSIS_NONE (the records' null) and for a value
+ * that is none. */
+GPSUM_API const char* gpsum_diagnosis_name(int diagnosis);
+
 /* A run's outcome.  The fields match the JSON record of `gpsum run --json`
  * (status, result, fault, reason, input, output, verdict). */
 struct gpsum_outcome {
@@ -157,6 +177,15 @@ struct gpsum_check_outcome {
 /* As `gpsum check FOLDER`: the run over the folder with its izvads.txt
  * read, not written, and its result held against the file's bytes. */
 GPSUM_API int gpsum_check(const char* folder, struct gpsum_check_outcome* out);
+
+/* gpsum_check, and the check's diagnosis in *diagnosis (enum
+ * gpsum_diagnosis): GPSUM_DIAGNOSIS_NONE unless the verdict is
+ * GPSUM_VERDICT_MISMATCH.  A call of its own, not a field, because the
+ * caller allocates struct gpsum_check_outcome: a grown structure would be
+ * written past the end of one compiled against an earlier gpsum.h.
+ * diagnosis is required; on an error it is set to GPSUM_DIAGNOSIS_NONE
+ * where the pointer allows it. */
+GPSUM_API int gpsum_check_diagnosed(const char* folder, struct gpsum_check_outcome* out, int* diagnosis);
 
 /* The JSON record of `gpsum explain --json` for the bytes of an ievads.txt
  * (input NULL: no ievads.txt), with "folder" "" and "archive" and "path"

@@ -18,17 +18,19 @@
 
 #include "gpsum.h"
 
-/* The verdicts as gpsum.h numbers them. */
+/* The verdicts and the diagnoses as gpsum.h numbers them. */
 #define VERDICTS (GPSUM_VERDICT_NO_OUTPUT_IGNORED + 1)
+#define DIAGNOSES (GPSUM_DIAGNOSIS_INPUT_NEWER + 1)
 
 /* What the module keeps: its record types, json.loads for explain, and the
- * strings that nearly every record holds, made once (the verdicts and the
- * two names as gpsum gives them). */
+ * strings that nearly every record holds, made once (the verdicts, the
+ * diagnoses, None for none, and the two names as gpsum gives them). */
 typedef struct {
     PyTypeObject* result_type;
     PyTypeObject* check_type;
     PyObject* json_loads;
     PyObject* verdicts[VERDICTS];
+    PyObject* diagnoses[DIAGNOSES];
     PyObject* input_name;
     PyObject* output_name;
 } module_state;
@@ -48,7 +50,7 @@ enum {
     RESULT_OUTPUT,
     RESULT_FIELDS
 };
-enum { CHECK_OK = RESULT_FIELDS, CHECK_EXPECTED, CHECK_FOUND, CHECK_FOUND_SIZE, CHECK_FIELDS };
+enum { CHECK_OK = RESULT_FIELDS, CHECK_EXPECTED, CHECK_FOUND, CHECK_FOUND_SIZE, CHECK_DIAGNOSIS, CHECK_FIELDS };
 
 static PyStructSequence_Field result_fields[] = {
     {"status",
@@ -66,7 +68,10 @@ static const PyStructSequence_Field check_only_fields[CHECK_FIELDS - RESULT_FIEL
     {"ok", "True when the check is OK: izvads.txt holds what the run gives, or the run stops"},
     {"expected", "the text the run gives (str), or None when it gives none"},
     {"found", "the first bytes of izvads.txt (bytes, at most 32), or None when it is missing or unread"},
-    {"found_size", "the size of izvads.txt in bytes, or None when it is missing or unread"}};
+    {"found_size", "the size of izvads.txt in bytes, or None when it is missing or unread"},
+    {"diagnosis",
+     "why izvads.txt holds other bytes, for a mismatch: 'precision_53', 'precision_24', 'extended_powers', "
+     "'text_form', 'line_end', 'empty' or 'input_newer'; None when none fits or it is no mismatch"}};
 /* The run's fields, then the check's own, then the end: filled at import. */
 static PyStructSequence_Field check_fields[CHECK_FIELDS + 1];
 
@@ -97,6 +102,11 @@ static PyObject* bytes_or_none(const char* bytes) {
 static PyObject* verdict_of(const module_state* state, int verdict) {
     if (verdict >= 0 && verdict < VERDICTS) return Py_NewRef(state->verdicts[verdict]);
     return PyLong_FromLong(verdict);
+}
+
+static PyObject* diagnosis_of(const module_state* state, int diagnosis) {
+    if (diagnosis >= 0 && diagnosis < DIAGNOSES) return Py_NewRef(state->diagnoses[diagnosis]);
+    return PyLong_FromLong(diagnosis);
 }
 
 /* A file's name as found: the usual one, usual_text, is shared. */
@@ -398,7 +408,7 @@ PyDoc_STRVAR(check_doc,
              "Does in folder (str, bytes or os.PathLike) what `gpsum check FOLDER` does: computes its result,\n"
              "writes nothing, compares it with its izvads.txt, and returns a gpsum.CheckResult.");
 
-static PyObject* check_result(module_state* state, const struct gpsum_check_outcome* c) {
+static PyObject* check_result(module_state* state, const struct gpsum_check_outcome* c, int diagnosis) {
     PyObject* record = PyStructSequence_New(state->check_type);
     if (record == NULL) return NULL;
     int filled =
@@ -406,7 +416,8 @@ static PyObject* check_result(module_state* state, const struct gpsum_check_outc
         put(record, CHECK_EXPECTED, c->expected_known ? PyUnicode_DecodeFSDefault(c->expected) : Py_NewRef(Py_None)) &&
         put(record, CHECK_FOUND,
             c->found_known ? PyBytes_FromStringAndSize(c->found, (Py_ssize_t)c->found_length) : Py_NewRef(Py_None)) &&
-        put(record, CHECK_FOUND_SIZE, c->found_known ? PyLong_FromLongLong(c->found_size) : Py_NewRef(Py_None));
+        put(record, CHECK_FOUND_SIZE, c->found_known ? PyLong_FromLongLong(c->found_size) : Py_NewRef(Py_None)) &&
+        put(record, CHECK_DIAGNOSIS, diagnosis_of(state, diagnosis));
     if (!filled) {
         Py_DECREF(record);
         return NULL;
@@ -419,13 +430,14 @@ static PyObject* gpsum_py_check(PyObject* module, PyObject* folder) {
     if (path == NULL) return NULL;
     const char* name = PyBytes_AsString(path);
     struct gpsum_check_outcome c;
+    int diagnosis;
     int error;
     Py_BEGIN_ALLOW_THREADS;
-    error = gpsum_check(name, &c);
+    error = gpsum_check_diagnosed(name, &c, &diagnosis);
     Py_END_ALLOW_THREADS;
     Py_DECREF(path);
     if (error != GPSUM_OK) return raise_error(error);
-    return check_result(state_of(module), &c);
+    return check_result(state_of(module), &c, diagnosis);
 }
 
 /* The library's JSON record as a dict; frees json. */
@@ -506,6 +518,12 @@ static int fill_module(PyObject* module) {
         state->verdicts[v] = name != NULL ? PyUnicode_InternFromString(name) : PyLong_FromLong(v);
         if (state->verdicts[v] == NULL) return -1;
     }
+    for (int d = 0; d < DIAGNOSES; ++d) {
+        /* GPSUM_DIAGNOSIS_NONE has no name: None, as JSON's null. */
+        const char* name = gpsum_diagnosis_name(d);
+        state->diagnoses[d] = name != NULL ? PyUnicode_InternFromString(name) : Py_NewRef(Py_None);
+        if (state->diagnoses[d] == NULL) return -1;
+    }
     state->input_name = PyUnicode_InternFromString("ievads.txt");
     state->output_name = PyUnicode_InternFromString("izvads.txt");
     if (state->input_name == NULL || state->output_name == NULL) return -1;
@@ -519,6 +537,7 @@ static int gpsum_traverse(PyObject* module, visitproc visit, void* arg) {
     Py_VISIT(state->check_type);
     Py_VISIT(state->json_loads);
     for (int v = 0; v < VERDICTS; ++v) Py_VISIT(state->verdicts[v]);
+    for (int d = 0; d < DIAGNOSES; ++d) Py_VISIT(state->diagnoses[d]);
     Py_VISIT(state->input_name);
     Py_VISIT(state->output_name);
     return 0;
@@ -530,6 +549,7 @@ static int gpsum_clear(PyObject* module) {
     Py_CLEAR(state->check_type);
     Py_CLEAR(state->json_loads);
     for (int v = 0; v < VERDICTS; ++v) Py_CLEAR(state->verdicts[v]);
+    for (int d = 0; d < DIAGNOSES; ++d) Py_CLEAR(state->diagnoses[d]);
     Py_CLEAR(state->input_name);
     Py_CLEAR(state->output_name);
     return 0;

@@ -36,6 +36,11 @@ TEST(library_calls, names_and_texts) {
     for (int v = 0; v < 11; ++v) EXPECT_STREQ(gpsum_verdict_name(v), names[v]);
     EXPECT_EQ(gpsum_verdict_name(-1), nullptr);
     EXPECT_EQ(gpsum_verdict_name(11), nullptr);
+    const char* diagnoses[] = {nullptr,     "precision_53", "precision_24", "extended_powers",
+                               "text_form", "line_end",     "empty",        "input_newer"};
+    for (int d = 0; d < 8; ++d) EXPECT_STREQ(gpsum_diagnosis_name(d), diagnoses[d]);
+    EXPECT_EQ(gpsum_diagnosis_name(-1), nullptr);
+    EXPECT_EQ(gpsum_diagnosis_name(8), nullptr);
     EXPECT_STREQ(gpsum_error_text(GPSUM_OK), "no error");
     EXPECT_STREQ(gpsum_error_text(GPSUM_ERROR_ARGUMENT), "invalid argument");
     EXPECT_STREQ(gpsum_error_text(GPSUM_ERROR_MEMORY), "out of memory");
@@ -66,6 +71,17 @@ TEST(library_calls, misuse_is_refused) {
     EXPECT_EQ(gpsum_check(nullptr, &k), GPSUM_ERROR_ARGUMENT);
     EXPECT_TRUE(all_zero(&k, sizeof k));
     EXPECT_EQ(gpsum_check(".", nullptr), GPSUM_ERROR_ARGUMENT);
+    int diagnosis = 0x55;
+    std::memset(&k, 0x55, sizeof k);
+    EXPECT_EQ(gpsum_check_diagnosed(nullptr, &k, &diagnosis), GPSUM_ERROR_ARGUMENT);
+    EXPECT_TRUE(all_zero(&k, sizeof k));
+    EXPECT_EQ(diagnosis, GPSUM_DIAGNOSIS_NONE);
+    std::memset(&k, 0x55, sizeof k);
+    EXPECT_EQ(gpsum_check_diagnosed(".", &k, nullptr), GPSUM_ERROR_ARGUMENT);
+    EXPECT_TRUE(all_zero(&k, sizeof k));
+    diagnosis = 0x55;
+    EXPECT_EQ(gpsum_check_diagnosed(".", nullptr, &diagnosis), GPSUM_ERROR_ARGUMENT);
+    EXPECT_EQ(diagnosis, GPSUM_DIAGNOSIS_NONE);
     EXPECT_EQ(gpsum_explain("1", 1, nullptr), GPSUM_ERROR_ARGUMENT);
     json = reinterpret_cast<char*>(&o);
     EXPECT_EQ(gpsum_explain(nullptr, 2, &json), GPSUM_ERROR_ARGUMENT);

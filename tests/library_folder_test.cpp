@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -69,12 +70,14 @@ std::string run_line(const std::string& folder, const gpsum_outcome& o) {
     return common_fields(folder, o) + verdict_field(o);
 }
 
-std::string check_line(const std::string& folder, const gpsum_check_outcome& c) {
+std::string check_line(const std::string& folder, const gpsum_check_outcome& c, int diagnosis) {
     std::string line = common_fields(folder, c.run);
     line += std::string(",\"ok\":") + (c.ok ? "true" : "false");
     line += ",\"expected\":" + (c.expected_known ? json(std::string(c.expected, c.expected_length)) : "null");
     line += ",\"found\":" + (c.found_known ? json(std::string(c.found, c.found_length)) : "null");
     line += ",\"found_size\":" + (c.found_known ? std::to_string(c.found_size) : "null");
+    const char* diagnosed = gpsum_diagnosis_name(diagnosis);
+    line += ",\"diagnosis\":" + (diagnosed != nullptr ? json(diagnosed) : "null");
     return line + verdict_field(c.run);
 }
 
@@ -95,6 +98,9 @@ const std::vector<folder_case> folder_cases = {
     {"izvads.txt tampered", [](const fs::path& f) { put(f, "ievads.txt", "3 5 2 4 8"); put(f, "izvads.txt", "49"); }},
     {"izvads.txt with a line end", [](const fs::path& f) { put(f, "ievads.txt", "3 5 2 4 8"); put(f, "izvads.txt", "48\r\n"); }},
     {"izvads.txt long", [](const fs::path& f) { put(f, "ievads.txt", "3 5 2 4 8"); put(f, "izvads.txt", std::string(100, '4')); }},
+    {"izvads.txt under 24-bit precision", [](const fs::path& f) { put(f, "ievads.txt", "2 10 1 1.1"); put(f, "izvads.txt", "13.837425"); }},
+    {"izvads.txt written another way", [](const fs::path& f) { put(f, "ievads.txt", "2 10 1 1.1"); put(f, "izvads.txt", "1.3837426E+01"); }},
+    {"izvads.txt empty", [](const fs::path& f) { put(f, "ievads.txt", "3 5 2 4 8"); put(f, "izvads.txt", ""); }},
     {"a stop", [](const fs::path& f) { put(f, "ievads.txt", "2 5 0 0"); }},
     {"a stop beside an izvads.txt", [](const fs::path& f) { put(f, "ievads.txt", "3 5 0 1 2"); put(f, "izvads.txt", "7"); }},
     {"an overflow", [](const fs::path& f) { put(f, "ievads.txt", "3 128 1 2 4"); }},
@@ -155,14 +161,16 @@ TEST(library_folders, check_as_the_command) {
         SCOPED_TRACE(c.name);
         twins t(c);
         gpsum_check_outcome k;
-        ASSERT_EQ(gpsum_check(t.library.c_str(), &k), GPSUM_OK);
+        int diagnosis = -1;
+        ASSERT_EQ(gpsum_check_diagnosed(t.library.c_str(), &k, &diagnosis), GPSUM_OK);
         run_result r = t.run_command("check");
-        // The C record has no diagnosis yet: the command's key is left out.
-        std::string line = r.out.substr(0, r.out.find('\n') + 1);
-        std::size_t key = line.find(",\"diagnosis\":");
-        if (key != std::string::npos) line.erase(key, line.find(",\"verdict\"", key) - key);
-        EXPECT_EQ(check_line(t.command.string(), k), line);
+        // The command's first line: the summary record follows it.
+        EXPECT_EQ(check_line(t.command.string(), k, diagnosis), r.out.substr(0, r.out.find('\n') + 1));
         EXPECT_EQ(k.ok, r.status == 0 ? 1 : 0);
+        // The record without the diagnosis is the same record.
+        gpsum_check_outcome plain;
+        ASSERT_EQ(gpsum_check(t.library.c_str(), &plain), GPSUM_OK);
+        EXPECT_EQ(check_line(t.command.string(), plain, diagnosis), check_line(t.command.string(), k, diagnosis));
         // A check writes nothing.
         EXPECT_EQ(file_or_none(t.library / "izvads.txt"), file_or_none(t.command / "izvads.txt"));
     }
@@ -299,6 +307,54 @@ TEST(library_folders, check_verdicts) {
         EXPECT_EQ(k.ok, w.ok);
         EXPECT_EQ(std::string(k.found, k.found_length), w.found);
         EXPECT_EQ(k.found_known ? k.found_size : -1, w.found[0] != '\0' ? static_cast<long long>(strlen(w.found)) : -1);
+    }
+}
+
+// Each explanation of a stored izvads.txt the check gives, for a mismatch
+// only.  "2 10 1 1.1" gives 13.837426 (53-bit precision alike, 24-bit
+// precision and extended powers 13.837425: the first tried is named);
+// "2 20 1 1.1" 55.175004 (extended powers 55.174999); "2 60 1 1.05"
+// 351.533642 (53-bit precision and extended powers 351.533718).
+TEST(library_folders, check_diagnoses) {
+    struct row {
+        const char* input;
+        std::string stored;
+        bool input_later;  // ievads.txt's time set after izvads.txt's
+        int verdict;
+        int diagnosis;
+    };
+    // clang-format off
+    const row rows[] = {
+        {"2 60 1 1.05", "351.533718", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_PRECISION_53},
+        {"2 10 1 1.1", "13.837425", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_PRECISION_24},
+        {"2 20 1 1.1", "55.174999", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_EXTENDED_POWERS},
+        {"2 10 1 1.1", "1.3837426E+01", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_TEXT_FORM},
+        {"2 10 1 1.1", "13.837426\r\n", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_LINE_END},
+        {"2 10 1 1.1", "", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_EMPTY},
+        {"2 10 1 1.1", "99", true, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_INPUT_NEWER},
+        {"2 10 1 1.1", "99", false, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_NONE},
+        // A file longer than what a check reads of it is not weighed.
+        {"2 10 1 1.1", std::string(70, ' ') + "13.837426", true, GPSUM_VERDICT_MISMATCH, GPSUM_DIAGNOSIS_NONE},
+        // Not a mismatch: nothing to explain, however new the input.
+        {"2 10 1 1.1", "13.837426", true, GPSUM_VERDICT_OK, GPSUM_DIAGNOSIS_NONE},
+        {"2 5 0 0", "", true, GPSUM_VERDICT_STOPS_UNVERIFIED, GPSUM_DIAGNOSIS_NONE},
+    };
+    // clang-format on
+    for (const row& w : rows) {
+        SCOPED_TRACE(std::string(w.input) + " / " + json(w.stored));
+        temp_dir top;
+        put(top.path(), "ievads.txt", w.input);
+        put(top.path(), "izvads.txt", w.stored);
+        auto stored = fs::last_write_time(top.path() / "izvads.txt");
+        fs::last_write_time(top.path() / "ievads.txt",
+                            w.input_later ? stored + std::chrono::seconds(5) : stored - std::chrono::seconds(5));
+        gpsum_check_outcome k;
+        int diagnosis = -1;
+        ASSERT_EQ(gpsum_check_diagnosed(top.path().c_str(), &k, &diagnosis), GPSUM_OK);
+        EXPECT_EQ(k.run.verdict, w.verdict);
+        EXPECT_EQ(diagnosis, w.diagnosis);
+        // A check reads izvads.txt and writes nothing.
+        EXPECT_EQ(read_file((top.path() / "izvads.txt").string()), w.stored);
     }
 }
 

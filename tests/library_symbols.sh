@@ -12,7 +12,9 @@ failed=0
 soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 [ "$soname" = libgpsum.so.1 ] || { echo "SONAME '$soname', not libgpsum.so.1"; failed=1; }
 expected="gpsum_check@@LIBGPSUM_1
+gpsum_check_diagnosed@@LIBGPSUM_1
 gpsum_compute@@LIBGPSUM_1
+gpsum_diagnosis_name@@LIBGPSUM_1
 gpsum_error_text@@LIBGPSUM_1
 gpsum_explain@@LIBGPSUM_1
 gpsum_explain_folder@@LIBGPSUM_1

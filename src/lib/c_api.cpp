@@ -98,6 +98,13 @@ cli::list_entry entry_for(const char* folder) {
     return entry;
 }
 
+// A check of the folder into out; its diagnosis, as gpsum.h numbers it.
+int check_into(const char* folder, gpsum_check_outcome& out) {
+    cli::folder_record r = cli::check_folder(entry_for(folder), cli::batch_rules(false, false, nullptr));
+    fill_check(out, r);
+    return diagnosis_of(r);
+}
+
 }  // namespace
 
 }  // namespace gpsum::lib
@@ -118,6 +125,8 @@ const char* gpsum_error_text(int error) {
 }
 
 const char* gpsum_verdict_name(int verdict) { return lib::verdict_name(verdict); }
+
+const char* gpsum_diagnosis_name(int diagnosis) { return lib::diagnosis_name(diagnosis); }
 
 int gpsum_compute(const void* input, size_t size, gpsum_outcome* out) {
     if (out == nullptr) return GPSUM_ERROR_ARGUMENT;
@@ -144,8 +153,17 @@ int gpsum_check(const char* folder, gpsum_check_outcome* out) {
     *out = gpsum_check_outcome{};
     if (folder == nullptr) return GPSUM_ERROR_ARGUMENT;
     if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
-    cli::folder_record r = cli::check_folder(lib::entry_for(folder), cli::batch_rules(false, false, nullptr));
-    lib::fill_check(*out, r);
+    lib::check_into(folder, *out);
+    return GPSUM_OK;
+}
+
+int gpsum_check_diagnosed(const char* folder, gpsum_check_outcome* out, int* diagnosis) {
+    if (diagnosis != nullptr) *diagnosis = GPSUM_DIAGNOSIS_NONE;
+    if (out == nullptr) return GPSUM_ERROR_ARGUMENT;
+    *out = gpsum_check_outcome{};
+    if (folder == nullptr || diagnosis == nullptr) return GPSUM_ERROR_ARGUMENT;
+    if (!lib::arithmetic_ready()) return GPSUM_ERROR_MEMORY;
+    *diagnosis = lib::check_into(folder, *out);
     return GPSUM_OK;
 }
 

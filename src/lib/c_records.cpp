@@ -47,6 +47,26 @@ const char* verdict_name(int verdict) {
     return nullptr;
 }
 
+// Every row of the table, as gpsum.h numbers the diagnoses.
+static_assert(diagnosis_number(cli::diagnosis::none) == 0);
+static_assert(diagnosis_number(cli::diagnosis::precision_53) == 1);
+static_assert(diagnosis_number(cli::diagnosis::precision_24) == 2);
+static_assert(diagnosis_number(cli::diagnosis::extended_powers) == 3);
+static_assert(diagnosis_number(cli::diagnosis::text_form) == 4);
+static_assert(diagnosis_number(cli::diagnosis::line_end) == 5);
+static_assert(diagnosis_number(cli::diagnosis::empty) == 6);
+static_assert(diagnosis_number(cli::diagnosis::input_newer) == 7);
+static_assert(cli::diagnoses == 8);
+
+const char* diagnosis_name(int diagnosis) {
+    for (int i = 0; i < cli::diagnoses; ++i) {
+        auto d = static_cast<cli::diagnosis>(i);
+        // none's name is the null pointer, as JSON's is null.
+        if (diagnosis_number(d) == diagnosis) return cli::diagnosis_name(d);
+    }
+    return nullptr;
+}
+
 void put_text(char* field, std::size_t capacity, std::string_view text) {
     std::size_t n = std::min(text.size(), capacity - 1);
     // An empty view may have no data at all, which memcpy may not be given.
@@ -88,5 +108,7 @@ void fill_check(gpsum_check_outcome& out, const cli::folder_record& r) {
     put_text(out.found, sizeof out.found, found);
     out.found_size = r.found_known ? static_cast<long long>(r.found_size) : -1;
 }
+
+int diagnosis_of(const cli::folder_record& r) { return diagnosis_number(r.diagnosis_shown()); }
 
 }  // namespace gpsum::lib

@@ -40,6 +40,26 @@ constexpr int verdict_number(cli::outcome_kind kind) {
 // The JSON name of a verdict number, or nullptr for a value that is none.
 const char* verdict_name(int verdict);
 
+// The number gpsum.h gives a diagnosis (GPSUM_DIAGNOSIS_*): every one has
+// its own.  c_records.cpp asserts every row.
+constexpr int diagnosis_number(cli::diagnosis d) {
+    switch (d) {
+    case cli::diagnosis::none: return GPSUM_DIAGNOSIS_NONE;
+    case cli::diagnosis::precision_53: return GPSUM_DIAGNOSIS_PRECISION_53;
+    case cli::diagnosis::precision_24: return GPSUM_DIAGNOSIS_PRECISION_24;
+    case cli::diagnosis::extended_powers: return GPSUM_DIAGNOSIS_EXTENDED_POWERS;
+    case cli::diagnosis::text_form: return GPSUM_DIAGNOSIS_TEXT_FORM;
+    case cli::diagnosis::line_end: return GPSUM_DIAGNOSIS_LINE_END;
+    case cli::diagnosis::empty: return GPSUM_DIAGNOSIS_EMPTY;
+    case cli::diagnosis::input_newer: return GPSUM_DIAGNOSIS_INPUT_NEWER;
+    }
+    return -1;
+}
+
+// The JSON name of a diagnosis number: nullptr for none and for a value
+// that is no diagnosis.
+const char* diagnosis_name(int diagnosis);
+
 // Copies text into a field of capacity bytes, cut to fit, NUL-terminated.
 void put_text(char* field, std::size_t capacity, std::string_view text);
 
@@ -47,6 +67,8 @@ void put_text(char* field, std::size_t capacity, std::string_view text);
 void fill_outcome(gpsum_outcome& out, const cli::folder_record& r);
 // A check's record: as `gpsum check --json` shows it.
 void fill_check(gpsum_check_outcome& out, const cli::folder_record& r);
+// A check's diagnosis, as its JSON record shows it: none but for a mismatch.
+int diagnosis_of(const cli::folder_record& r);
 // The stop of a run, or none: fault, fault_name and stop_lines.
 void fill_stop(gpsum_outcome& out, const stop_report& stop);
 

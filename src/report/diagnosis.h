@@ -24,6 +24,8 @@ enum class diagnosis {
     empty,            // an empty file
     input_newer,      // none of those, and ievads.txt was modified after izvads.txt
 };
+inline constexpr int diagnoses = 8;
+static_assert(diagnoses == static_cast<int>(diagnosis::input_newer) + 1);
 
 // The run's bytes remade under a variant, into bytes; false where the
 // variant makes none (it stops, declines, or the input cannot be read

@@ -148,12 +148,12 @@ CHECK_FOLDERS = [(f"example {p.name}", example(p.name)) for p in sorted(EXAMPLES
     ("not a folder", None),
 ]
 
-CHECK_KEYS = RUN_KEYS + ("ok", "expected", "found", "found_size")
+CHECK_KEYS = RUN_KEYS + ("ok", "expected", "found", "found_size", "diagnosis")
 
 
 def check_fields(c):
     fields = run_fields(c)
-    fields.update(ok=c.ok, expected=c.expected, found=c.found, found_size=c.found_size)
+    fields.update(ok=c.ok, expected=c.expected, found=c.found, found_size=c.found_size, diagnosis=c.diagnosis)
     return fields
 
 
@@ -172,6 +172,38 @@ def test_check_as_the_command(name, make, tmp_path):
     c = gpsum.check(mine)
     assert check_fields(c) == json_check_fields(record("check", theirs))
     assert snapshot(mine) == before
+
+
+# (izvads.txt's bytes, the check's verdict and diagnosis) beside an ievads.txt
+# of "2 10 1 1.1", whose result is 13.837426 (13.837425 with 24-bit
+# precision), its input older than its result.
+DIAGNOSES = [
+    (b"13.837425", "mismatch", "precision_24"),
+    (b"1.3837426E+01", "mismatch", "text_form"),
+    (b"13.837426\r\n", "mismatch", "line_end"),
+    (b"", "mismatch", "empty"),
+    (b"99", "mismatch", None),
+    (b"13.837426", "ok", None),
+]
+
+
+@pytest.mark.parametrize("stored,verdict,diagnosis", DIAGNOSES, ids=[repr(s) for s, _, _ in DIAGNOSES])
+def test_check_names_the_diagnosis(stored, verdict, diagnosis, tmp_path):
+    (tmp_path / "ievads.txt").write_bytes(b"2 10 1 1.1")
+    (tmp_path / "izvads.txt").write_bytes(stored)
+    later = (tmp_path / "izvads.txt").stat().st_mtime_ns
+    os.utime(tmp_path / "ievads.txt", ns=(later - 5 * 10**9, later - 5 * 10**9))
+    c = gpsum.check(tmp_path)
+    assert (c.ok, c.verdict, c.diagnosis) == (verdict == "ok", verdict, diagnosis)
+    assert (tmp_path / "izvads.txt").read_bytes() == stored
+
+
+def test_check_names_a_newer_input(tmp_path):
+    (tmp_path / "ievads.txt").write_bytes(b"2 10 1 1.1")
+    (tmp_path / "izvads.txt").write_bytes(b"99")
+    later = (tmp_path / "izvads.txt").stat().st_mtime_ns + 5 * 10**9
+    os.utime(tmp_path / "ievads.txt", ns=(later, later))
+    assert gpsum.check(tmp_path).diagnosis == "input_newer"
 
 
 def test_run_leaves_another_name_and_an_ambiguous_input_alone(tmp_path):

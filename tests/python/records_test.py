@@ -9,7 +9,7 @@ import pytest
 import gpsum
 
 RESULT_FIELDS = ["status", "text", "fault", "stop_lines", "reason", "verdict", "input", "output"]
-CHECK_FIELDS = RESULT_FIELDS + ["ok", "expected", "found", "found_size"]
+CHECK_FIELDS = RESULT_FIELDS + ["ok", "expected", "found", "found_size", "diagnosis"]
 
 
 def fields_of(kind):
@@ -51,7 +51,8 @@ def test_check_repr(tmp_path):
     (tmp_path / "izvads.txt").write_bytes(b"16.9")
     assert repr(gpsum.check(tmp_path)) == (
         "gpsum.CheckResult(status=0, text='16.875', fault=None, stop_lines=None, reason=None, verdict='mismatch', "
-        "input='ievads.txt', output='izvads.txt', ok=False, expected='16.875', found=b'16.9', found_size=4)")
+        "input='ievads.txt', output='izvads.txt', ok=False, expected='16.875', found=b'16.9', found_size=4, "
+        "diagnosis='text_form')")
 
 
 def test_records_are_read_only():
