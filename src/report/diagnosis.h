@@ -20,9 +20,9 @@ enum class diagnosis {
     precision_24,     // under 24-bit precision control
     extended_powers,  // with jauda and kvadr kept extended
     text_form,        // the same number written another way
-    line_end,     // the run's bytes, then CR LF, LF or Ctrl-Z
-    empty,        // an empty file
-    input_newer,  // none of those, and ievads.txt was modified after izvads.txt
+    line_end,         // the run's bytes, then CR LF, LF or Ctrl-Z
+    empty,            // an empty file
+    input_newer,      // none of those, and ievads.txt was modified after izvads.txt
 };
 
 // The run's bytes remade under a variant, into bytes; false where the
@@ -54,6 +54,11 @@ diagnosis diagnose(const mismatch_facts& facts);
 
 // The JSON name ("text_form", ...); null for none.
 const char* diagnosis_name(diagnosis d);
+// The diagnosis of a JSON name; none for any other text.
+diagnosis diagnosis_named(std::string_view name);
+// A diagnosis in the words of a check's text line ("as made with 24-bit
+// precision"), naming the two files as they were found; empty for none.
+std::string diagnosis_words(diagnosis d, std::string_view input_name, std::string_view output_name);
 // A variant in words, as the text report and explain put it ("as made
 // with 53-bit precision"); empty for the program.
 const char* variant_words(arithmetic_variant v);
