@@ -94,5 +94,33 @@ TEST(diagnosis, names) {
     EXPECT_STREQ(gpsum::cli::diagnosis_name(diagnosis::input_newer), "input_newer");
 }
 
+// A JSON name read back gives its diagnosis, and the words the text line
+// shows for it; what is no name is none, which has no words.
+TEST(diagnosis, a_name_read_back_and_its_words) {
+    struct row {
+        const char* name;
+        diagnosis d;
+        const char* words;
+    };
+    const row rows[] = {
+        {"precision_53", diagnosis::precision_53, "as made with 53-bit precision"},
+        {"precision_24", diagnosis::precision_24, "as made with 24-bit precision"},
+        {"extended_powers", diagnosis::extended_powers, "as made with the powers kept extended"},
+        {"text_form", diagnosis::text_form, "the same number written another way, to the digits it shows"},
+        {"line_end", diagnosis::line_end, "the same result with a line end or an end-of-file mark after it"},
+        {"empty", diagnosis::empty, "an empty file, as a write cut short leaves it"},
+        {"input_newer", diagnosis::input_newer, "IEVADS.TXT was modified after izvads.txt"},
+        {"", diagnosis::none, ""},
+        {"none", diagnosis::none, ""},
+        {"Text_form", diagnosis::none, ""},
+        {"text_form ", diagnosis::none, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(gpsum::cli::diagnosis_named(r.name), r.d);
+        EXPECT_EQ(gpsum::cli::diagnosis_words(r.d, "IEVADS.TXT", "izvads.txt"), r.words);
+    }
+}
+
 }  // namespace
 }  // namespace gpsum_test

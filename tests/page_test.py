@@ -8,8 +8,8 @@ against the bytes of the native gpsum; what is not an input, arrays that are
 not bytes and inputs the module has no room for refused, the module whole
 after them; a folder tree picked on the page and dropped on it, its check
 lines, failures-only filter, an explanation and the saved report against
-`gpsum check -r` and `gpsum explain`; then a screenshot of the page, a dropped tree with names that are not UTF-8 and one
-named as an option.
+`gpsum check -r` and `gpsum explain`; then a screenshot of the page, a dropped tree with names that are not UTF-8, one
+named as an option, and one whose FAILED folders show their diagnoses.
 Exits 77 (skipped) where chromium, its driver or selenium is missing.
 """
 import functools
@@ -84,6 +84,15 @@ ODD_TREE = {
     b"odd/ok \xfe/ievads.txt": b"1 3 2",
     b"odd/upper/IEVADS.TXT": b"3 5 2 3 4.5",
 }
+
+# Mismatches, each with the diagnosis the page shows beside it ("" for
+# none): the bytes of 24-bit precision, bytes nothing explains, and an
+# input modified an hour after the result (its time as the drop gives it).
+DIAGNOSED = [
+    ("diagnosed/24 bits", b"2 10 1 1.1", b"13.837425", 0, "as made with 24-bit precision"),
+    ("diagnosed/nothing", b"2 10 1 1.1", b"99", 0, ""),
+    ("diagnosed/newer", b"3 5 2 4 8", b"47", 3600, "ievads.txt was modified after izvads.txt"),
+]
 
 
 def counts_line(records):
@@ -344,6 +353,34 @@ def main():
         expect("explanation of a folder named as an option",
                driver.find_element(By.ID, "folder-explanation").get_attribute("textContent"),
                native(gpsum, work, "explain", "--", "--status/a").stdout.decode("utf-8"))
+
+        # The FAILED folders' diagnoses beside their lines, in the lines' words.
+        for folder, data, stored, later, _ in DIAGNOSED:
+            full = os.path.join(work, folder)
+            os.makedirs(full)
+            for name, contents in (("ievads.txt", data), ("izvads.txt", stored)):
+                with open(os.path.join(full, name), "wb") as f:
+                    f.write(contents)
+            at = os.stat(os.path.join(full, "izvads.txt")).st_mtime_ns + later * 10**9
+            os.utime(os.path.join(full, "ievads.txt"), ns=(at, at))
+        want_diagnosed = native(gpsum, work, "check", "-r", "diagnosed").stdout.decode("utf-8").splitlines()
+        x, y = driver.execute_script(
+            "const r = document.getElementById('drop').getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2];")
+        drop(driver, x, y, os.path.join(work, "diagnosed"))
+        wait_for("the diagnosed lines", lambda: lines()[:1] == want_diagnosed[:1])
+        expect("check lines, diagnosed", lines(), want_diagnosed)
+        beside = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#report li'), (li) => {"
+            "  const note = li.querySelector('.diagnosis');"
+            "  return [li.querySelector('button').textContent, note ? note.textContent : null]; })")
+        want_beside = []
+        for line in want_diagnosed:
+            words = next(w for folder, _, _, _, w in DIAGNOSED if line.startswith(folder + ":"))
+            expect(f"the line of a diagnosis: {line}", line.endswith("; " + words + ")") if words else
+                   line.endswith('")'), True)
+            want_beside.append([line, words or None])
+        expect("diagnoses beside the lines", beside, want_beside)
     finally:
         driver.quit()
         server.shutdown()

@@ -13,7 +13,7 @@
     let module = null;
     let layout = null;
     let drops = 0;
-    let report = { lines: [], records: [], json: new Uint8Array(0), root: '' };
+    let report = { lines: [], records: [], words: [], json: new Uint8Array(0), root: '' };
 
     // The bytes of an input: a string (as UTF-8), bytes, or an array of
     // byte values.  Anything else is a mistake, not an empty file.
@@ -99,6 +99,16 @@
         }
     }
 
+    // Each string into the module's memory as NUL-ended UTF-8, its address
+    // pushed onto pointers, which the caller frees (after an error too).
+    function copyStrings(strings, pointers) {
+        for (const string of strings) {
+            const size = module.lengthBytesUTF8(string) + 1;
+            pointers.push(allocate(size));
+            module.stringToUTF8(string, pointers[pointers.length - 1], size);
+        }
+    }
+
     // The gpsum command with these words, in the module's folder dir; with
     // bothForms, each record's text lines then its JSON line.
     function command(dir, words, bothForms = false) {
@@ -108,11 +118,7 @@
         const pointers = [];
         let status;
         try {
-            for (const word of all) {
-                const size = module.lengthBytesUTF8(word) + 1;
-                pointers.push(allocate(size));
-                module.stringToUTF8(word, pointers[pointers.length - 1], size);
-            }
+            copyStrings(all, pointers);
             const argv = allocate(4 * (all.length + 1));
             pointers.push(argv);
             for (let i = 0; i < all.length; ++i) module.HEAP32[(argv >> 2) + i] = pointers[i];
@@ -181,8 +187,13 @@
             tops.add(parts[0]);
             const dir = parts.slice(0, f.isDirectory ? parts.length : parts.length - 1);
             if (dir.length > 0) module.FS.mkdirTree(root + '/' + dir.join('/'));
-            if (!f.isDirectory && wanted(parts[parts.length - 1]))
-                module.FS.writeFile(root + '/' + parts.join('/'), new Uint8Array(await f.file.arrayBuffer()));
+            if (!f.isDirectory && wanted(parts[parts.length - 1])) {
+                const path = root + '/' + parts.join('/');
+                module.FS.writeFile(path, new Uint8Array(await f.file.arrayBuffer()));
+                // The file's own time, not the moment it was copied here: a
+                // check weighs which of the two files is the newer.
+                module.FS.utime(path, f.file.lastModified, f.file.lastModified);
+            }
         }
         return { root: root, tops: Array.from(tops).sort() };
     }
@@ -214,7 +225,7 @@
         $('warnings').textContent = '';
         const stored = await store(files);
         if (stored.tops.length === 0) {
-            report = { lines: [], records: [], json: new Uint8Array(0), root: stored.root };
+            report = { lines: [], records: [], words: [], json: new Uint8Array(0), root: stored.root };
             showReport();
             $('save').disabled = true;
             $('counts').textContent = 'Nothing to check.';
@@ -223,11 +234,29 @@
         // After '--', a folder named '-q' or '--json' is a folder.
         const checked = command(stored.root, ['check', '-r', '--'].concat(stored.tops), true);
         report = formsOf(checked.out);
+        report.words = report.records.map(diagnosisWords);
         report.root = stored.root;
         showReport();
         $('save').disabled = report.records.length === 0;
         // The check's WARNING lines.
         $('warnings').textContent = checked.err.trim();
+    }
+
+    // Why a FAILED folder's izvads.txt differs, in the words of its text
+    // line, which the module's report code gives; '' where nothing says why.
+    function diagnosisWords(record) {
+        if (record.type !== 'folder' || record.ok || !record.diagnosis) return '';
+        const pointers = [];
+        try {
+            copyStrings([record.diagnosis, record.input, record.output], pointers);
+            const words = module._gpsum_page_diagnosis_words(...pointers);
+            if (words === 0) throw new RangeError('gpsum: the module has no room for the words of a diagnosis');
+            const text = module.UTF8ToString(words);
+            module._free(words);
+            return text;
+        } finally {
+            pointers.forEach((at) => module._free(at));
+        }
     }
 
     // The records' count under a verdict, with its kinds, the most first
@@ -260,6 +289,13 @@
             if (failed) button.className = 'failed';
             button.addEventListener('click', () => explainFolder(record ? record.folder : '', button));
             item.appendChild(button);
+            const words = report.words[i];
+            if (words) {
+                const note = document.createElement('span');
+                note.className = 'diagnosis';
+                note.textContent = words;
+                item.appendChild(note);
+            }
             list.appendChild(item);
         });
     }

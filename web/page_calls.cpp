@@ -1,15 +1,19 @@
 // What the page calls beside libgpsum's gpsum_compute and gpsum_explain:
 // where the fields of a gpsum_outcome lie, for the script to read them from
 // the module's memory, the command line itself, whose check and explain
-// print exactly what the gpsum command prints, and the rule by which it
-// knows its two files.
+// print exactly what the gpsum command prints, the rule by which it
+// knows its two files, and a check's diagnosis in its text line's words.
 #include "gpsum.h"
 
 #include "cli/command_line.h"
 #include "numfiles/file_names.h"
 #include "numfiles/name_lookup.h"
+#include "report/diagnosis.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 extern "C" {
 
@@ -39,6 +43,17 @@ int gpsum_page_names_a_file(const char* name) {
                    gpsum::same_ignoring_ascii_case(name, gpsum::output_name)
                ? 1
                : 0;
+}
+
+// The words a check's text line gives for the diagnosis of its JSON
+// record (its "diagnosis", "input" and "output"), "" for none: the page
+// shows them beside the folder.  Memory the caller frees with free; null
+// when there is no room for it.
+char* gpsum_page_diagnosis_words(const char* name, const char* input_name, const char* output_name) {
+    std::string words = gpsum::cli::diagnosis_words(gpsum::cli::diagnosis_named(name), input_name, output_name);
+    auto* copy = static_cast<char*>(std::malloc(words.size() + 1));
+    if (copy != nullptr) std::memcpy(copy, words.c_str(), words.size() + 1);
+    return copy;
 }
 
 }  // extern "C"

@@ -192,6 +192,27 @@ const char* diagnosis_name(diagnosis d) {
     return nullptr;
 }
 
+diagnosis diagnosis_named(std::string_view name) {
+    for (diagnosis d : {diagnosis::precision_53, diagnosis::precision_24, diagnosis::extended_powers,
+                        diagnosis::text_form, diagnosis::line_end, diagnosis::empty, diagnosis::input_newer})
+        if (name == diagnosis_name(d)) return d;
+    return diagnosis::none;
+}
+
+std::string diagnosis_words(diagnosis d, std::string_view input_name, std::string_view output_name) {
+    switch (d) {
+    case diagnosis::none: break;
+    case diagnosis::precision_53:
+    case diagnosis::precision_24:
+    case diagnosis::extended_powers: return variant_words(variant_of(d));
+    case diagnosis::text_form: return "the same number written another way, to the digits it shows";
+    case diagnosis::line_end: return "the same result with a line end or an end-of-file mark after it";
+    case diagnosis::empty: return "an empty file, as a write cut short leaves it";
+    case diagnosis::input_newer: return std::string(input_name) + " was modified after " + std::string(output_name);
+    }
+    return {};
+}
+
 const char* variant_words(arithmetic_variant v) {
     switch (v) {
     case arithmetic_variant::program: break;

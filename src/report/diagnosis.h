@@ -56,6 +56,11 @@ diagnosis diagnose(const mismatch_facts& facts);
 
 // The JSON name ("text_form", ...); null for none.
 const char* diagnosis_name(diagnosis d);
+// The diagnosis of a JSON name; none for any other text.
+diagnosis diagnosis_named(std::string_view name);
+// A diagnosis in the words of a check's text line ("as made with 24-bit
+// precision"), naming the two files as they were found; empty for none.
+std::string diagnosis_words(diagnosis d, std::string_view input_name, std::string_view output_name);
 // A variant in words, as the text report and explain put it ("as made
 // with 53-bit precision"); empty for the program.
 const char* variant_words(arithmetic_variant v);

@@ -2,6 +2,7 @@
 
 #include "progression/error_stop.h"
 #include "report/explain_lines.h"
+#include "report/diagnosis.h"
 #include "report/inventory_format.h"
 #include "report/text_forms.h"
 
@@ -73,17 +74,8 @@ private:
 
     // A mismatch's diagnosis in words, after "; ", or nothing.
     static std::string explained(const folder_record& r) {
-        switch (r.diagnosis_shown()) {
-        case diagnosis::none: break;
-        case diagnosis::precision_53:
-        case diagnosis::precision_24:
-        case diagnosis::extended_powers: return std::string("; ") + variant_words(variant_of(r.diagnosis_shown()));
-        case diagnosis::text_form: return "; the same number written another way, to the digits it shows";
-        case diagnosis::line_end: return "; the same result with a line end or an end-of-file mark after it";
-        case diagnosis::empty: return "; an empty file, as a write cut short leaves it";
-        case diagnosis::input_newer: return "; " + r.input_name + " was modified after " + r.output_name;
-        }
-        return "";
+        std::string words = diagnosis_words(r.diagnosis_shown(), r.input_name, r.output_name);
+        return words.empty() ? words : "; " + words;
     }
 
     static std::string verdict_text(const folder_record& r) {
