@@ -177,6 +177,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     std::vector<std::thread> workers;
     unsigned idle = 0;
     auto worker = [&] {
+        own_descriptor_table();
         std::vector<std::pair<std::uint64_t, entry_report>> done;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {

@@ -113,6 +113,15 @@ inline constexpr unsigned worker_limit = 1;
 inline constexpr unsigned worker_limit = ~0u;
 #endif
 
+// Gives the calling thread a descriptor table of its own, holding only the
+// standard streams, where the host can (Linux): the opens and closes of a
+// batch's workers then never wait on one another for the process's one
+// table.  Called first thing by a worker, which opens and closes every
+// file it uses itself; the copies of other threads' descriptors that the
+// new table starts with are closed at once, so that none keeps a file or
+// its lock alive.  Elsewhere, or when the system refuses, nothing changes.
+void own_descriptor_table();
+
 // The number of files the process may have open, after raising its own
 // limit to the most it is allowed; 0 for no limit.
 unsigned long open_file_limit();

@@ -3,10 +3,13 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -92,6 +95,32 @@ unsigned processor_count() {
 #endif
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n;
+}
+
+void own_descriptor_table() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (::unshare(CLONE_FILES) != 0) return;
+#if defined(SYS_close_range)
+    if (::syscall(SYS_close_range, 3u, ~0u, 0u) == 0) return;
+#endif
+    // Kernels before close_range: the thread's descriptors as /proc lists
+    // them, its own listing's left for last.
+    DIR* listing = ::opendir("/proc/thread-self/fd");
+    if (listing == nullptr) return;
+    int own = ::dirfd(listing);
+    int found[64];
+    for (;;) {
+        int count = 0;
+        ::rewinddir(listing);
+        while (dirent* e = ::readdir(listing)) {
+            int fd = std::atoi(e->d_name);
+            if (fd > 2 && fd != own && count < 64) found[count++] = fd;
+        }
+        if (count == 0) break;
+        for (int i = 0; i < count; ++i) ::close(found[i]);
+    }
+    ::closedir(listing);
+#endif
 }
 
 unsigned long open_file_limit() {

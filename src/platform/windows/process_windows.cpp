@@ -39,6 +39,10 @@ void ignore_write_signals() {}
 void guard_standard_streams() {}
 // No link of a folder can name one of the process's descriptors here.
 bool identify_descriptor(int, dos::file_identity&) { return false; }
+// Windows keeps one handle table a process, and it takes no lock a
+// worker would wait on the others' for.
+void own_descriptor_table() {}
+
 unsigned long open_file_limit() { return 0; }
 
 unsigned processor_count() {
