@@ -112,26 +112,27 @@ namespace {
 
 // Many workers: folders numbered in list order; slot i % slots holds
 // report i until it is printed.  A folder is handed out only while the
-// window has room.  The window is 16 folders on disk a worker, so that a
-// folder that takes long holds up the others only after about 16 folders
-// each, and 64 at least for a small pool; it bounds the reports held in
-// memory.
+// window has room.  The window is 64 folders on disk a worker, so that a
+// folder that takes long holds up the others only after about 64 folders
+// each (a few milliseconds of work), and 64 at least for a small pool; it
+// bounds the reports held in memory.
 //
 // The one lock guards the queue and the slots.  Folders go out, and their
 // reports come back, in runs: a worker takes the lock twice a run and the
 // printer once for all the reports ready, not each of them once a folder.
-// A run is one folder for every 2 handed out so far a worker, at most 8:
+// A run is one folder for every 2 handed out so far a worker, at most 32:
 // at the start (and so for a short list) each goes out alone and every
-// worker gets one; from 16 a worker on, two runs of 8 fill a worker's 16
-// of the window.
+// worker gets one; from 64 a worker on, two runs of 32 fill a worker's 64
+// of the window.  Runs of 8 spent a fifth of a check's time of 100,000
+// folders at -j15 in waking threads (futex wake-ups, measured with perf),
+// and took 0.22 s where runs of 32 take 0.13 s.
 //
 // Runs and window are counted in eighths of a folder on disk.  A folder
 // held in memory with small files (an archive's) costs far less than the
 // calls a folder on disk takes, so it counts from an eighth, for its bytes:
-// such folders go out up to 64 a run, and the lock is taken as seldom for
-// them as for folders on disk, where with runs of 8 the workers would
-// spend their time waiting for it.
-constexpr std::size_t longest_run = 8;
+// such folders go out up to 256 a run, and the lock is taken as seldom
+// for them as for folders on disk.
+constexpr std::size_t longest_run = 32;
 constexpr unsigned whole_cost = 8;
 std::size_t run_length(std::uint64_t handed, unsigned jobs) {
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(handed / (2 * std::uint64_t{jobs}), 1, longest_run));
@@ -145,7 +146,7 @@ unsigned cost_of(const list_entry& e) {
 
 void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupts, const entry_work& perform,
               batch_totals& totals, progress_line& progress) {
-    const std::uint64_t window = whole_cost * std::max<std::uint64_t>(64, std::uint64_t{16} * jobs);
+    const std::uint64_t window = whole_cost * std::max<std::uint64_t>(64, std::uint64_t{64} * jobs);
     // Every folder in the window costs an eighth at least, and the last one
     // handed out may take it past its end by less than a whole one.
     const std::size_t slot_count = static_cast<std::size_t>(window + whole_cost);

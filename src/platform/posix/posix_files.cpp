@@ -342,8 +342,11 @@ int posix_files::create_held(const char* name) {
     int fd = open_at(directory_, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : -2;
     lock_file(fd, LOCK_EX);
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    // The calling thread's descriptor: a batch worker has a table of its
+    // own, where /proc/self would name the process's descriptor of that
+    // number, another file.
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/thread-self/fd/%d", fd);
     int linked = ::linkat(AT_FDCWD, path, directory_, name, AT_SYMLINK_FOLLOW);
     if (linked != 0 && errno == ENOENT) linked = ::linkat(fd, "", directory_, name, AT_EMPTY_PATH);
     if (linked == 0) return fd;
