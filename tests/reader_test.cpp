@@ -6,6 +6,7 @@
 #include "support/memory_files.h"
 #include "platform/process.h"
 #include "numfiles/number_reader.h"
+#include "numfiles/power_of_ten.h"
 #include "support/reference_reader.h"
 #include "ext_testing.h"
 #include "temp_dir.h"
@@ -20,6 +21,21 @@
 
 namespace gpsum_test {
 namespace {
+
+// The reader's table of exact powers against the square-and-multiply it
+// stands in for: the same bits, and no flag raised by either.
+TEST(powers_of_ten, the_exact_ones_are_the_products) {
+    for (int k = 0; k < gpsum::exact_powers_of_ten; ++k) {
+        gpsum::fpu_clear_flags();
+        gpsum::extended made = gpsum::power_of_ten(k);
+        EXPECT_EQ(gpsum::fpu_flags(), 0) << k;
+        EXPECT_EQ(made, gpsum::exact_power_of_ten(k)) << k;
+    }
+    // The first that is not exact: its products round.
+    gpsum::fpu_clear_flags();
+    gpsum::power_of_ten(gpsum::exact_powers_of_ten);
+    EXPECT_NE(gpsum::fpu_flags() & gpsum::fpu_inexact, 0);
+}
 
 // The host's file services in the current folder; the tests give full paths.
 gpsum::host_files& host() {

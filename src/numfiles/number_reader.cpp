@@ -5,6 +5,8 @@
 #include "platform/fpu.h"
 #include "platform/round_half_even.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +72,16 @@ void scan_mantissa(filestream& stream, conversion& c, std::uint64_t exactly_belo
     }
     if (byte == '.') {
         take_byte(stream);
-        while (is_digit(byte = current_byte(stream))) {
+        for (;;) {
+            // Fraction digits gather as the integer ones do, each of them
+            // one place lower, down to the floor.
+            if (digits.at == digit_gatherer::phase::whole && exactly_below == 0) {
+                const unsigned char* before = stream.get_pos;
+                gather_run(stream, c, digits);
+                std::int64_t lowered = std::int64_t{c.decimal_exponent} - (stream.get_pos - before);
+                c.decimal_exponent = static_cast<std::int32_t>(std::max<std::int64_t>(lowered, fraction_count_floor));
+            }
+            if (!is_digit(byte = current_byte(stream))) break;
             digits.add(c, byte - '0');
             if (c.decimal_exponent > fraction_count_floor) --c.decimal_exponent;
             take_byte(stream);
@@ -115,7 +126,16 @@ void scan_exponent(filestream& stream, conversion& c) {
 
 bool is_zero(extended x) { return ext_biased_exponent(x) == 0 && ext_mantissa(x) == 0; }
 
-extended scaled_value(conversion& c) {
+// The exact powers of ten, 10^0 to 10^27, for the 64-bit precision.
+constexpr auto exact_powers = [] {
+    std::array<extended, exact_powers_of_ten> table{};
+    for (int k = 0; k < exact_powers_of_ten; ++k) table[static_cast<std::size_t>(k)] = exact_power_of_ten(k);
+    return table;
+}();
+
+// exactly_below as digit_gatherer has it: 0 for the 64-bit precision,
+// where the table stands in for power_of_ten's products.
+extended scaled_value(conversion& c, std::uint64_t exactly_below) {
     if (c.decimal_exponent <= pre_scale_threshold) {
         c.mantissa = ext_div(c.mantissa, pre_scale_divisor);
         c.decimal_exponent += pre_scale_step;
@@ -128,7 +148,9 @@ extended scaled_value(conversion& c) {
     }
     if (c.decimal_exponent == 0) return c.mantissa;
     bool negative_exponent = c.decimal_exponent < 0;
-    extended p = power_of_ten(negative_exponent ? -c.decimal_exponent : c.decimal_exponent);
+    std::int32_t k = negative_exponent ? -c.decimal_exponent : c.decimal_exponent;
+    extended p = exactly_below == 0 && k < exact_powers_of_ten ? exact_powers[static_cast<std::size_t>(k)]
+                                                               : power_of_ten(k);
     if (negative_exponent) return ext_div(c.mantissa, p);
     if (!ext_less(ext_from_i16(1), c.mantissa)) return ext_mul(c.mantissa, p);
     // The guard compares with a rounded quotient; a product just past the
@@ -163,7 +185,7 @@ static filestream& read_number_as(filestream& stream, extended& target, std::uin
         if (current_byte(stream) == end_of_data) stream.state |= eofbit;
         return stream;
     }
-    extended value = scaled_value(c);
+    extended value = scaled_value(c, exactly_below);
     if (c.negative) value = ext_neg(value);
     // Field by field: a copy of the whole would load the padding too, over
     // two smaller stores that the load cannot be forwarded from.
