@@ -319,6 +319,37 @@ for archive in gpath greset gown nfd; do
     run check "$archive.tar"
     expect "check $archive.tar: as GNU tar unpacks it" "$disk_status" "$disk_out" "$disk_err"
 done
+# A mismatch inside an archive is diagnosed as on disk: by the stored
+# times (to the second) for a newer input, and by remaking the run under a
+# variant.
+python3 - "$base" <<'PY'
+import io, sys, tarfile, zipfile
+base = sys.argv[1]
+rows = [("newer", b"3 5 2 4 8", b"49", 2000000000, 1900000000),
+        ("older", b"3 5 2 4 8", b"49", 1900000000, 2000000000),
+        ("bits24", b"2 10 1 1.1", b"13.837425", 1900000000, 1900000000)]
+with tarfile.open(f"{base}/times.tar", "w") as t:
+    for name, data, stored, input_time, output_time in rows:
+        for file, bytes_, when in (("ievads.txt", data, input_time), ("izvads.txt", stored, output_time)):
+            info = tarfile.TarInfo(f"{name}/{file}")
+            info.size = len(bytes_)
+            info.mtime = when
+            t.addfile(info, io.BytesIO(bytes_))
+with zipfile.ZipFile(f"{base}/times.zip", "w") as z:
+    for name, data, stored, input_time, output_time in rows:
+        for file, bytes_, year in (("ievads.txt", data, 2030 if input_time > output_time else 2020),
+                                   ("izvads.txt", stored, 2030 if output_time > input_time else 2020)):
+            z.writestr(zipfile.ZipInfo(f"{name}/{file}", (year, 1, 1, 0, 0, 0)), bytes_)
+PY
+for archive in times.tar times.zip; do
+    run check "$archive"
+    expect "diagnoses in $archive" 1 "$archive/bits24: FAILED (has \"13.837425\", gives \"13.837426\"; as made with 24-bit precision)
+$archive/newer: FAILED (has \"49\", gives \"48\"; ievads.txt was modified after izvads.txt)
+$archive/older: FAILED (has \"49\", gives \"48\")
+" "gpsum: WARNING: 3 results did NOT match
+gpsum: 3 folders checked: 0 OK, 3 FAILED
+"
+done
 run check zunicode.zip
 expect "a zip named by Unicode path fields" 0 "zunicode.zip/café: OK
 " "gpsum: 1 folder checked: 1 OK, 0 FAILED

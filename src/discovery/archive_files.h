@@ -17,8 +17,12 @@ namespace gpsum::cli {
 // entry), every read fails.
 class entry_stream_files final : public read_only_services {
 public:
-    entry_stream_files(archive_reader& archive, std::string name, bool refused, std::string prefix = {})
-        : archive_(archive), name_(std::move(name)), refused_(refused), prefix_(std::move(prefix)) {}
+    // modified: when the entry was last modified, by its header.
+    entry_stream_files(archive_reader& archive, std::string name, bool refused, std::string prefix = {},
+                       std::int64_t modified = archive_item::modified_unknown)
+        : archive_(archive), name_(std::move(name)), refused_(refused), prefix_(std::move(prefix)) {
+        if (modified != archive_item::modified_unknown) policy_.know_time(dos::file_time{modified, 0});
+    }
 
     // Why a read of the archive failed, or empty.
     const std::string& problem() const { return problem_; }

@@ -192,7 +192,8 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
                           static_cast<std::int64_t>(bytes.size()),
                           problem,
                           nullptr,
-                          {}});
+                          {},
+                          item.modified});
         std::uint32_t extra = add_fact(problem, {}, std::move(run));
         // An inventory's digest, from the bytes before they go.
         if (digests_built_in()) {
@@ -216,9 +217,15 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         store_->tree.keep(at, {}, extra);
         if (early_ != nullptr) {
             const fact& f = store_->facts[extra];
-            early_run early{
-                store_, run,
-                held_file{std::string(at.name), archive_entry_type::regular, f.bytes, size, f.problem, run, {}}};
+            early_run early{store_, run,
+                            held_file{std::string(at.name),
+                                      archive_entry_type::regular,
+                                      f.bytes,
+                                      size,
+                                      f.problem,
+                                      run,
+                                      {},
+                                      item.modified}};
             early_(early_context_, std::move(early));
         }
         return problem;
@@ -228,7 +235,7 @@ std::string archive_check::read_input(archive_reader& reader, const archive_item
         store_->tree.keep(at, {}, add_fact(problem));
         return problem;
     }
-    entry_stream_files entry(reader, std::string(at.name), false, std::move(bytes));
+    entry_stream_files entry(reader, std::string(at.name), false, std::move(bytes), item.modified);
     name_lookup names(entry);
     auto run = std::make_shared<input_run>(run_for_check(names));
     entry.read_on();
@@ -382,6 +389,7 @@ std::shared_ptr<const held_folder> archive_check::held(std::uint32_t folder) con
         f.name = n.name;
         f.type = n.type;
         f.bytes = n.content;
+        f.modified = n.modified;
         if (n.extra != archive_tree::none) {
             const fact& held_fact = store_->facts[n.extra];
             f.problem = held_fact.problem;

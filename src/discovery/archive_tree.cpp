@@ -131,7 +131,7 @@ std::uint32_t archive_tree::child(std::uint32_t parent, std::string_view name) {
 bool archive_tree::through(std::uint32_t n, std::uint64_t order) {
     slot& s = slots_[nodes_[n].slot];
     if (rules_ == rules::zip) {
-        s.first_directory = std::min(s.first_directory, order);
+        s.first_directory = std::min(s.first_directory, narrowed(order));
         return true;
     }
     // GNU tar makes the directories on the way, and cannot where a file is.
@@ -146,10 +146,10 @@ bool archive_tree::arrive(std::uint32_t slot_at, const archive_item& item) {
     bool directory = item.type == archive_entry_type::directory;
     if (rules_ == rules::zip) {
         if (directory) {
-            s.first_directory = std::min(s.first_directory, item.order);
+            s.first_directory = std::min(s.first_directory, narrowed(item.order));
             return false;
         }
-        s.first_other = std::min(s.first_other, item.order);
+        s.first_other = std::min(s.first_other, narrowed(item.order));
     } else if (directory) {
         // A directory takes the place of a file, and leaves a directory as
         // it is.
@@ -163,10 +163,11 @@ bool archive_tree::arrive(std::uint32_t slot_at, const archive_item& item) {
         // A directory that holds something is not removed for a file.
         return false;
     }
-    if (s.has_entry && s.order > item.order) return false;
+    if (s.has_entry && s.order > narrowed(item.order)) return false;
     s.directory = false;
     s.has_entry = true;
-    s.order = item.order;
+    s.order = narrowed(item.order);
+    s.modified = item.modified;
     s.type = static_cast<std::uint8_t>(item.type);
     // The copy replaced, when it was the last kept (explain's ievads.txt,
     // many times over), takes no room.
@@ -416,7 +417,7 @@ std::vector<archive_tree::named> archive_tree::entries_of(std::uint32_t folder) 
         }
         auto extra = extras_.find(nodes_[c].slot);
         entries.push_back(named{name_of(c), static_cast<archive_entry_type>(s.type), content_of(s),
-                                extra == extras_.end() ? none : extra->second});
+                                extra == extras_.end() ? none : extra->second, s.modified});
     }
     return entries;
 }

@@ -85,6 +85,7 @@ public:
         archive_entry_type type;
         std::string_view content;
         std::uint32_t extra = none;
+        std::int64_t modified = archive_item::modified_unknown;
     };
     std::vector<named> entries_of(std::uint32_t folder) const;
     // Why a header of an entry in the folder cannot be trusted, or empty.
@@ -105,7 +106,13 @@ public:
     static constexpr std::uint32_t none = UINT32_MAX;
 
 private:
-    static constexpr std::uint64_t never = UINT64_MAX;
+    // Orders are kept in 32 bits: those past never - 1 count as equal to
+    // it, which no archive a check can hold reaches (each entry named like
+    // the files takes a slot of 40 bytes here).
+    static constexpr std::uint32_t never = UINT32_MAX;
+    static std::uint32_t narrowed(std::uint64_t order) {
+        return order < never ? static_cast<std::uint32_t>(order) : never - 1;
+    }
     // A folder, by the parts after the node above it (none for that node
     // itself as a folder), or a name like the files in a folder.
     struct node {
@@ -120,16 +127,20 @@ private:
     };
     // A name named like the files: what its entries made of it.
     struct slot {
-        std::uint64_t order = 0;                // of the entry held
-        std::uint64_t first_directory = never;  // zip: the first entry that makes it one
-        std::uint64_t first_other = never;      // zip: the first that is no directory
-        std::size_t content_at = 0;             // in contents_
+        std::uint32_t order = 0;                // of the entry held
+        std::uint32_t first_directory = never;  // zip: the first entry that makes it one
+        std::uint32_t first_other = never;      // zip: the first that is no directory
         std::uint32_t content_size = 0;
-        std::uint8_t type = 0;   // of the entry held, an archive_entry_type
-        bool has_entry = false;  // a non-directory is held
-        bool directory = false;  // tar: it is a directory now
-        bool filled = false;     // tar: something was made in it
+        std::int64_t modified = archive_item::modified_unknown;  // of the entry held
+        std::size_t content_at = 0;                              // in contents_
+        std::uint8_t type = 0;                                   // of the entry held, an archive_entry_type
+        bool has_entry = false;                                  // a non-directory is held
+        bool directory = false;                                  // tar: it is a directory now
+        bool filled = false;                                     // tar: something was made in it
     };
+    // Two of them for every folder: their size is the memory of a large
+    // archive's check.
+    static_assert(sizeof(slot) <= 40);
 
     std::string_view name_of(std::uint32_t n) const {
         return std::string_view(names_).substr(nodes_[n].name_at, nodes_[n].name_size);

@@ -55,6 +55,8 @@ struct held_file {
     // The SHA-256 of all its bytes in hex, made as they went by, where
     // bytes holds only the first of them (an izvads.txt's); else empty.
     std::string digest;
+    // When it was last modified, by its header, in seconds since the epoch.
+    std::int64_t modified = archive_item::modified_unknown;
 };
 
 struct held_folder {

@@ -35,6 +35,8 @@ bool held_folder_files::find(const char* name, memory_file& file) {
     // An ievads.txt the archive could not give in full reads as far as it
     // gave and fails there, as its stream did; an encrypted one at once.
     file.fails_past_bytes = !f.problem.empty() && same_ignoring_ascii_case(f.name.c_str(), input_name);
+    file.time_known = f.modified != archive_item::modified_unknown;
+    file.modified = dos::file_time{f.modified, 0};
     return true;
 }
 

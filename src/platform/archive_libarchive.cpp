@@ -591,6 +591,8 @@ archive_reader::step archive_reader::next(archive_item& item) {
     item.encrypted = archive_entry_is_encrypted(e) != 0;
     item.size_known = archive_entry_size_is_set(e) != 0;
     item.size = item.size_known ? static_cast<std::int64_t>(archive_entry_size(e)) : 0;
+    item.modified = archive_entry_mtime_is_set(e) != 0 ? static_cast<std::int64_t>(archive_entry_mtime(e))
+                                                       : item.modified_unknown;
     const char* link = archive_entry_hardlink(e);
     switch (archive_entry_filetype(e)) {
     case AE_IFREG: item.type = archive_entry_type::regular; break;

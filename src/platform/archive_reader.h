@@ -30,6 +30,11 @@ struct archive_item {
     bool encrypted = false;
     bool size_known = false;
     std::int64_t size = 0;
+    // When it was last modified, in whole seconds since the epoch, as its
+    // header stores it (a zip's to two seconds, or to one with its
+    // timestamp field); modified_unknown where it stores none.
+    static constexpr std::int64_t modified_unknown = INT64_MIN;
+    std::int64_t modified = modified_unknown;
     // Of two entries of the same path, the one of the larger order is the
     // copy an unpacker leaves: the stream's order, or a zip's central
     // directory's where the two differ.

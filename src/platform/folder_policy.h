@@ -64,10 +64,20 @@ public:
     void release_interrupts() override {}
     result lock_for_reading(std::int16_t) override { return success(0); }
     bool length_of(std::int16_t, std::int64_t&) override { return false; }
-    bool modified_time(std::int16_t, file_time&) override { return false; }
+    // The time of the one file such a folder serves, once known.
+    void know_time(const file_time& time) {
+        time_ = time;
+        time_known_ = true;
+    }
+    bool modified_time(std::int16_t, file_time& time) override {
+        time = time_;
+        return time_known_;
+    }
 
 private:
     int refusal_ = error_none;
+    bool time_known_ = false;
+    file_time time_;
 };
 
 }  // namespace gpsum::dos
