@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,51 @@ TEST(library_folders, check_diagnoses) {
         // A check reads izvads.txt and writes nothing.
         EXPECT_EQ(read_file((top.path() / "izvads.txt").string()), w.stored);
     }
+}
+
+// The library computes with the software arithmetic and the command, on a
+// host with an x87 unit, on the unit: results each variant made (the
+// command's explain --as) are diagnosed alike by both, so that the
+// variants' reader, power loops and formatter agree bit for bit on the two
+// arithmetics, over random progressions of up to six members written with
+// up to 20 digits, ratios above and below 1, and up to 300 iterations.
+TEST(library_folders, variants_diagnosed_alike_in_both_arithmetics) {
+    std::mt19937_64 rng(36);
+    const char* const variants[] = {"precision_53", "precision_24", "extended_powers"};
+    int compared = 0;
+    for (int i = 0; i < 60; ++i) {
+        auto below = [&](std::uint64_t n) { return rng() % n; };
+        std::uint64_t n = 2 + below(5);
+        std::uint64_t m = n + below(i % 4 == 0 ? 300 : 40);
+        std::string input = std::to_string(n) + " " + std::to_string(m);
+        // First term and ratio as decimal texts; the members their products.
+        double first = static_cast<double>(1 + below(999)) / static_cast<double>(1 + below(99));
+        double ratio = 0.5 + static_cast<double>(below(3000)) / 1000.0;
+        if (below(4) == 0) ratio = 1.0 + static_cast<double>(1 + below(9)) * 1e-7;
+        for (std::uint64_t k = 0; k < n; ++k) {
+            char member[64];
+            std::snprintf(member, sizeof member, " %.*g", static_cast<int>(6 + below(15)), first);
+            input += member;
+            first *= ratio;
+        }
+        for (const char* variant : variants) {
+            SCOPED_TRACE(input + " as " + variant);
+            temp_dir top, capture;
+            put(top.path(), "ievads.txt", input);
+            run_result as = run_gpsum(top.path().string(), capture, {"explain", "--json", "--as", variant, "."});
+            std::size_t at = as.out.find("\"result\":\"");
+            if (as.status != 0 || at == std::string::npos) continue;
+            at += 10;
+            put(top.path(), "izvads.txt", as.out.substr(at, as.out.find('"', at) - at));
+            run_result command = run_gpsum(top.path().string(), capture, {"check", "--json", "."});
+            gpsum_check_outcome k;
+            int diagnosis = -1;
+            ASSERT_EQ(gpsum_check_diagnosed(top.path().c_str(), &k, &diagnosis), GPSUM_OK);
+            EXPECT_EQ(check_line(".", k, diagnosis), command.out.substr(0, command.out.find('\n') + 1));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 // A run that would write through another name of izvads.txt, or for an
