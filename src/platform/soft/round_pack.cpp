@@ -83,4 +83,8 @@ packed round_pack(bool sign, std::int32_t exp, u128 m, const format& f) {
     return laid_out(packed{sign, normal ? 1 : 0, sig}, f);
 }
 
+extended round_pack_extended_at_large(bool sign, std::int32_t exp, u128 m) {
+    return pack_extended(round_pack(sign, exp, m, extended_result_format()));
+}
+
 }  // namespace gpsum::soft::internal

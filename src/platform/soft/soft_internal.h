@@ -58,7 +58,6 @@ inline constexpr format single_format{single_precision, single_emin, single_emax
 // Precision control field of the control word, which rounds the results of
 // the four operations to fewer bits in the extended exponent range: 00 24
 // bits, 10 53 bits, 11 (and the reserved 01) 64 bits.
-inline bool full_precision_in_force() { return (control & 0x0300) == 0x0300; }
 inline format extended_result_format() {
     switch ((control >> 8) & 3) {
     case 0: return format{24, -16382, 16383, true};
@@ -93,12 +92,20 @@ inline single pack_single(const packed& p) {
     return single_from_bits(bits);
 }
 
+// Every other extended result of the four operations: round_pack at the
+// precision in force.  Out of line, so that the common case above stays
+// small enough to be inlined into each operation.
+extended round_pack_extended_at_large(bool sign, std::int32_t exp, u128 m);
+
 // An extended result of one of the four operations through round_pack, at
 // the precision in force, with the common case, a normal result rounded to
 // nearest at 64 bits, done here in 64-bit halves.
-inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
-    if (exp >= extended_format.emin && exp < extended_format.emax && rounding_in_force() == rounding::nearest &&
-        full_precision_in_force()) {
+[[gnu::always_inline]] inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
+    // To nearest (rounding control 00) at 64 bits (precision control 11),
+    // in one look at the word, which the library's threads reach through
+    // their thread-local storage.
+    constexpr std::uint16_t rounding_and_precision = 0x0F00;
+    if (exp >= extended_format.emin && exp < extended_format.emax && (control & rounding_and_precision) == 0x0300) {
         auto high = static_cast<std::uint64_t>(m >> 64);
         auto low = static_cast<std::uint64_t>(m);
         if (low != 0) {
@@ -114,7 +121,7 @@ inline extended round_pack_extended(bool sign, std::int32_t exp, u128 m) {
         return ext_from_bits(static_cast<std::uint16_t>((sign ? ext_sign_bit : 0) | (exp + extended_format.emax)),
                              high);
     }
-    return pack_extended(round_pack(sign, exp, m, extended_result_format()));
+    return round_pack_extended_at_large(sign, exp, m);
 }
 
 // A NaN operand's quiet form; invalid is raised for a signaling one.
