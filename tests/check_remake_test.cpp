@@ -15,6 +15,7 @@ namespace {
 
 using namespace gpsum::cli;
 namespace dos = gpsum::dos;
+using call = dos::memory_files::call;
 
 // "3 5 2 4 8" gives 48, and 48.000001 under 24-bit precision; "3 5 1 2 4"
 // gives 24 under every variant.
@@ -57,8 +58,12 @@ TEST(check_remake, only_the_input_the_check_read_is_remade) {
         EXPECT_EQ(r.came_to, outcome_kind::mismatch);
         EXPECT_EQ(r.expected, c.expected);
         EXPECT_EQ(r.diagnosed, c.diagnosed);
-        // Nothing was written.
+        // Nothing was written, created or removed: the remakings' writes
+        // went to the capture.
         EXPECT_EQ(files.files["izvads.txt"].bytes, made_at_24);
+        EXPECT_EQ(files.calls(call::create), 0);
+        EXPECT_EQ(files.calls(call::write), 0);
+        EXPECT_EQ(files.calls(call::remove), 0);
     }
 }
 
