@@ -191,6 +191,13 @@ TEST(reader_clean_member, reduced_precision_reads_as_the_per_step_reader) {
             std::string text = random_members(rng, 16 * 1024);
             // Integers about 2^24 and 2^53, where the gathering stops.
             text += "\n16777215 16777216 16777217 167772161 9007199254740991 9007199254740993 90071992547409931\n";
+            // The same digits with a point, leading zeros, a sign or an
+            // exponent, where the gathering stops within the fraction.
+            text +=
+                "1677721.7 1677721.6 0.16777217 000000016777217 -16777217 16777217e-3 1.6777217e7 "
+                "33554431 33554433 134217727.5 900719925474099.3 0.9007199254740993 9007199254740993e-5 "
+                "4503599627370497.5 18014398509481983 18446744073709551617 99999999999999999999999 "
+                "16777217e-4940 9007199254740993e-4935 1677721.65e4930 -0.000000016777217\n";
             reading fast(text);
             reading literal(text);
             for (int i = 0;; ++i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "jobs/memory_folder.h"
+#include "jobs/read_digest.h"
 #include "platform/dos_files.h"
 #include "platform/folder_policy.h"
 
@@ -24,6 +25,9 @@ public:
         time = input_time_;
         return input_time_known_;
     }
+    // What the reads of the folder's files gave: the input's, as a run reads
+    // nothing else.
+    const read_digest& input_read() const { return input_read_; }
 
     dos::result get_attributes(const char* name) override;
     dos::result open(const char* name, dos::access mode) override;
@@ -73,6 +77,7 @@ private:
     std::string captured_;
     bool input_time_known_ = false;
     dos::file_time input_time_;
+    read_digest input_read_;
     stand_in_folder stand_in_{captured_};
 };
 

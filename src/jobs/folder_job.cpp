@@ -79,10 +79,12 @@ found_output read_output(name_lookup& names) {
 
 // The run again under a variant, over the same names and captured as the
 // check's own run is: nothing is written.  A run that finds the folder
-// refused, or the input gone, makes nothing.
+// refused, or the input gone, makes nothing; so does one whose reads gave
+// other bytes than the check's run read: the input was replaced or written
+// meanwhile, and the bytes would explain a file from another input.
 class variant_runs final : public variant_maker {
 public:
-    explicit variant_runs(name_lookup& names) : names_(names) {}
+    variant_runs(name_lookup& names, const read_digest& read) : names_(names), read_(read) {}
 
     bool remake(arithmetic_variant variant, std::string& bytes) override {
         class silent final : public run_observer {
@@ -90,18 +92,20 @@ public:
         capture_files capture(names_);
         outcome o = run(capture, none, variant);
         if (o.status != 0 || names_.policy().folder_refusal() != dos::error_none) return false;
+        if (capture.input_read() != read_) return false;
         bytes = capture.captured();
         return true;
     }
 
 private:
     name_lookup& names_;
+    const read_digest& read_;
 };
 
 // Looked for only once the bytes differ: a match costs nothing more.  The
 // variants are made only where the input can be read again whole.
 diagnosis diagnosed(const check_run& c, const found_output& found, name_lookup& names, bool remakeable) {
-    variant_runs variants(names);
+    variant_runs variants(names, c.input_read);
     mismatch_facts facts;
     facts.maker = remakeable ? &variants : nullptr;
     facts.found = found.bytes;
@@ -239,6 +243,7 @@ check_run run_for_check(name_lookup& names) {
     // Taken before izvads.txt is read: that read is no input.
     c.refused = names.policy().folder_refusal() != dos::error_none;
     if (!c.refused) c.captured = capture.captured();
+    c.input_read = capture.input_read();
     c.input_time_known = capture.input_time(c.input_time);
     return c;
 }
