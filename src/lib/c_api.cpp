@@ -7,7 +7,7 @@
 #include "jobs/capture_files.h"
 #include "jobs/explain.h"
 #include "jobs/folder_job.h"
-#include "jobs/held_folder_files.h"
+#include "jobs/memory_folder.h"
 #include "report/report_printer.h"
 #include "lib/c_records.h"
 #include "lib/file_size_signal.h"
@@ -40,25 +40,31 @@ constexpr cli::memory_rules bytes_rules{.first_handle = 5, .handles = 1, .read_o
 // A folder of the caller's bytes as its one file, ievads.txt, read in place
 // (never copied); or, with input null, of nothing.  Nothing is written to
 // it: a run over it writes izvads.txt through a capture stacked on top.
-class bytes_folder {
+class bytes_folder final : public cli::memory_folder {
 public:
     bytes_folder(const void* input, std::size_t size)
-        : input_{input_name,
-                 archive_entry_type::regular,
-                 std::string_view(static_cast<const char*>(input), size),
-                 static_cast<std::int64_t>(size),
-                 {},
-                 {},
-                 {}},
-          files_(std::span(&input_, input == nullptr ? 0 : 1), bytes_rules) {}
+        : memory_folder(bytes_rules, table_), input_(static_cast<const char*>(input), size),
+          present_(input != nullptr) {}
     bytes_folder(const bytes_folder&) = delete;
     bytes_folder& operator=(const bytes_folder&) = delete;
 
-    dos::file_services& files() { return files_; }
+    dos::file_services& files() { return *this; }
 
 private:
-    cli::held_file input_;
-    cli::held_folder_files files_;
+    bool find(const char* name, cli::memory_file& file) override {
+        if (!present_ || std::strcmp(name, input_name) != 0) return false;
+        file.identity = this;
+        file.bytes = input_;
+        file.size = static_cast<std::int64_t>(input_.size());
+        return true;
+    }
+    void each_name(dos::entry_visitor visit, void* context) override {
+        if (present_) visit(context, input_name);
+    }
+
+    std::string_view input_;
+    bool present_;
+    cli::memory_handle table_[bytes_rules.handles];
 };
 
 // The outcome of a run over bytes: a folder holding them as ievads.txt and

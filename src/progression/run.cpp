@@ -125,7 +125,8 @@ bool write_result(run_frame& f, extended result) {
 // power = single(power × q) n times, as the program takes the loop; a
 // variant's, literally, its powers stored to single unless they are kept
 // extended.
-loop_power power_loop(single power, extended q, loop_count n, power_stats& stats, arithmetic_variant variant) {
+[[gnu::always_inline]] inline loop_power power_loop(single power, extended q, loop_count n, power_stats& stats,
+                                                    arithmetic_variant variant) {
     loop_power p;
     if (variant == arithmetic_variant::program) {
         p.stored = power_after(power, q, n, &stats);
