@@ -161,6 +161,14 @@ def drop(driver, x, y, folder):
         driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
 
 
+def drop_on_area(driver, folder):
+    """Drops the folder on the middle of the page's drop area, where it is now."""
+    x, y = driver.execute_script(
+        "const r = document.getElementById('drop').getBoundingClientRect();"
+        "return [r.x + r.width / 2, r.y + r.height / 2];")
+    drop(driver, x, y, folder)
+
+
 def wait_for(what, condition, seconds=30):
     end = time.time() + seconds
     while time.time() < end:
@@ -270,10 +278,7 @@ def main():
         # The same tree dropped, as a file manager drops a folder.
         driver.execute_script("document.getElementById('report').textContent = ''")
         driver.execute_script("document.getElementById('drop').scrollIntoView()")
-        x, y = driver.execute_script(
-            "const r = document.getElementById('drop').getBoundingClientRect();"
-            "return [r.x + r.width / 2, r.y + r.height / 2];")
-        drop(driver, x, y, os.path.join(work, "tree"))
+        drop_on_area(driver, os.path.join(work, "tree"))
         wait_for("the dropped tree's lines", lambda: len(shown()) == len(want_lines))
         expect("check lines, dropped", shown(), want_lines)
         # The records of the lines: the summary, last, has no line.
@@ -320,10 +325,7 @@ def main():
         odd_lines = native(gpsum, work, "check", "-r", "odd").stdout.decode("utf-8").splitlines()
         want_odd = [line for line, r in zip(odd_lines, odd_records) if "folder_bytes" not in r]
         driver.execute_script("document.getElementById('drop').scrollIntoView()")
-        x, y = driver.execute_script(
-            "const r = document.getElementById('drop').getBoundingClientRect();"
-            "return [r.x + r.width / 2, r.y + r.height / 2];")
-        drop(driver, x, y, os.path.join(work, "odd"))
+        drop_on_area(driver, os.path.join(work, "odd"))
         # The lines read in one call, as the list is rebuilt when the drop is checked.
         lines = lambda: driver.execute_script(
             "return Array.from(document.querySelectorAll('#report button'), (b) => b.textContent)")
@@ -343,10 +345,7 @@ def main():
                 f.write(data)
         want_dash = native(gpsum, work, "check", "-r", "--", "--status").stdout.decode("utf-8").splitlines()
         # The warnings above have grown a line: the drop area has moved.
-        x, y = driver.execute_script(
-            "const r = document.getElementById('drop').getBoundingClientRect();"
-            "return [r.x + r.width / 2, r.y + r.height / 2];")
-        drop(driver, x, y, os.path.join(work, "--status"))
+        drop_on_area(driver, os.path.join(work, "--status"))
         wait_for("the lines of --status", lambda: lines()[:1] == want_dash[:1])
         expect("check lines, a folder named as an option", lines(), want_dash)
         driver.find_elements(By.CSS_SELECTOR, "#report button")[0].click()
@@ -364,10 +363,7 @@ def main():
             at = os.stat(os.path.join(full, "izvads.txt")).st_mtime_ns + later * 10**9
             os.utime(os.path.join(full, "ievads.txt"), ns=(at, at))
         want_diagnosed = native(gpsum, work, "check", "-r", "diagnosed").stdout.decode("utf-8").splitlines()
-        x, y = driver.execute_script(
-            "const r = document.getElementById('drop').getBoundingClientRect();"
-            "return [r.x + r.width / 2, r.y + r.height / 2];")
-        drop(driver, x, y, os.path.join(work, "diagnosed"))
+        drop_on_area(driver, os.path.join(work, "diagnosed"))
         wait_for("the diagnosed lines", lambda: lines()[:1] == want_diagnosed[:1])
         expect("check lines, diagnosed", lines(), want_diagnosed)
         beside = driver.execute_script(
