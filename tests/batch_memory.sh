@@ -57,3 +57,34 @@ if [ -n "$problem" ]; then
     exit 1
 fi
 echo "ok   8 archives of 64 MiB of inputs listed, -j8, $rss KiB resident at most"
+
+# An archive listed holds 60,000 folders: their reports go out as they are
+# made, as those of the same archive named do, not once it is read whole
+# (which held some 7 MB more here).
+python3 - "$work" <<'PY'
+import io, sys, tarfile
+with tarfile.open("%s/many.tar.gz" % sys.argv[1], "w:gz", compresslevel=1) as t:
+    for i in range(60000):
+        for name, bytes_ in (("ievads.txt", b"3 5 2 4 8"), ("izvads.txt", b"48")):
+            info = tarfile.TarInfo("f%05d/%s" % (i, name))
+            info.size = len(bytes_)
+            t.addfile(info, io.BytesIO(bytes_))
+PY
+for jobs in 1 4; do
+    /usr/bin/time -f '%M' -o "$work/rss-named" "$gpsum" check -j "$jobs" "$work/many.tar.gz" >"$work/out-named" 2>/dev/null || true
+    echo "$work/many.tar.gz" |
+        /usr/bin/time -f '%M' -o "$work/rss-listed" "$gpsum" check -j "$jobs" --files-from - >"$work/out-listed" 2>/dev/null ||
+        true
+    named=$(tail -n 1 "$work/rss-named")
+    listed=$(tail -n 1 "$work/rss-listed")
+    if ! cmp -s "$work/out-named" "$work/out-listed" || [ "$(wc -l <"$work/out-listed")" -ne 60000 ]; then
+        echo "FAIL an archive of 60,000 folders listed, -j$jobs: its reports differ from those of it named"
+        exit 1
+    fi
+    if [ "$listed" -gt $((named + 3000)) ]; then
+        echo "FAIL an archive of 60,000 folders listed, -j$jobs: $listed KiB resident, named $named KiB"
+        exit 1
+    fi
+    echo "ok   an archive of 60,000 folders listed, -j$jobs, $listed KiB resident at most (named: $named KiB)"
+done
+

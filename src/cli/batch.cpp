@@ -66,8 +66,14 @@ struct entry_report {
     folder_report report;
     bool names_file = false;
     std::vector<folder_report> of_file;
+    // Reports of the file's folders came in, and more are to come: they go
+    // out as they come, not once the whole file is read.
+    bool partial = false;
 };
-using entry_work = std::function<entry_report(const list_entry&)>;
+// Where the reports of a file's folders go as each is made; false when no
+// more are wanted (the reports cannot be written, or the batch is ending).
+using report_sink = std::function<bool(folder_report&&)>;
+using entry_work = std::function<entry_report(const list_entry&, const report_sink&)>;
 
 // Writes what was given for an entry, in the list's order.
 bool emit_entry(const entry_report& r, batch_totals& totals, progress_line& progress) {
@@ -203,10 +209,38 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             // started, as if it had stayed in the queue.
             for (job& j : run) {
                 if (interrupts.requested() || halted.load(std::memory_order_relaxed)) break;
-                done.emplace_back(j.first, perform(j.second));
+                std::uint64_t index = j.first;
+                // A file's folders: their reports go to its slot as they
+                // are made, 64 at a time, for the printer to take while
+                // more come.
+                std::vector<folder_report> made;
+                report_sink sink = [&, index](folder_report&& one) {
+                    made.push_back(std::move(one));
+                    if (made.size() < 64) return true;
+                    std::lock_guard<std::mutex> guard(lock);
+                    std::optional<entry_report>& s = slot(index);
+                    if (!s) s.emplace(entry_report{{}, true, {}, true});
+                    for (folder_report& r : made) s->of_file.push_back(std::move(r));
+                    made.clear();
+                    report_ready.notify_one();
+                    return !halted.load(std::memory_order_relaxed);
+                };
+                entry_report r = perform(j.second, sink);
+                for (folder_report& one : made) r.of_file.push_back(std::move(one));
+                done.emplace_back(index, std::move(r));
             }
             held.lock();
-            for (auto& [index, r] : done) slot(index) = std::move(r);
+            for (auto& [index, r] : done) {
+                std::optional<entry_report>& s = slot(index);
+                // What came before is there, or printed already: the rest
+                // joins it, and the slot is whole.
+                if (s && s->partial) {
+                    for (folder_report& one : r.of_file) s->of_file.push_back(std::move(one));
+                    s->partial = false;
+                } else {
+                    s = std::move(r);
+                }
+            }
             report_ready.notify_one();
         }
     };
@@ -231,22 +265,35 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     };
     // Prints what is ready, in order; called with the lock held, which it
     // lets go while it prints.
+    // What is ready, in order; a slot still filling gives what it has and
+    // keeps its turn.
     std::vector<entry_report> ready;
     auto print_ready = [&](std::unique_lock<std::mutex>& held) {
         while (reporting) {
+            bool last_partial = false;
             for (std::uint64_t at = printed; at < handed && slot(at).has_value(); ++at) {
+                if (slot(at)->partial) {
+                    if (!slot(at)->of_file.empty()) {
+                        ready.push_back(entry_report{{}, true, std::move(slot(at)->of_file), true});
+                        slot(at)->of_file.clear();
+                        last_partial = true;
+                    }
+                    break;
+                }
                 ready.push_back(std::move(*slot(at)));
                 slot(at).reset();
             }
             if (ready.empty()) return;
             held.unlock();
-            for (const entry_report& r : ready) {
-                printed_one(printed++);
-                reporting = emit_entry(r, totals, progress);
+            for (std::size_t i = 0; i < ready.size(); ++i) {
+                // A slot that keeps its turn is not printed yet.
+                if (!(last_partial && i + 1 == ready.size())) printed_one(printed++);
+                reporting = emit_entry(ready[i], totals, progress);
                 if (!reporting) break;
             }
             ready.clear();
             held.lock();
+            if (last_partial) return;
         }
     };
     // While the list keeps us waiting, what was read goes out, the reports
@@ -299,7 +346,10 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         if (list_done && printed == handed) break;
         // Woken every 20 ms to look at the watch: a signal is acted on
         // within that, at 50 wake-ups a second while the runs go on.
-        report_ready.wait_for(held, std::chrono::milliseconds(20), [&] { return slot(printed).has_value(); });
+        report_ready.wait_for(held, std::chrono::milliseconds(20), [&] {
+            const std::optional<entry_report>& s = slot(printed);
+            return s.has_value() && (!s->partial || !s->of_file.empty());
+        });
         progress.tick();
     }
     no_more = true;
@@ -349,7 +399,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, co
         apply_policy(record, policy);
         return record;
     };
-    entry_work perform = [&](const list_entry& e) {
+    entry_work perform = [&](const list_entry& e, const report_sink& sink) {
         entry_report r;
         if (!e.problem.empty()) {
             r.report = printer.print(entry_record(list, e));
@@ -369,7 +419,7 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, co
         list_entry one;
         if (!folders.start(e.folder, look_at(e.folder))) return r;
         while (!interrupts.requested() && folders.next(one))
-            r.of_file.push_back(printer.print(one.problem.empty() ? checked(one) : entry_record(list, one)));
+            if (!sink(printer.print(one.problem.empty() ? checked(one) : entry_record(list, one)))) break;
         return r;
     };
     // While an archive is read the line goes on and a signal ends the pass;
@@ -404,9 +454,16 @@ batch_totals run_batch(folder_list& list, const options& opts, unsigned jobs, co
                 return flush_reports(w->totals) && !w->interrupts.requested();
             },
             &state);
+        // A file's folders are written as each is made.
+        bool reporting = true;
+        report_sink sink = [&](folder_report&& one) {
+            progress.forget_total();
+            reporting = reporting && emit(one, totals, progress);
+            return reporting;
+        };
         list_entry entry;
-        while (!interrupts.requested() && list.next(entry) && !interrupts.requested())
-            if (!emit_entry(perform(entry), totals, progress)) break;
+        while (reporting && !interrupts.requested() && list.next(entry) && !interrupts.requested())
+            if (!emit_entry(perform(entry, sink), totals, progress)) break;
         list.while_waiting(nullptr, nullptr);
     } else {
         run_pool(list, jobs, interrupts, perform, totals, progress);
