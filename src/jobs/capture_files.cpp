@@ -64,7 +64,7 @@ dos::result capture_files::device_info(std::int16_t handle) {
 dos::result capture_files::read(std::int16_t handle, void* buffer, std::uint16_t count) {
     if (handle == stand_in) return stand_in_.read(handle, buffer, count);
     dos::result got = folder_.read(handle, buffer, count);
-    if (got.ok() && got.value > 0) input_read_.add(buffer, static_cast<std::size_t>(got.value));
+    if (keeps_digest_ && got.ok() && got.value > 0) input_read_.add(buffer, static_cast<std::size_t>(got.value));
     return got;
 }
 

@@ -15,7 +15,12 @@ namespace gpsum::cli {
 
 class capture_files final : public dos::file_services, public dos::folder_policy {
 public:
-    explicit capture_files(dos::file_services& folder) : folder_(folder) {}
+    // Whether the digest of what the input's reads gave is kept: a check
+    // keeps it, to remake its run from the same bytes; a run that is only
+    // computed has no use for it.
+    enum class reads { kept, not_kept };
+    explicit capture_files(dos::file_services& folder, reads digest = reads::kept)
+        : folder_(folder), keeps_digest_(digest == reads::kept) {}
 
     // What the run wrote to izvads.txt.
     const std::string& captured() const { return captured_; }
@@ -77,6 +82,7 @@ private:
     std::string captured_;
     bool input_time_known_ = false;
     dos::file_time input_time_;
+    bool keeps_digest_;
     read_digest input_read_;
     stand_in_folder stand_in_{captured_};
 };

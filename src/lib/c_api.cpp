@@ -71,9 +71,11 @@ private:
 // an izvads.txt written to memory.
 void compute_into(const void* input, std::size_t size, gpsum_outcome& out) {
     bytes_folder folder(input, size);
-    name_lookup names(folder.files());
-    cli::capture_files capture(names);
+    // The folder's one file has its exact name: no name to look up in
+    // another case, so the capture stands over the folder itself.
+    cli::capture_files capture(folder.files(), cli::capture_files::reads::not_kept);
     outcome o = run(capture);
+    name_lookup names(folder.files());
     out.status = o.status;
     fill_stop(out, o.stop);
     bool stopped = o.stop.fault_index != 0;
