@@ -70,21 +70,25 @@ with tarfile.open("%s/many.tar.gz" % sys.argv[1], "w:gz", compresslevel=1) as t:
             info.size = len(bytes_)
             t.addfile(info, io.BytesIO(bytes_))
 PY
-for jobs in 1 4; do
+# Folders listed before it share the worker's first runs with it: they go
+# out as they are done, not when the run ends, so that the archive's
+# reports do not wait behind them.  Jobs, and folders listed first.
+for row in "1 0" "4 0" "2 10" "4 40"; do
+    read -r jobs before <<<"$row"
     /usr/bin/time -f '%M' -o "$work/rss-named" "$gpsum" check -j "$jobs" "$work/many.tar.gz" >"$work/out-named" 2>/dev/null || true
-    echo "$work/many.tar.gz" |
+    { seq -f "$work/absent-%g" "$before"; echo "$work/many.tar.gz"; } |
         /usr/bin/time -f '%M' -o "$work/rss-listed" "$gpsum" check -j "$jobs" --files-from - >"$work/out-listed" 2>/dev/null ||
         true
     named=$(tail -n 1 "$work/rss-named")
     listed=$(tail -n 1 "$work/rss-listed")
-    if ! cmp -s "$work/out-named" "$work/out-listed" || [ "$(wc -l <"$work/out-listed")" -ne 60000 ]; then
-        echo "FAIL an archive of 60,000 folders listed, -j$jobs: its reports differ from those of it named"
+    if ! tail -n 60000 "$work/out-listed" | cmp -s "$work/out-named" - ||
+        [ "$(wc -l <"$work/out-listed")" -ne $((60000 + before)) ]; then
+        echo "FAIL an archive of 60,000 folders listed after $before, -j$jobs: its reports differ from those of it named"
         exit 1
     fi
     if [ "$listed" -gt $((named + 3000)) ]; then
-        echo "FAIL an archive of 60,000 folders listed, -j$jobs: $listed KiB resident, named $named KiB"
+        echo "FAIL an archive of 60,000 folders listed after $before, -j$jobs: $listed KiB resident, named $named KiB"
         exit 1
     fi
-    echo "ok   an archive of 60,000 folders listed, -j$jobs, $listed KiB resident at most (named: $named KiB)"
+    echo "ok   an archive of 60,000 folders listed after $before, -j$jobs, $listed KiB resident at most (named: $named KiB)"
 done
-
