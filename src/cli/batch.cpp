@@ -186,6 +186,22 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
     auto worker = [&] {
         own_descriptor_table();
         std::vector<std::pair<std::uint64_t, entry_report>> done;
+        // The run's entries done so far go to their slots; called with the
+        // lock held.
+        auto give_done = [&] {
+            for (auto& [index, r] : done) {
+                std::optional<entry_report>& s = slot(index);
+                // What came before is there, or printed already: the rest
+                // joins it, and the slot is whole.
+                if (s && s->partial) {
+                    for (folder_report& one : r.of_file) s->of_file.push_back(std::move(one));
+                    s->partial = false;
+                } else {
+                    s = std::move(r);
+                }
+            }
+            done.clear();
+        };
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             ++idle;
@@ -203,7 +219,6 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
             std::vector<job> run = std::move(queue.front());
             queue.pop_front();
             held.unlock();
-            done.clear();
             // After a signal, or once nothing more is handed out, the
             // folder under way ends and the rest of the run is never
             // started, as if it had stayed in the queue.
@@ -218,6 +233,9 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
                     made.push_back(std::move(one));
                     if (made.size() < 64) return true;
                     std::lock_guard<std::mutex> guard(lock);
+                    // The entries before it in the run go first: the
+                    // printer takes these only after them.
+                    give_done();
                     std::optional<entry_report>& s = slot(index);
                     if (!s) s.emplace(entry_report{{}, true, {}, true});
                     for (folder_report& r : made) s->of_file.push_back(std::move(r));
@@ -230,17 +248,7 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
                 done.emplace_back(index, std::move(r));
             }
             held.lock();
-            for (auto& [index, r] : done) {
-                std::optional<entry_report>& s = slot(index);
-                // What came before is there, or printed already: the rest
-                // joins it, and the slot is whole.
-                if (s && s->partial) {
-                    for (folder_report& one : r.of_file) s->of_file.push_back(std::move(one));
-                    s->partial = false;
-                } else {
-                    s = std::move(r);
-                }
-            }
+            give_done();
             report_ready.notify_one();
         }
     };
