@@ -7,10 +7,11 @@
 # processor count), and gpsum check of the same folders (a list, as the
 # manifest is one) at -j1 and -jN.  Best of 3 rounds, taken in turn.
 # Targets: check -j1 at most 1.0x the one sha256sum, -jN at most 1.0x the
-# split one.  On the 15-processor development machine, gcc-O2, others
-# building beside it:
-#   30000 folders:  sha256sum 0.52 s, split 0.09 s; check -j1 0.58 s 1.12x, -j15 0.08 s 0.89x
-#   100000 folders: sha256sum 1.71 s, split 0.27 s; check -j1 1.93 s 1.13x, -j15 0.22 s 0.81x
+# split one.  On the 15-processor development machine, gcc-O2:
+#   30000 folders: sha256sum 0.28 s, split 0.036 s; check -j1 0.38 s 1.35x, -j15 0.043 s 1.22x
+#   100000 folders: sha256sum 0.94 s, split 0.094 s; check -j1 1.29 s 1.37x, -j15 0.130 s 1.39x
+# (before the workers had descriptor tables of their own and runs of 32,
+# -j15 was 0.15 s and 0.44 s: 4.6x and 4.9x).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 gpsum=$(realpath "${1:-$top/build/test-gcc-O2/gpsum}")
