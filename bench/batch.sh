@@ -12,13 +12,8 @@ spawn_each=${2:-$top/build/bench-x87/bench/spawn_each}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
-}
+. "$top/bench/timing.sh"
+# Ratios here to one decimal, as the table shows them.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 rate() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", a / b }'; }
 

@@ -23,14 +23,9 @@ shm=$(mktemp -d -p /dev/shm gpsum-floors.XXXXXX)
 disk=$(mktemp -d -p "$build" floors-work.XXXXXX)
 trap 'rm -rf "$shm" "$disk"' EXIT
 
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
-}
+. "$top/bench/timing.sh"
 least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+# Ratios here with their x, as the table shows them.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
 declare -A best

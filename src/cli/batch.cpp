@@ -272,19 +272,16 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
         wake_worker();
     };
     // Prints what is ready, in order; called with the lock held, which it
-    // lets go while it prints.
-    // What is ready, in order; a slot still filling gives what it has and
-    // keeps its turn.
+    // lets go while it prints.  A slot still filling gives what it has,
+    // marked partial, and keeps its turn.
     std::vector<entry_report> ready;
     auto print_ready = [&](std::unique_lock<std::mutex>& held) {
         while (reporting) {
-            bool last_partial = false;
             for (std::uint64_t at = printed; at < handed && slot(at).has_value(); ++at) {
                 if (slot(at)->partial) {
                     if (!slot(at)->of_file.empty()) {
                         ready.push_back(entry_report{{}, true, std::move(slot(at)->of_file), true});
                         slot(at)->of_file.clear();
-                        last_partial = true;
                     }
                     break;
                 }
@@ -292,16 +289,16 @@ void run_pool(folder_list& list, unsigned jobs, const interrupt_watch& interrupt
                 slot(at).reset();
             }
             if (ready.empty()) return;
+            bool keeps_turn = ready.back().partial;
             held.unlock();
-            for (std::size_t i = 0; i < ready.size(); ++i) {
-                // A slot that keeps its turn is not printed yet.
-                if (!(last_partial && i + 1 == ready.size())) printed_one(printed++);
-                reporting = emit_entry(ready[i], totals, progress);
+            for (const entry_report& r : ready) {
+                if (!r.partial) printed_one(printed++);
+                reporting = emit_entry(r, totals, progress);
                 if (!reporting) break;
             }
             ready.clear();
             held.lock();
-            if (last_partial) return;
+            if (keeps_turn) return;
         }
     };
     // While the list keeps us waiting, what was read goes out, the reports

@@ -34,7 +34,9 @@ struct found_output {
     bool unreadable() const { return directory || error != dos::error_none; }
 };
 
-found_output read_output(name_lookup& names) {
+// expected, when given, is what the run wrote: a file that holds just that
+// is no mismatch, and its time is not asked for (a call on Windows).
+found_output read_output(name_lookup& names, const std::string* expected) {
     found_output f;
     dos::result attributes = names.get_attributes(output_name);
     f.name = names.name_used(output_name);
@@ -72,7 +74,7 @@ found_output read_output(name_lookup& names) {
         dos::result end = names.seek(handle, 0, dos::origin::end);
         if (end.ok()) f.size = end.value;
     }
-    f.time_known = names.policy().modified_time(handle, f.modified);
+    if (expected == nullptr || f.bytes != *expected) f.time_known = names.policy().modified_time(handle, f.modified);
     names.close(handle);
     return f;
 }
@@ -253,7 +255,7 @@ void finish_check(folder_record& r, const check_run& c, name_lookup& names, bool
     std::string reason = c.reason;
     bool refused = c.refused;
     if (!refused) r.expected = c.captured;
-    found_output found = read_output(names);
+    found_output found = read_output(names, refused ? nullptr : &c.captured);
     record_run(r, o, reason, names);
     r.output_name = found.name;
     r.found_directory = found.directory;
